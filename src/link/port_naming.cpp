@@ -1,0 +1,27 @@
+#include "link/port_naming.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+QString portsFolder()
+{
+    const QString configured = qEnvironmentVariable("TV4182E_PORT_DIR");
+    if (!configured.isEmpty())
+        return configured;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/ports");
+}
+
+QString portDevicePath(int portNumber)
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("COM%1").arg(portNumber);
+#else
+    // A dangling link still wins: the operator named this port, and opening it
+    // then reports a missing device instead of quietly using another port.
+    const QString link = portsFolder() + QStringLiteral("/COM%1").arg(portNumber);
+    const QFileInfo entry(link);
+    if (entry.isSymLink() || entry.exists())
+        return link;
+    return QStringLiteral("/dev/ttyS%1").arg(portNumber - 1);
+#endif
+}

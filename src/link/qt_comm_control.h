@@ -1,0 +1,61 @@
+#pragma once
+
+#include "link/comm_control.h"
+
+#include <QSerialPort>
+
+#include <functional>
+
+// CommControl over QSerialPort, on the UI thread.
+class QtCommControl final : public CommControl {
+    Q_OBJECT
+public:
+    using PortLocator = std::function<QString(int portNumber)>;
+
+    explicit QtCommControl(PortLocator locator = portDevicePathLocator(), QObject* parent = nullptr);
+
+    static PortLocator portDevicePathLocator();
+
+    void setCommPort(qint16 number) override;
+    qint16 CommPort() const override;
+    bool setSettings(const QString& settings) override;
+    QString Settings() const override;
+    void setPortOpen(bool open) override;
+    bool PortOpen() const override;
+    OpenFailure lastOpenFailure() const override;
+    void setInputMode(int mode) override;
+    void setInputLen(int length) override;
+    void setInBufferCount(int count) override;
+    int InBufferCount() const override;
+    void setOutBufferCount(int count) override;
+    void setSThreshold(int threshold) override;
+    void setRThreshold(int threshold) override;
+    int RThreshold() const override;
+    void setOutput(const QByteArray& bytes) override;
+    QByteArray Input() override;
+    int CommEvent() const override;
+
+private:
+    void onReadyRead();
+    void onError(QSerialPort::SerialPortError error);
+    void onPortError(QSerialPort::SerialPortError error, quint64 openCount);
+    void applyLineSettings();
+    void raise(int event);
+
+    PortLocator m_locator;
+    QSerialPort m_port;
+    qint16 m_portNumber = 1;
+    QString m_settings = QStringLiteral("9600,N,8,1");
+    qint32 m_baudRate = 9600;
+    QSerialPort::Parity m_parity = QSerialPort::NoParity;
+    QSerialPort::DataBits m_dataBits = QSerialPort::Data8;
+    QSerialPort::StopBits m_stopBits = QSerialPort::OneStop;
+    OpenFailure m_openFailure = OpenFailure::None;
+    int m_inputMode = 0;
+    int m_inputLen = 0;
+    int m_sThreshold = 0;
+    int m_rThreshold = 0;
+    int m_commEvent = 0;
+    bool m_opening = false;
+    quint64 m_openCount = 0;  // tells a late error of an earlier opening from one of the current
+};

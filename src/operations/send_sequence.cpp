@@ -1,0 +1,89 @@
+// The two ways a request goes out. Sequence A (reads) tests the port first and
+// reports a closed port; sequence B (writes and the address query) shows the
+// frame first and tests the port last, quietly.
+#include "app/frm_main.h"
+
+#include "link/comm_control.h"
+#include "protocol/hex_text.h"
+#include "ui/lamps.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+const QString kPortNotOpen = QStringLiteral("打开串口出错，请确定串口是否已被占用");
+}
+
+void frmMain::resetPortForRequest()
+{
+    // Bytes of an older reply still buffered are dropped, and no receive
+    // event fires until the new threshold is set.
+    MSComm1.setInBufferCount(0);
+    MSComm1.setInputLen(0);
+    MSComm1.setInputMode(1);
+    MSComm1.setRThreshold(0);
+}
+
+void frmMain::writeRequest(const RequestFrame& frame)
+{
+    MSComm1.setOutput(frameBytes(frame));
+}
+
+bool frmMain::sendSequenceA(const RequestFrame& frame, qint16 cmdType, qint16 replyLength,
+                            std::optional<qint16> startReadId)
+{
+    m_controls.txtState->clear();
+
+    if (!MSComm1.PortOpen()) {
+        showMessage(kPortNotOpen);
+        bringToFront(m_controls.imgNotConnected);
+        PortReady = false;
+        return false;
+    }
+    bringToFront(m_controls.ImgYellow);
+    resetPortForRequest();
+
+    RequestFrame buffer = frame;
+    Crc16(buffer, 5);
+    buffer[6] = quint8(HiByte);
+    buffer[7] = LoByte;
+
+    ReplyLength = replyLength;
+    if (startReadId)
+        StartReadId = *startReadId;
+    MSComm1.setRThreshold(ReplyLength);
+    CmdType = cmdType;
+    writeRequest(buffer);
+    m_lastRequest = buffer;
+
+    SendText = requestHexText(frameBytes(buffer));
+    m_controls.txtCommand->setText(SendText);
+    return true;
+}
+
+void frmMain::sendSequenceB(const RequestFrame& frame, qint16 cmdType, std::optional<qint16> replyLength)
+{
+    CmdType = cmdType;
+    SendText.clear();
+    m_controls.txtState->clear();
+    resetPortForRequest();
+
+    RequestFrame buffer = frame;
+    Crc16(buffer, 5);
+    buffer[6] = quint8(HiByte);
+    buffer[7] = LoByte;
+
+    if (replyLength)
+        ReplyLength = *replyLength;
+    SendText = requestHexText(frameBytes(buffer));
+    MSComm1.setRThreshold(kWriteReplyLength);
+    m_controls.txtCommand->setText(SendText);
+    m_lastRequest = buffer;
+
+    if (MSComm1.PortOpen()) {
+        bringToFront(m_controls.imgConnected);
+        writeRequest(buffer);
+    } else {
+        bringToFront(m_controls.imgNotConnected);
+    }
+}

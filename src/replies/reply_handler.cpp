@@ -1,0 +1,79 @@
+// The port's event: every event is counted; a receive event's bytes are
+// shown as hex text and decoded by the kind of the last request.
+#include "app/frm_main.h"
+
+#include "link/comm_control.h"
+#include "protocol/hex_text.h"
+#include "replies/decoders.h"
+#include "ui/lamps.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <limits>
+
+namespace {
+
+// The box a decoded value belongs in, or nullptr where the window has none.
+QLineEdit* valueBox(const MainWindowControls& controls, const FieldText& field)
+{
+    const auto pick = [&](const auto& boxes) -> QLineEdit* {
+        return field.index >= 0 && field.index < int(boxes.size()) ? boxes[field.index] : nullptr;
+    };
+    switch (field.field) {
+    case FieldKind::Measurement: return pick(controls.txtValue);
+    case FieldKind::Parameter: return pick(controls.txtsetValue);
+    case FieldKind::None: break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void frmMain::MSComm1_OnComm()
+{
+    if (EventCount < std::numeric_limits<qint32>::max())
+        ++EventCount;
+    m_controls.lblErrCounter->setText(QString::number(EventCount));
+
+    if (MSComm1.CommEvent() != CommControl::kEventReceive)
+        return;
+
+    const QByteArray reply = MSComm1.Input();
+    // Bytes arriving after the read are dropped with the rest.
+    MSComm1.setInBufferCount(0);
+    m_controls.txtState->setPlainText(replyHexText(reply));
+
+    switch (CmdType) {
+    case 1: {
+        const BlockDecoding decoding = decodeBlockReply(reply, StartReadId);
+        for (const FieldText& field : decoding.texts) {
+            if (QLineEdit* box = valueBox(m_controls, field))
+                box->setText(field.text);
+        }
+        for (int k = 0; k < decoding.valueFieldsToBlacken; ++k) {
+            QPalette palette = m_controls.txtValue[k]->palette();
+            palette.setColor(QPalette::Text, Qt::black);
+            m_controls.txtValue[k]->setPalette(palette);
+        }
+        break;
+    }
+    case 2:
+        if (const std::optional<FieldText> field = decodeSingleParameterReply(reply, ParamIndex)) {
+            if (QLineEdit* box = valueBox(m_controls, *field))
+                box->setText(field->text);
+        }
+        break;
+    case 5:
+        if (const std::optional<int> address = decodeAddressReply(reply, m_lastRequest)) {
+            m_controls.txtSetID[0]->setText(QString::number(*address));
+            m_controls.txtStationID->setText(QString::number(*address));
+        }
+        break;
+    default:
+        break;  // a write's echo is only shown
+    }
+
+    bringToFront(m_controls.imgConnected);
+}

@@ -1,0 +1,188 @@
+#include "ui/control_factory.h"
+
+#include "ui/font_faces.h"
+#include "ui/layout_table.h"
+#include "ui/twips.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyleFactory>
+
+namespace {
+
+QRect pixelsOf(const QRect& twips)
+{
+    return {twipsToPixels(twips.left()), twipsToPixels(twips.top()), twipsToPixels(twips.width()),
+            twipsToPixels(twips.height())};
+}
+
+void paintBackground(QWidget* widget, QPalette::ColorRole role)
+{
+    widget->setBackgroundRole(role);
+    widget->setAutoFillBackground(true);
+}
+
+void setTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+// The layout puts each group's first row just under the caption, which only
+// fits when the caption is set into the top border. The plain Windows style
+// draws groups that way; Fusion would put the caption above the border.
+QStyle* captionInBorderStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = QStyleFactory::create(QStringLiteral("Windows"));
+        if (style)
+            style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
+QWidget* createGroup(const LayoutRow& row, QWidget* parent)
+{
+    auto* group = new QGroupBox(row.text, parent);
+    group->setStyle(captionInBorderStyle());
+    paintBackground(group, row.look == ControlLook::ButtonFace ? QPalette::Button
+                                                                 : QPalette::Window);
+    return group;
+}
+
+// Labels show their text from the top, as the layout was drawn.
+QWidget* createLabel(const LayoutRow& row, QWidget* parent)
+{
+    auto* label = new QLabel(row.text, parent);
+    const Qt::Alignment across = row.align == Align::Centre ? Qt::AlignHCenter : Qt::AlignLeft;
+    label->setAlignment(across | Qt::AlignTop);
+    switch (row.look) {
+    case ControlLook::QuantityName:
+        label->setFont(designFont(QStringLiteral("Perpetua Titling MT"), 18, 300));
+        setTextColour(label, QColor(0, 0, 0));
+        break;
+    case ControlLook::QuantityUnit:
+        label->setFont(designFont(QStringLiteral("Perpetua Titling MT"), 18, 300));
+        setTextColour(label, QColor(255, 0, 0));
+        break;
+    case ControlLook::QuantityUnitArial:
+        label->setFont(designFont(QStringLiteral("Arial"), 18, 400));
+        setTextColour(label, QColor(255, 0, 0));
+        break;
+    case ControlLook::Hint:
+        setTextColour(label, QColor(0, 0, 255));
+        paintBackground(label, QPalette::Window);
+        break;
+    default:
+        paintBackground(label, QPalette::Window);
+        break;
+    }
+    return label;
+}
+
+QWidget* createTextBox(const LayoutRow& row, QWidget* parent)
+{
+    auto* box = new QLineEdit(row.text, parent);
+    if (row.align == Align::Centre)
+        box->setAlignment(Qt::AlignCenter);
+    if (row.look == ControlLook::ValueBox)
+        box->setFont(designFont(QStringLiteral("宋体"), 21.75, 400));
+    return box;
+}
+
+QWidget* createMultiLineBox(const LayoutRow& row, QWidget* parent)
+{
+    auto* box = new QPlainTextEdit(row.text, parent);
+    box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return box;
+}
+
+QWidget* createButton(const LayoutRow& row, QWidget* parent)
+{
+    auto* button = new QPushButton(row.text, parent);
+    if (row.look == ControlLook::QueryButton)
+        button->setFont(designFont(QStringLiteral("宋体"), 14.25, 700));
+    return button;
+}
+
+// The entries are fixed: what the operator types is never added to them.
+// Nothing is selected at first; the field shows the design text.
+QWidget* createDropDown(const LayoutRow& row, QWidget* parent)
+{
+    auto* list = new QComboBox(parent);
+    list->setEditable(true);
+    list->setInsertPolicy(QComboBox::NoInsert);
+    list->addItems(row.entries);
+    list->setCurrentIndex(-1);
+    list->setEditText(row.text);
+    return list;
+}
+
+QWidget* createImage(const LayoutRow& row, QWidget* parent)
+{
+    auto* image = new QLabel(parent);
+    if (row.picture)
+        image->setPixmap(row.picture());
+    image->setScaledContents(true);
+    return image;
+}
+
+QWidget* createPanel(const LayoutRow& row, QWidget* parent)
+{
+    auto* panel = new QFrame(parent);
+    if (row.look == ControlLook::Bordered) {
+        panel->setFrameStyle(QFrame::Box | QFrame::Plain);
+        panel->setLineWidth(1);
+    }
+    paintBackground(panel, QPalette::Window);
+    return panel;
+}
+
+QWidget* createLine(const LayoutRow&, QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameStyle(QFrame::HLine | QFrame::Plain);
+    line->setLineWidth(1);
+    return line;
+}
+
+QWidget* createWidget(const LayoutRow& row, QWidget* parent)
+{
+    switch (row.kind) {
+    case ControlKind::Group: return createGroup(row, parent);
+    case ControlKind::Label: return createLabel(row, parent);
+    case ControlKind::TextBox: return createTextBox(row, parent);
+    case ControlKind::MultiLineBox: return createMultiLineBox(row, parent);
+    case ControlKind::Button: return createButton(row, parent);
+    case ControlKind::DropDown: return createDropDown(row, parent);
+    case ControlKind::Image: return createImage(row, parent);
+    case ControlKind::Panel: return createPanel(row, parent);
+    case ControlKind::Line: return createLine(row, parent);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QWidget* createControl(const LayoutRow& row, QWidget* parent)
+{
+    QWidget* widget = createWidget(row, parent);
+    widget->setObjectName(row.name);
+    widget->setAccessibleName(row.name);
+    widget->setGeometry(pixelsOf(row.twips));
+    if (!row.toolTip.isEmpty())
+        widget->setToolTip(row.toolTip);
+    if (row.visibility == Visibility::Hidden)
+        widget->hide();
+    return widget;
+}

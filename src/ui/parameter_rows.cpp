@@ -1,0 +1,111 @@
+#include "ui/layout_table.h"
+
+namespace {
+
+// What of a parameter row the operator sees.
+enum class RowShows {
+    Everything,
+    ReadOnly,  // the write button is hidden
+    Nothing,   // the whole row is hidden and lies outside its group
+};
+
+// One calibration parameter: its row label, value field, read and write
+// buttons, and the blue hint under it. Label indexes are the window's own and
+// do not follow the parameter index. Positions in twips inside the group.
+struct ParameterRow {
+    int index;
+    const char* group;
+    int labelIndex;
+    const char* label;
+    QPoint labelAt;
+    int labelWidth;
+    const char* value;
+    QPoint valueAt;
+    QPoint readAt;
+    QPoint writeAt;
+    int hintIndex;  // -1: no hint
+    const char* hint;
+    QRect hintRect;
+    RowShows shows = RowShows::Everything;
+};
+
+constexpr int kLabelHeight = 255;
+constexpr QSize kValueSize{975, 270};
+constexpr QSize kButtonSize{600, 300};
+
+const ParameterRow kRows[] = {
+    {0, "Frame4", 3, "电压值", {120, 240}, 1335, "1.0000", {1440, 240}, {2520, 240}, {3240, 240},
+     -1, "", {}, RowShows::ReadOnly},
+    {3, "Frame4", 2, "电压低值", {120, 600}, 1335, "0", {1440, 600}, {2520, 600}, {3240, 600},
+     0, "值0-10000，默认为4000", {120, 885, 1935, 255}},
+    {4, "Frame4", 4, "电压高值", {120, 1155}, 1335, "1", {1440, 1155}, {2520, 1155}, {3240, 1155},
+     2, "值1000-65535，默认为20000", {120, 1440, 3135, 255}},
+    {5, "Frame4", 5, "量程下限", {120, 1725}, 1335, "1", {1440, 1725}, {2520, 1725}, {3240, 1725},
+     4, "值0-1000，默认为0", {120, 2025, 3135, 255}},
+    {6, "Frame4", 6, "量程上限", {120, 2280}, 1335, "1", {1440, 2280}, {2520, 2280}, {3240, 2280},
+     5, "值1000-65000，默认为3000", {120, 2565, 3135, 255}},
+    // The sensor keeps these two, but the operator is not meant to touch them.
+    {1, "Frame4", 0, "缩放系数", {3720, 4035}, 1335, "0.00", {5040, 4035}, {6120, 4035},
+     {6840, 4035}, 1, "值范围为：0.5000-2.0000", {3720, 4320, 2175, 255}, RowShows::Nothing},
+    {2, "Frame4", 1, "偏移量", {3720, 4605}, 1335, "0", {5040, 4605}, {6120, 4605}, {6840, 4605},
+     3, "值-2000-2000，默认为0", {3000, 3960, 1935, 195}, RowShows::Nothing},
+
+    {7, "Frame8", 7, "温度偏移", {240, 360}, 855, "0", {1440, 360}, {2520, 360}, {3240, 360},
+     8, "值-2000-2000，默认为0", {240, 720, 1935, 255}},
+    {8, "Frame8", 8, "湿度偏移", {240, 960}, 855, "0", {1440, 960}, {2520, 960}, {3240, 960},
+     6, "值-2000-2000，默认为0", {240, 1320, 1935, 255}},
+
+    {9, "Frame14", 9, "光照量程缩放", {120, 360}, 1215, "1", {1440, 360}, {2520, 240}, {3240, 240},
+     10, "值范围为：0.2000-6.0000，默认为1", {120, 600, 3735, 255}},
+    {10, "Frame14", 10, "光照偏移", {120, 960}, 1095, "0", {1440, 960}, {2520, 960}, {3240, 960},
+     9, "值-2000-2000，默认为0,倍率为10", {120, 1320, 3255, 255}},
+
+    {11, "Frame2", 23, "气压偏移", {240, 240}, 855, "0", {1440, 240}, {2520, 240}, {3240, 240},
+     11, "值-2000-2000，默认为0", {240, 600, 1935, 255}},
+
+    {12, "Frame7", 11, "电压低值", {240, 240}, 1335, "1", {1560, 240}, {2640, 240}, {3360, 240},
+     12, "值0-10000，默认为400", {240, 525, 1935, 255}},
+    {13, "Frame7", 12, "电压高值", {240, 795}, 1335, "1", {1560, 795}, {2640, 795}, {3360, 795},
+     13, "值1000-65534，默认为2000", {240, 1080, 3135, 255}},
+    {14, "Frame7", 13, "量程下限", {240, 1365}, 1335, "1", {1560, 1365}, {2640, 1365}, {3360, 1365},
+     14, "值0-1000，默认为0", {240, 1680, 3135, 255}},
+    {15, "Frame7", 14, "量程上限", {240, 1920}, 1335, "1", {1560, 1920}, {2640, 1920}, {3360, 1920},
+     15, "值1000-65000，默认为3600", {240, 2205, 3135, 255}},
+};
+
+Visibility shownUnless(bool hidden)
+{
+    return hidden ? Visibility::Hidden : Visibility::Shown;
+}
+
+} // namespace
+
+// Labels and hints come first so that a hint reaching under a button stays
+// behind it.
+std::vector<LayoutRow> parameterRows()
+{
+    std::vector<LayoutRow> controls;
+    for (const ParameterRow& row : kRows) {
+        const QString group = QString::fromLatin1(row.group);
+        const Visibility rowVisibility = shownUnless(row.shows == RowShows::Nothing);
+        const Visibility writeVisibility = shownUnless(row.shows != RowShows::Everything);
+
+        controls.push_back({arrayMemberName("lblsetValue", row.labelIndex), ControlKind::Label, group,
+                         {row.labelAt, QSize(row.labelWidth, kLabelHeight)}, row.label,
+                         ControlLook::Plain, Align::Left, rowVisibility});
+        if (row.hintIndex >= 0)
+            controls.push_back({arrayMemberName("Label2", row.hintIndex), ControlKind::Label, group,
+                             row.hintRect, row.hint, ControlLook::Hint, Align::Left,
+                             rowVisibility});
+        controls.push_back({arrayMemberName("txtsetValue", row.index), ControlKind::TextBox, group,
+                         {row.valueAt, kValueSize}, row.value, ControlLook::Plain, Align::Centre,
+                         rowVisibility});
+        controls.push_back({arrayMemberName("cmdREADS", row.index), ControlKind::Button, group,
+                         {row.readAt, kButtonSize}, "读出", ControlLook::Plain, Align::Left,
+                         rowVisibility});
+        controls.push_back({arrayMemberName("cmdSet", row.index), ControlKind::Button, group,
+                         {row.writeAt, kButtonSize}, "设置", ControlLook::Plain, Align::Left,
+                         writeVisibility});
+    }
+    return controls;
+}

@@ -1,0 +1,358 @@
+#include "link/qt_comm_control.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// A pseudo-terminal pair: the adapter opens the slave by its path, the test
+// plays the device on the master. The test keeps its own slave descriptor to
+// look at the line settings the adapter made.
+class PtyPair {
+public:
+    PtyPair()
+    {
+        if (openpty(&m_master, &m_slave, nullptr, nullptr, nullptr) != 0)
+            return;
+        m_slavePath = QString::fromLocal8Bit(ttyname(m_slave));
+        fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    }
+    ~PtyPair()
+    {
+        closeMaster();
+        if (m_slave >= 0)
+            ::close(m_slave);
+    }
+    PtyPair(const PtyPair&) = delete;
+    PtyPair& operator=(const PtyPair&) = delete;
+
+    bool isValid() const { return m_master >= 0 && !m_slavePath.isEmpty(); }
+    QtCommControl::PortLocator locator() const
+    {
+        return [path = m_slavePath](int) { return path; };
+    }
+
+    bool sendToPort(const QByteArray& bytes) const
+    {
+        return ::write(m_master, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
+    }
+
+    // Everything the adapter has written so far.
+    QByteArray receivedFromPort()
+    {
+        char chunk[256];
+        ssize_t count = 0;
+        while ((count = ::read(m_master, chunk, sizeof chunk)) > 0)
+            m_received.append(chunk, count);
+        return m_received;
+    }
+
+    termios lineSettings() const
+    {
+        termios settings{};
+        tcgetattr(m_slave, &settings);
+        return settings;
+    }
+
+    void closeMaster()
+    {
+        if (m_master >= 0)
+            ::close(m_master);
+        m_master = -1;
+    }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slavePath;
+    QByteArray m_received;
+};
+
+QByteArray countingBytes(int count, int first)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes.append(static_cast<char>(first + i));
+    return bytes;
+}
+
+}  // namespace
+
+class TestQtCommControl : public QObject {
+    Q_OBJECT
+
+private slots:
+    void receiveEvent_data();
+    void receiveEvent();
+    void discardInput();
+    void output_data();
+    void output();
+    void openFailure_data();
+    void openFailure();
+    void lineSettings_data();
+    void lineSettings();
+    void refusedSettings_data();
+    void refusedSettings();
+    void portNumber_data();
+    void portNumber();
+    void deviceVanishes();
+};
+
+void TestQtCommControl::receiveEvent_data()
+{
+    QTest::addColumn<int>("threshold");
+    QTest::addColumn<QList<int>>("writes");
+    QTest::addColumn<QList<int>>("eventsAfter");
+
+    QTest::newRow("threshold 17: 16 bytes, then the 17th") << 17 << QList<int>{16, 1} << QList<int>{0, 1};
+    QTest::newRow("threshold 1: one byte") << 1 << QList<int>{1} << QList<int>{1};
+    QTest::newRow("threshold 8: 8 bytes at once") << 8 << QList<int>{8} << QList<int>{1};
+    QTest::newRow("threshold 0: never") << 0 << QList<int>{1, 40} << QList<int>{0, 0};
+}
+
+void TestQtCommControl::receiveEvent()
+{
+    QFETCH(int, threshold);
+    QFETCH(QList<int>, writes);
+    QFETCH(QList<int>, eventsAfter);
+
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QtCommControl port(pty.locator());
+    port.setPortOpen(true);
+    QVERIFY(port.PortOpen());
+    port.setRThreshold(threshold);
+    QSignalSpy events(&port, &CommControl::OnComm);
+
+    QByteArray sent;
+    for (qsizetype i = 0; i < writes.size(); ++i) {
+        const QByteArray bytes = countingBytes(writes[i], static_cast<int>(sent.size()));
+        QVERIFY(pty.sendToPort(bytes));
+        sent += bytes;
+        // The event, if any, comes with the very read that buffers the bytes.
+        QTRY_COMPARE(port.InBufferCount(), sent.size());
+        QCOMPARE(events.count(), eventsAfter[i]);
+    }
+    if (!events.isEmpty())
+        QCOMPARE(port.CommEvent(), CommControl::kEventReceive);
+    QCOMPARE(port.Input(), sent);
+    QCOMPARE(port.Input(), sent);  // reading does not take them out
+}
+
+void TestQtCommControl::discardInput()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QtCommControl port(pty.locator());
+    port.setPortOpen(true);
+    QVERIFY(port.PortOpen());
+
+    QVERIFY(pty.sendToPort(QByteArray::fromHex("010203")));
+    QTRY_COMPARE(port.InBufferCount(), 3);
+    port.setInBufferCount(0);
+    QCOMPARE(port.InBufferCount(), 0);
+    QCOMPARE(port.Input(), QByteArray());
+
+    QVERIFY(pty.sendToPort(QByteArray::fromHex("04")));
+    QTRY_COMPARE(port.InBufferCount(), 1);
+    QCOMPARE(port.Input(), QByteArray::fromHex("04"));
+}
+
+void TestQtCommControl::output_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("01 03 00 00 00 06 C5 C8") << QByteArray::fromHex("010300000006C5C8");
+    // Line breaks, flow-control characters and NUL pass untouched on a raw line.
+    QTest::newRow("0A 0D 11 13 00 FF 03") << QByteArray::fromHex("0A0D111300FF03");
+}
+
+void TestQtCommControl::output()
+{
+    QFETCH(QByteArray, bytes);
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QtCommControl port(pty.locator());
+    port.setPortOpen(true);
+    QVERIFY(port.PortOpen());
+
+    port.setOutput(bytes);
+    QTRY_COMPARE(pty.receivedFromPort(), bytes);
+}
+
+void TestQtCommControl::openFailure_data()
+{
+    QTest::addColumn<bool>("deviceExists");
+    QTest::addColumn<CommControl::OpenFailure>("expected");
+
+    QTest::newRow("missing device") << false << CommControl::OpenFailure::NoSuchDevice;
+    QTest::newRow("held by another control") << true << CommControl::OpenFailure::Busy;
+}
+
+void TestQtCommControl::openFailure()
+{
+    QFETCH(bool, deviceExists);
+    QFETCH(CommControl::OpenFailure, expected);
+
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QtCommControl holder(pty.locator());
+    if (deviceExists) {
+        holder.setPortOpen(true);
+        QVERIFY(holder.PortOpen());
+    }
+    QTemporaryDir emptyFolder;
+    QVERIFY(emptyFolder.isValid());
+    const QString missing = emptyFolder.filePath(QStringLiteral("ttyS0"));
+    QtCommControl port(deviceExists ? pty.locator() : [missing](int) { return missing; });
+    QSignalSpy events(&port, &CommControl::OnComm);
+
+    port.setPortOpen(true);
+    QVERIFY(!port.PortOpen());
+    QCOMPARE(port.lastOpenFailure(), expected);
+    QVERIFY(!openFailureText(port.lastOpenFailure()).isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(events.count(), 0);
+
+    if (deviceExists) {
+        holder.setPortOpen(false);
+        port.setPortOpen(true);
+        QVERIFY(port.PortOpen());
+        QCOMPARE(port.lastOpenFailure(), CommControl::OpenFailure::None);
+    }
+}
+
+void TestQtCommControl::lineSettings_data()
+{
+    // A pseudo-terminal always reads back 8 data bits and no parity, so only
+    // the speed and the stop bits can be seen here.
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<bool>("whileOpen");
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<bool>("twoStopBits");
+
+    QTest::newRow("9600,N,8,1") << "9600,N,8,1" << false << int(B9600) << false;
+    QTest::newRow("19200,N,8,1") << "19200,N,8,1" << false << int(B19200) << false;
+    QTest::newRow("19200,N,8,1 while open") << "19200,N,8,1" << true << int(B19200) << false;
+    QTest::newRow("4800,n,8,2") << "4800,n,8,2" << false << int(B4800) << true;
+}
+
+void TestQtCommControl::lineSettings()
+{
+    QFETCH(QString, settings);
+    QFETCH(bool, whileOpen);
+    QFETCH(int, speed);
+    QFETCH(bool, twoStopBits);
+
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QtCommControl port(pty.locator());
+    if (whileOpen) {
+        port.setPortOpen(true);
+        QVERIFY(port.PortOpen());
+    }
+    QVERIFY(port.setSettings(settings));
+    QCOMPARE(port.Settings(), settings);
+    port.setPortOpen(true);
+    QVERIFY(port.PortOpen());
+
+    const termios line = pty.lineSettings();
+    QCOMPARE(int(cfgetospeed(&line)), speed);
+    QCOMPARE(int(cfgetispeed(&line)), speed);
+    QCOMPARE((line.c_cflag & CSTOPB) != 0, twoStopBits);
+    // No handshaking of either kind.
+    QCOMPARE(line.c_cflag & CRTSCTS, tcflag_t(0));
+    QCOMPARE(line.c_iflag & (IXON | IXOFF), tcflag_t(0));
+}
+
+void TestQtCommControl::refusedSettings_data()
+{
+    QTest::addColumn<QString>("settings");
+
+    QTest::newRow("abc") << "abc";
+    QTest::newRow("empty") << "";
+    QTest::newRow("9600,X,8,1") << "9600,X,8,1";
+    QTest::newRow("0,N,8,1") << "0,N,8,1";
+    QTest::newRow("-9600,N,8,1") << "-9600,N,8,1";
+    QTest::newRow("9600,N,9,1") << "9600,N,9,1";
+    QTest::newRow("9600,N,8,3") << "9600,N,8,3";
+    QTest::newRow("9600,N,8") << "9600,N,8";
+}
+
+void TestQtCommControl::refusedSettings()
+{
+    QFETCH(QString, settings);
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QtCommControl port(pty.locator());
+    QVERIFY(port.setSettings(QStringLiteral("19200,N,8,1")));
+
+    QVERIFY(!port.setSettings(settings));
+    QCOMPARE(port.Settings(), QStringLiteral("19200,N,8,1"));
+    port.setPortOpen(true);
+    QVERIFY(port.PortOpen());
+    const termios line = pty.lineSettings();
+    QCOMPARE(cfgetospeed(&line), speed_t(B19200));
+}
+
+void TestQtCommControl::portNumber_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("inEffect");
+
+    QTest::newRow("1") << 1 << 1;
+    QTest::newRow("255") << 255 << 255;
+    QTest::newRow("0 refused") << 0 << 5;
+    QTest::newRow("256 refused") << 256 << 5;
+    QTest::newRow("-1 refused") << -1 << 5;
+}
+
+void TestQtCommControl::portNumber()
+{
+    QFETCH(int, number);
+    QFETCH(int, inEffect);
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QList<int> asked;
+    QtCommControl port([&asked, path = pty.locator()](int portNumber) {
+        asked.append(portNumber);
+        return path(portNumber);
+    });
+    port.setCommPort(5);
+
+    port.setCommPort(static_cast<qint16>(number));
+    QCOMPARE(int(port.CommPort()), inEffect);
+    port.setPortOpen(true);
+    QVERIFY(port.PortOpen());
+    QCOMPARE(asked, QList<int>{inEffect});
+
+    port.setCommPort(inEffect == 7 ? 8 : 7);  // refused while open
+    QCOMPARE(int(port.CommPort()), inEffect);
+}
+
+void TestQtCommControl::deviceVanishes()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QtCommControl port(pty.locator());
+    port.setPortOpen(true);
+    QVERIFY(port.PortOpen());
+    port.setRThreshold(1);
+    QSignalSpy events(&port, &CommControl::OnComm);
+
+    pty.closeMaster();
+    QVERIFY(events.wait());
+    QCOMPARE(port.CommEvent(), CommControl::kEventPortError);
+    QVERIFY(!port.PortOpen());
+    QCoreApplication::processEvents();
+    QCOMPARE(events.count(), 1);  // once, not again for every failed read
+}
+
+QTEST_GUILESS_MAIN(TestQtCommControl)
+#include "tst_qt_comm_control.moc"

@@ -1,0 +1,194 @@
+#include "link/settings_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeRaw(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Makes every file this process writes stop growing past a few bytes, as a
+// full disk would, until it goes out of scope.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+    void (*m_savedHandler)(int) = nullptr;
+};
+
+}  // namespace
+
+class TestSettingsFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void read_data();
+    void read();
+    void bytes_data();
+    void bytes();
+    void writeThenRead();
+    void failedWriteKeepsOldFile_data();
+    void failedWriteKeepsOldFile();
+};
+
+void TestSettingsFile::read_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<bool>("wellFormed");
+
+    QTest::newRow("as written: 4,9600 CR LF") << true << QByteArray("4,9600\r\n") << 4 << 9600 << true;
+    QTest::newRow("no line break: 3,0") << true << QByteArray("3,0") << 3 << 0 << true;
+    QTest::newRow("blanks around fields") << true << QByteArray(" 4 , 9600") << 4 << 9600 << true;
+    QTest::newRow("fields on two lines") << true << QByteArray("5\r\n19200\r\n") << 5 << 19200 << true;
+    QTest::newRow("negative port") << true << QByteArray("-3,9600\r\n") << -3 << 9600 << true;
+    QTest::newRow("16-bit limits") << true << QByteArray("-32768,32767") << -32768 << 32767 << true;
+    QTest::newRow("missing file") << false << QByteArray() << 0 << 0 << false;
+    QTest::newRow("empty file") << true << QByteArray() << 0 << 0 << false;
+    QTest::newRow("one field only") << true << QByteArray("4\r\n") << 4 << 0 << false;
+    QTest::newRow("port not a number") << true << QByteArray("abc,9600") << 0 << 9600 << false;
+    QTest::newRow("baud not a number") << true << QByteArray("4,x") << 4 << 0 << false;
+    QTest::newRow("port with a fraction") << true << QByteArray("4.5,9600") << 0 << 9600 << false;
+    QTest::newRow("port above 32767") << true << QByteArray("70000,9600") << 0 << 9600 << false;
+    QTest::newRow("baud above 32767") << true << QByteArray("4,40000") << 4 << 0 << false;
+    QTest::newRow("binary garbage")
+        << true << QByteArray::fromHex("00FF2C81FE0D0A7F") << 0 << 0 << false;
+    QTest::newRow("1 MB of digits") << true << QByteArray(1024 * 1024, '7') << 0 << 0 << false;
+}
+
+void TestSettingsFile::read()
+{
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, content);
+    QFETCH(int, port);
+    QFETCH(int, baud);
+    QFETCH(bool, wellFormed);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = settingsFilePath(folder.path());
+    if (exists)
+        QVERIFY(writeRaw(path, content));
+
+    const CommSettingsRead found = readCommSettings(path);
+    QCOMPARE(found.fileFound, exists);
+    QCOMPARE(int(found.settings.portNumber), port);
+    QCOMPARE(int(found.settings.baudRate), baud);
+    QCOMPARE(found.wellFormed, wellFormed);
+}
+
+void TestSettingsFile::bytes_data()
+{
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("34 2C 39 36 30 30 0D 0A") << 4 << 9600 << QByteArray::fromHex("342C393630300D0A");
+    QTest::newRow("35 2C 31 39 32 30 30 0D 0A")
+        << 5 << 19200 << QByteArray::fromHex("352C31393230300D0A");
+    QTest::newRow("2D 31 2C 30 0D 0A") << -1 << 0 << QByteArray::fromHex("2D312C300D0A");
+}
+
+void TestSettingsFile::bytes()
+{
+    QFETCH(int, port);
+    QFETCH(int, baud);
+    QFETCH(QByteArray, expected);
+    const CommSettings settings{static_cast<std::int16_t>(port), static_cast<std::int16_t>(baud)};
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = settingsFilePath(folder.path());
+    QVERIFY(writeRaw(path, "an older and much longer content\r\n"));
+
+    QCOMPARE(commSettingsBytes(settings), expected);
+    const std::optional<QString> error = writeCommSettings(path, settings);
+    QVERIFY2(!error, qPrintable(error.value_or(QString())));
+    QCOMPARE(contentOf(path), expected);
+}
+
+void TestSettingsFile::writeThenRead()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = settingsFilePath(folder.path());
+    const std::optional<QString> error = writeCommSettings(path, {16, 14400});
+    QVERIFY2(!error, qPrintable(error.value_or(QString())));
+
+    const CommSettingsRead found = readCommSettings(path);
+    QVERIFY(found.wellFormed);
+    QCOMPARE(int(found.settings.portNumber), 16);
+    QCOMPARE(int(found.settings.baudRate), 14400);
+}
+
+void TestSettingsFile::failedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("folderIsAFile");
+
+    // Permission bits do not stop root, so the failures are made otherwise.
+    QTest::newRow("folder is a regular file") << true;
+    QTest::newRow("disk full while writing") << false;
+}
+
+void TestSettingsFile::failedWriteKeepsOldFile()
+{
+    QFETCH(bool, folderIsAFile);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray oldContent("3,4800\r\n");
+
+    std::optional<QString> error;
+    QString path;
+    if (folderIsAFile) {
+        const QString notAFolder = folder.filePath(QStringLiteral("plain"));
+        QVERIFY(writeRaw(notAFolder, oldContent));
+        path = settingsFilePath(notAFolder);
+        error = writeCommSettings(path, {4, 9600});
+        QCOMPARE(contentOf(notAFolder), oldContent);
+    } else {
+        path = settingsFilePath(folder.path());
+        QVERIFY(writeRaw(path, oldContent));
+        const FileSizeLimit diskFull(4);
+        error = writeCommSettings(path, {5, 19200});
+        QCOMPARE(contentOf(path), oldContent);
+    }
+    QVERIFY(error.has_value());
+    QVERIFY2(error->contains(QStringLiteral("comm.set")), qPrintable(*error));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 1);
+}
+
+QTEST_APPLESS_MAIN(TestSettingsFile)
+#include "tst_settings_file.moc"

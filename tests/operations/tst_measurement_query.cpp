@@ -1,0 +1,235 @@
+// The single measurement query, polling, and the two counters.
+#include "support/window_fixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+class MeasurementQueryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void registerCountIsTested_data();
+    void registerCountIsTested();
+    void onlyTheFirstBadFieldIsReported();
+    void pollingPeriodIsTested_data();
+    void pollingPeriodIsTested();
+    void refusedPeriodKeepsRunningTimer();
+    void countersRestartWithPolling();
+    void tickCountsAndSends();
+    void tickRepairsLettersInCount();
+    void pollCounterWrapsAfter65536();
+    void pollingIsSilentWhilePortNotReady();
+    void closedPortSilencesPollingUntilReopened();
+    void ticksStayQuietWhileABoxIsOnScreen();
+};
+
+void MeasurementQueryTest::registerCountIsTested_data()
+{
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("message");  // empty: sent
+    QTest::addColumn<int>("sentCount");
+    const QString range = QStringLiteral("你输入的数据长度格式有误,正确的值应该为1-7!");
+    QTest::newRow("7") << "7" << "" << 7;
+    QTest::newRow("1") << "1" << "" << 1;
+    QTest::newRow("7.9") << "7.9" << "" << 7;
+    QTest::newRow("blanks around 6") << " 6 " << "" << 6;
+    QTest::newRow("8") << "8" << range << 0;
+    QTest::newRow("0") << "0" << range << 0;
+    QTest::newRow("-3") << "-3" << range << 0;
+    QTest::newRow("0.9") << "0.9" << range << 0;
+    QTest::newRow("letters") << "abc" << "你输入的数据长度格式有误!" << 0;
+    QTest::newRow("empty") << "" << "你输入的数据长度格式有误!" << 0;
+}
+
+void MeasurementQueryTest::registerCountIsTested()
+{
+    QFETCH(QString, count);
+    QFETCH(QString, message);
+    QFETCH(int, sentCount);
+    WindowFixture f;
+    f.c().txtDataLength->setText(count);
+    f.window->comDoOnce_Click();
+    if (message.isEmpty()) {
+        QVERIFY(f.boxes.shown.isEmpty());
+        QCOMPARE(f.port.written.size(), 1);
+        QCOMPARE(int(f.port.written[0][5]), sentCount);
+        QCOMPARE(int(f.window->replyLength()), 2 * sentCount + 5);
+    } else {
+        QCOMPARE(f.boxes.texts(), QStringList{message});
+        QCOMPARE(f.boxes.shown[0].icon, MessageBoxes::Icon::None);
+        QVERIFY(f.port.written.isEmpty());
+        QCOMPARE(int(f.window->cmdType()), 0);
+    }
+}
+
+void MeasurementQueryTest::onlyTheFirstBadFieldIsReported()
+{
+    WindowFixture f;
+    for (QLineEdit* field : {f.c().txtStationID, f.c().txtFunID, f.c().txtDataLength, f.c().txtStartID})
+        field->setText("x");
+    f.window->comDoOnce_Click();
+    QCOMPARE(f.boxes.texts(), QStringList{"你输入的设备地址格式有误!"});
+
+    f.c().txtStationID->setText("1");
+    f.c().txtFunID->setText("3");
+    f.c().txtDataLength->setText("6");
+    f.window->comDoOnce_Click();
+    QCOMPARE(f.boxes.texts().last(), QStringLiteral("你输入的起始地址格式有误!"));
+    QVERIFY(f.port.written.isEmpty());
+}
+
+void MeasurementQueryTest::pollingPeriodIsTested_data()
+{
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<int>("interval");  // 0: refused
+    QTest::addColumn<QString>("message");
+    const QString range = QStringLiteral("你输入的定时时长格式有误，应该为数字，值范围为50-60000!");
+    const QString notNumber = QStringLiteral("你输入的定时时长格式有误，应该为数字，值范围为100-60000!");
+    QTest::newRow("50") << "50" << 50 << "";
+    QTest::newRow("60000") << "60000" << 60000 << "";
+    QTest::newRow("60000.4") << "60000.4" << 60000 << "";
+    QTest::newRow("1000.5 to even 1000") << "1000.5" << 1000 << "";
+    QTest::newRow("1001.5 to even 1002") << "1001.5" << 1002 << "";
+    QTest::newRow("49") << "49" << 0 << range;
+    QTest::newRow("49.9") << "49.9" << 0 << range;
+    QTest::newRow("60001") << "60001" << 0 << range;
+    QTest::newRow("letters") << "abc" << 0 << notNumber;
+    QTest::newRow("empty") << "" << 0 << notNumber;
+}
+
+void MeasurementQueryTest::pollingPeriodIsTested()
+{
+    QFETCH(QString, period);
+    QFETCH(int, interval);
+    QFETCH(QString, message);
+    WindowFixture f;
+    QVERIFY(!f.window->timer2().isActive());
+    f.c().txtTimerSet->setText(period);
+    f.window->cmdOneM_Click();
+    QCOMPARE(f.window->timer2().isActive(), interval > 0);
+    if (interval > 0)
+        QCOMPARE(f.window->timer2().interval(), interval);
+    QCOMPARE(f.boxes.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+    // The counters restart whether or not the period is taken.
+    QCOMPARE(f.c().lblCounter->text(), QStringLiteral("1"));
+    QCOMPARE(f.c().lblErrCounter->text(), QStringLiteral("1"));
+    QVERIFY(f.port.written.isEmpty());
+    f.window->cmdStopOnce_Click();
+    QVERIFY(!f.window->timer2().isActive());
+}
+
+void MeasurementQueryTest::refusedPeriodKeepsRunningTimer()
+{
+    WindowFixture f;
+    f.c().txtTimerSet->setText("500");
+    f.window->cmdOneM_Click();
+    f.c().txtTimerSet->setText("10");
+    f.window->cmdOneM_Click();
+    QVERIFY(f.window->timer2().isActive());
+    QCOMPARE(f.window->timer2().interval(), 500);
+}
+
+void MeasurementQueryTest::countersRestartWithPolling()
+{
+    WindowFixture f;
+    QCOMPARE(f.c().lblCounter->text(), QStringLiteral("0"));
+    QCOMPARE(f.c().lblErrCounter->text(), QStringLiteral("0"));
+    f.window->cmdOneM_Click();
+    f.window->Timer2_Timer();
+    f.window->Timer2_Timer();
+    f.port.raise(CommControl::kEventPortError);
+    QCOMPARE(f.c().lblCounter->text(), QStringLiteral("3"));
+    QCOMPARE(f.c().lblErrCounter->text(), QStringLiteral("2"));
+
+    f.window->cmdStopOnce_Click();
+    QCOMPARE(f.c().lblCounter->text(), QStringLiteral("3"));
+    QCOMPARE(f.c().lblErrCounter->text(), QStringLiteral("2"));
+    f.window->cmdOneM_Click();
+    QCOMPARE(f.c().lblCounter->text(), QStringLiteral("1"));
+    QCOMPARE(f.c().lblErrCounter->text(), QStringLiteral("1"));
+    QCOMPARE(f.window->eventCount(), 1);
+}
+
+void MeasurementQueryTest::tickCountsAndSends()
+{
+    WindowFixture f;
+    f.window->cmdOneM_Click();
+    f.window->Timer2_Timer();
+    QCOMPARE(f.port.written, QList<QByteArray>{hexBytes("01 03 00 00 00 06 C5 C8")});
+    QCOMPARE(f.c().lblCounter->text(), QStringLiteral("2"));
+
+    // A rejected query still counts as a polling send.
+    f.c().txtStationID->setText("x");
+    f.window->Timer2_Timer();
+    QCOMPARE(f.c().lblCounter->text(), QStringLiteral("3"));
+    QCOMPARE(f.port.written.size(), 1);
+}
+
+void MeasurementQueryTest::tickRepairsLettersInCount()
+{
+    WindowFixture f;
+    f.c().txtDataLength->setText("abc");
+    f.window->Timer2_Timer();
+    QCOMPARE(f.c().txtDataLength->text(), QStringLiteral("1"));
+    QCOMPARE(f.port.written, QList<QByteArray>{hexBytes("01 03 00 00 00 01 84 0A")});
+    QVERIFY(f.boxes.shown.isEmpty());
+}
+
+void MeasurementQueryTest::pollCounterWrapsAfter65536()
+{
+    WindowFixture f;
+    f.c().lblCounter->setText("65535");
+    f.window->Timer2_Timer();
+    QCOMPARE(f.c().lblCounter->text(), QStringLiteral("65536"));
+    f.window->Timer2_Timer();
+    QCOMPARE(f.c().lblCounter->text(), QStringLiteral("1"));
+}
+
+void MeasurementQueryTest::pollingIsSilentWhilePortNotReady()
+{
+    WindowFixture f("17,9600\r\n");  // no listed port, so nothing was opened
+    QVERIFY(!f.window->portReady());
+    f.window->cmdOneM_Click();
+    for (int i = 0; i < 3; ++i)
+        f.window->Timer2_Timer();
+    QCOMPARE(f.c().lblCounter->text(), QStringLiteral("1"));
+    QVERIFY(f.port.written.isEmpty());
+    QVERIFY(f.boxes.shown.isEmpty());
+    QVERIFY(f.window->timer2().isActive());
+}
+
+void MeasurementQueryTest::closedPortSilencesPollingUntilReopened()
+{
+    WindowFixture f;
+    f.window->cmdOneM_Click();
+    f.port.setPortOpen(false);
+    f.window->Timer2_Timer();
+    f.window->Timer2_Timer();
+    QCOMPARE(f.boxes.texts(), QStringList{"打开串口出错，请确定串口是否已被占用"});
+    QVERIFY(!f.window->portReady());
+    QCOMPARE(f.c().lblCounter->text(), QStringLiteral("2"));
+
+    emit f.c().Combo1->activated(3);  // the operator picks the port again
+    f.window->Timer2_Timer();
+    QCOMPARE(f.port.written.size(), 1);
+    QCOMPARE(f.c().lblCounter->text(), QStringLiteral("3"));
+}
+
+void MeasurementQueryTest::ticksStayQuietWhileABoxIsOnScreen()
+{
+    WindowFixture f;
+    f.port.setPortOpen(false);
+    int ticksDuringBox = 0;
+    f.boxes.whileShown = [&] {
+        for (; ticksDuringBox < 5; ++ticksDuringBox)
+            f.window->Timer2_Timer();
+    };
+    f.window->Timer2_Timer();
+    QCOMPARE(ticksDuringBox, 5);
+    QCOMPARE(f.boxes.shown.size(), 1);
+    QCOMPARE(f.c().lblCounter->text(), QStringLiteral("1"));
+}
+
+QTEST_MAIN(MeasurementQueryTest)
+#include "tst_measurement_query.moc"

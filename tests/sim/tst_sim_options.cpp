@@ -1,0 +1,133 @@
+#include "sim_options.h"
+
+#include <QStringList>
+#include <QTest>
+
+namespace {
+
+sim::ParsedOptions parse(const QStringList& args, const QByteArray& environmentDir)
+{
+    std::vector<std::string> arguments;
+    for (const QString& arg : args)
+        arguments.push_back(arg.toStdString());
+    return sim::parseOptions(arguments, environmentDir.isNull() ? nullptr : environmentDir.constData());
+}
+
+}  // namespace
+
+class TestSimOptions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void accepted_data();
+    void accepted();
+    void faultSwitches();
+    void rejected_data();
+    void rejected();
+    void help();
+};
+
+void TestSimOptions::accepted_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("environmentDir");
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<QString>("values");
+
+    QTest::newRow("defaults, folder from the environment")
+        << QStringList{} << QByteArray("/tmp/env") << "/tmp/env" << 4 << 1 << 9600 << "";
+    QTest::newRow("--dir wins over the environment")
+        << QStringList{"--dir", "/tmp/mine"} << QByteArray("/tmp/env") << "/tmp/mine" << 4 << 1 << 9600 << "";
+    QTest::newRow("name=value forms")
+        << QStringList{"--dir=/tmp/p", "--port=7", "--address=247", "--baud=19200"} << QByteArray()
+        << "/tmp/p" << 7 << 247 << 19200 << "";
+    QTest::newRow("fixed values")
+        << QStringList{"--dir", "/tmp/p", "--values", "2534,5000,100,101,250,3599"} << QByteArray()
+        << "/tmp/p" << 4 << 1 << 9600 << "2534,5000,100,101,250,3599";
+    QTest::newRow("fixed values at the register limits")
+        << QStringList{"--dir", "/tmp/p", "--values", "0,65535,0,0,0,0"} << QByteArray()
+        << "/tmp/p" << 4 << 1 << 9600 << "0,65535,0,0,0,0";
+}
+
+void TestSimOptions::accepted()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, environmentDir);
+    QFETCH(QString, dir);
+    QFETCH(int, port);
+    QFETCH(int, address);
+    QFETCH(int, baud);
+    QFETCH(QString, values);
+
+    const sim::ParsedOptions parsed = parse(args, environmentDir);
+    QVERIFY2(parsed.options, parsed.error.c_str());
+    QCOMPARE(QString::fromStdString(parsed.options->portDir), dir);
+    QCOMPARE(parsed.options->port, port);
+    QCOMPARE(int(parsed.options->address), address);
+    QCOMPARE(parsed.options->baud, baud);
+    QStringList shown;
+    if (parsed.options->fixedValues) {
+        for (const std::uint16_t value : *parsed.options->fixedValues)
+            shown << QString::number(value);
+    }
+    QCOMPARE(shown.join(','), values);
+}
+
+void TestSimOptions::faultSwitches()
+{
+    const sim::ParsedOptions parsed =
+        parse({"--dir", "/tmp/p", "--paced", "--delay", "20", "--silent", "--noise", "4", "--truncate", "3",
+               "--split", "--exit-after", "2", "--verbose"},
+              QByteArray());
+    QVERIFY2(parsed.options, parsed.error.c_str());
+    const sim::SimOptions& options = *parsed.options;
+    QVERIFY(options.paced && options.silent && options.split && options.verbose);
+    QCOMPARE(options.delay.count(), 20);
+    QCOMPARE(options.noiseBytes, 4);
+    QCOMPARE(options.truncateTo, std::optional<int>(3));
+    QCOMPARE(options.exitAfter, std::optional<int>(2));
+}
+
+void TestSimOptions::rejected_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("environmentDir");
+
+    QTest::newRow("no ports folder") << QStringList{} << QByteArray();
+    QTest::newRow("empty environment folder") << QStringList{} << QByteArray("");
+    QTest::newRow("unknown option") << QStringList{"--dir", "/tmp/p", "--fast"} << QByteArray();
+    QTest::newRow("missing value") << QStringList{"--dir", "/tmp/p", "--port"} << QByteArray();
+    QTest::newRow("port 0") << QStringList{"--dir", "/tmp/p", "--port", "0"} << QByteArray();
+    QTest::newRow("address 0") << QStringList{"--dir", "/tmp/p", "--address", "0"} << QByteArray();
+    QTest::newRow("address 248") << QStringList{"--dir", "/tmp/p", "--address", "248"} << QByteArray();
+    QTest::newRow("baud not a number") << QStringList{"--dir", "/tmp/p", "--baud", "9600x"} << QByteArray();
+    QTest::newRow("five values") << QStringList{"--dir", "/tmp/p", "--values", "1,2,3,4,5"} << QByteArray();
+    QTest::newRow("seven values") << QStringList{"--dir", "/tmp/p", "--values", "1,2,3,4,5,6,7"} << QByteArray();
+    QTest::newRow("value above 65535") << QStringList{"--dir", "/tmp/p", "--values", "1,2,3,4,5,65536"} << QByteArray();
+    QTest::newRow("empty value") << QStringList{"--dir", "/tmp/p", "--values", "1,2,,4,5,6"} << QByteArray();
+    QTest::newRow("negative delay") << QStringList{"--dir", "/tmp/p", "--delay", "-1"} << QByteArray();
+    QTest::newRow("exit after 0") << QStringList{"--dir", "/tmp/p", "--exit-after", "0"} << QByteArray();
+}
+
+void TestSimOptions::rejected()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, environmentDir);
+    const sim::ParsedOptions parsed = parse(args, environmentDir);
+    QVERIFY(!parsed.options);
+    QVERIFY(!parsed.helpRequested);
+    QVERIFY(!parsed.error.empty());
+}
+
+void TestSimOptions::help()
+{
+    const sim::ParsedOptions parsed = parse({"--help"}, QByteArray());
+    QVERIFY(parsed.helpRequested);
+    QVERIFY(!parsed.options);
+}
+
+QTEST_APPLESS_MAIN(TestSimOptions)
+#include "tst_sim_options.moc"

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/frm_main.h"
+#include "support/fake_comm_control.h"
+#include "support/recording_message_boxes.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Hex text such as "01 03 00 00 00 06 C5 C8" as bytes.
+inline QByteArray hexBytes(const char* text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+// A window over a fake port, started from a comm.set with the given content
+// (no file for a null content).
+struct WindowFixture {
+    explicit WindowFixture(const QByteArray& commSet = QByteArrayLiteral("4,9600\r\n"))
+    {
+        settingsPath = folder.filePath(QStringLiteral("comm.set"));
+        if (!commSet.isNull()) {
+            QFile file(settingsPath);
+            file.open(QIODevice::WriteOnly);
+            file.write(commSet);
+        }
+        window = std::make_unique<frmMain>(port, boxes, settingsPath);
+    }
+
+    const MainWindowControls& c() const { return window->controls(); }
+
+    QTemporaryDir folder;
+    QString settingsPath;
+    FakeCommControl port;
+    RecordingMessageBoxes boxes;
+    std::unique_ptr<frmMain> window;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace sim {
+
+// Registers 0 to 5 hold the measurements, 6 to 21 the sixteen calibration
+// parameters, 22 a spare register that the device reads as 0.
+inline constexpr int kRegisterCount = 23;
+inline constexpr int kMeasurementCount = 6;
+inline constexpr int kFirstParameter = 6;
+inline constexpr int kParameterCount = 16;
+
+// Temperature (0.01 degC), humidity (0.01 %), illuminance (lux / 10),
+// pressure (kPa), wind speed (0.01 m/s), wind direction (0.1 deg).
+using Measurements = std::array<std::uint16_t, kMeasurementCount>;
+
+class RegisterBank {
+public:
+    // The parameters start at the device's factory values.
+    RegisterBank();
+
+    // reg must lie in 0 to kRegisterCount - 1.
+    std::uint16_t value(int reg) const;
+    void setValue(int reg, std::uint16_t value);
+
+    void setMeasurements(const Measurements& measurements);
+
+private:
+    std::array<std::uint16_t, kRegisterCount> m_registers{};
+};
+
+}  // namespace sim

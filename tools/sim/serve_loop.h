@@ -1,0 +1,48 @@
+#pragma once
+
+#include "rtu_framer.h"
+#include "sim_options.h"
+#include "virtual_sensor.h"
+
+#include <deque>
+#include <random>
+#include <span>
+
+namespace sim {
+
+class StopSignals;
+
+// Serves requests on the master side of the line until a stop signal, or
+// until --exit-after replies have gone out.
+class ServeLoop {
+public:
+    ServeLoop(const SimOptions& options, int lineFd, const StopSignals& stop);
+
+    void run();
+
+private:
+    struct PendingWrite {
+        SteadyTime due;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    void readLine(SteadyTime now);
+    void answer(const Frame& request, SteadyTime now);
+    void writeDue(SteadyTime now);
+    int pollTimeoutMs(SteadyTime now) const;
+    bool answeredEnough() const;
+    void log(const char* direction, std::span<const std::uint8_t> bytes) const;
+
+    const SimOptions& m_options;
+    int m_lineFd;
+    const StopSignals& m_stop;
+    VirtualSensor m_sensor;
+    RtuFramer m_framer;
+    std::deque<PendingWrite> m_pending;
+    SteadyTime m_start;
+    SteadyTime m_lineBackOffUntil;
+    int m_answered = 0;
+    std::minstd_rand m_random;
+};
+
+}  // namespace sim

@@ -1,0 +1,155 @@
+#include "sim_options.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+#include <string_view>
+
+namespace sim {
+
+namespace {
+
+std::optional<int> parseInt(std::string_view text, int lowest, int highest)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || value < lowest || value > highest)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<Measurements> parseValues(std::string_view text)
+{
+    Measurements values{};
+    std::size_t index = 0;
+    while (true) {
+        const std::size_t comma = text.find(',');
+        const std::optional<int> value = parseInt(text.substr(0, comma), 0, 65535);
+        if (!value || index == values.size())
+            return std::nullopt;
+        values[index++] = static_cast<std::uint16_t>(*value);
+        if (comma == std::string_view::npos)
+            break;
+        text.remove_prefix(comma + 1);
+    }
+    if (index != values.size())
+        return std::nullopt;
+    return values;
+}
+
+using Setter = std::function<bool(SimOptions&, std::string_view)>;
+
+Setter intSetter(int lowest, int highest, std::function<void(SimOptions&, int)> store)
+{
+    return [=](SimOptions& options, std::string_view text) {
+        const std::optional<int> value = parseInt(text, lowest, highest);
+        if (value)
+            store(options, *value);
+        return value.has_value();
+    };
+}
+
+const std::map<std::string_view, Setter>& valueOptions()
+{
+    static const std::map<std::string_view, Setter> kOptions{
+        {"--port", intSetter(1, 255, [](SimOptions& o, int v) { o.port = v; })},
+        {"--dir", [](SimOptions& o, std::string_view v) { o.portDir = v; return !v.empty(); }},
+        {"--address", intSetter(1, 247, [](SimOptions& o, int v) { o.address = static_cast<std::uint8_t>(v); })},
+        {"--baud", intSetter(300, 4'000'000, [](SimOptions& o, int v) { o.baud = v; })},
+        {"--values", [](SimOptions& o, std::string_view v) { o.fixedValues = parseValues(v); return o.fixedValues.has_value(); }},
+        {"--delay", intSetter(0, 60'000, [](SimOptions& o, int v) { o.delay = std::chrono::milliseconds{v}; })},
+        {"--noise", intSetter(0, 4096, [](SimOptions& o, int v) { o.noiseBytes = v; })},
+        {"--truncate", intSetter(0, 4096, [](SimOptions& o, int v) { o.truncateTo = v; })},
+        {"--exit-after", intSetter(1, 1'000'000'000, [](SimOptions& o, int v) { o.exitAfter = v; })},
+    };
+    return kOptions;
+}
+
+const std::map<std::string_view, bool SimOptions::*>& switchOptions()
+{
+    static const std::map<std::string_view, bool SimOptions::*> kSwitches{
+        {"--paced", &SimOptions::paced},
+        {"--silent", &SimOptions::silent},
+        {"--split", &SimOptions::split},
+        {"--verbose", &SimOptions::verbose},
+    };
+    return kSwitches;
+}
+
+ParsedOptions failure(std::string error)
+{
+    ParsedOptions parsed;
+    parsed.error = std::move(error);
+    return parsed;
+}
+
+}  // namespace
+
+ParsedOptions parseOptions(const std::vector<std::string>& args, const char* portDirFromEnvironment)
+{
+    SimOptions options;
+    if (portDirFromEnvironment)
+        options.portDir = portDirFromEnvironment;
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view name = args[i];
+        if (name == "--help" || name == "-h") {
+            ParsedOptions parsed;
+            parsed.helpRequested = true;
+            return parsed;
+        }
+        if (const auto flag = switchOptions().find(name); flag != switchOptions().end()) {
+            options.*(flag->second) = true;
+            continue;
+        }
+        // Both "--port 5" and "--port=5".
+        std::optional<std::string_view> value;
+        if (const std::size_t equals = name.find('='); equals != std::string_view::npos) {
+            value = name.substr(equals + 1);
+            name = name.substr(0, equals);
+        }
+        const auto option = valueOptions().find(name);
+        if (option == valueOptions().end())
+            return failure("unknown option " + std::string(name));
+        if (!value) {
+            if (i + 1 == args.size())
+                return failure(std::string(name) + " needs a value");
+            value = args[++i];
+        }
+        if (!option->second(options, *value))
+            return failure("bad value for " + std::string(name) + ": " + std::string(*value));
+    }
+
+    if (options.portDir.empty())
+        return failure("no ports folder: give --dir PATH or set TV4182E_PORT_DIR");
+    ParsedOptions parsed;
+    parsed.options = std::move(options);
+    return parsed;
+}
+
+std::string usageText()
+{
+    return "usage: tv4182e-sim [--dir PATH] [--port N] [--address N] [--baud N]\n"
+           "                   [--values T,H,L,P,S,D] [--paced] [--delay MS]\n"
+           "                   [--silent] [--noise N] [--truncate K] [--split]\n"
+           "                   [--exit-after N] [--verbose]\n"
+           "\n"
+           "A virtual TV4182E sensor on a pseudo-terminal, published as the link\n"
+           "COMn in the ports folder (--dir, else $TV4182E_PORT_DIR). Prints\n"
+           "\"ready <link>\" once the link exists; serves until SIGINT or SIGTERM.\n"
+           "\n"
+           "  --port N        link name COMn, 1 to 255 (default 4)\n"
+           "  --address N     bus address, 1 to 247 (default 1)\n"
+           "  --baud N        line speed for frame timing and pacing (default 9600)\n"
+           "  --values ...    six fixed measurement registers instead of drifting ones\n"
+           "  --paced         send replies at the line's byte rate\n"
+           "  --delay MS      wait before each reply (default 0)\n"
+           "  --silent        never answer\n"
+           "  --noise N       send N random bytes ahead of each reply\n"
+           "  --truncate K    send only the first K bytes of each reply\n"
+           "  --split         send each reply in two pieces a few ms apart\n"
+           "  --exit-after N  exit after answering N requests\n"
+           "  --verbose       print each request and reply as hex on stderr\n";
+}
+
+}  // namespace sim

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "register_bank.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct SimOptions {
+    int port = 4;                            // published as COMn
+    std::string portDir;                     // where the COMn link goes
+    std::uint8_t address = 1;
+    int baud = 9600;
+    std::optional<Measurements> fixedValues; // none: the measurements drift
+    bool paced = false;                      // reply at the line's byte rate
+    std::chrono::milliseconds delay{0};      // before each reply
+    // Faults, for testing the other end.
+    bool silent = false;
+    int noiseBytes = 0;
+    std::optional<int> truncateTo;
+    bool split = false;
+    std::optional<int> exitAfter;
+    bool verbose = false;
+};
+
+struct ParsedOptions {
+    std::optional<SimOptions> options;  // none on an error or for --help
+    bool helpRequested = false;
+    std::string error;
+};
+
+// args without the program name; portDirFromEnvironment is the ports folder
+// the environment names, or nullptr.
+ParsedOptions parseOptions(const std::vector<std::string>& args, const char* portDirFromEnvironment);
+
+std::string usageText();
+
+}  // namespace sim

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "register_bank.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace sim {
+
+// The sensor's side of the bus: takes one whole request frame and gives the
+// reply, or nothing when the device keeps silent (bad CRC, another address,
+// a frame too short to be a request).
+class VirtualSensor {
+public:
+    // The address the device answers at, 1 to 247.
+    explicit VirtualSensor(std::uint8_t address = 1);
+
+    std::uint8_t address() const { return m_address; }
+    RegisterBank& registers() { return m_registers; }
+    const RegisterBank& registers() const { return m_registers; }
+
+    std::optional<std::vector<std::uint8_t>> handleRequest(std::span<const std::uint8_t> frame);
+
+private:
+    std::vector<std::uint8_t> readRegisters(std::span<const std::uint8_t> frame) const;
+    std::vector<std::uint8_t> writeRegister(std::span<const std::uint8_t> frame);
+    std::vector<std::uint8_t> addressReply() const;
+    std::vector<std::uint8_t> exceptionReply(std::uint8_t function, std::uint8_t code) const;
+
+    std::uint8_t m_address;
+    RegisterBank m_registers;
+};
+
+}  // namespace sim
