@@ -2,9 +2,11 @@
 
 #include "app/app_identity.h"
 #include "link/comm_control.h"
+#include "link/port_naming.h"
 #include "protocol/crc16.h"
 #include "protocol/hex_text.h"
 #include "ui/lamps.h"
+#include "ui/port_list.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -15,6 +17,7 @@ frmMain::frmMain(CommControl& port, MessageBoxes& messages, QString settingsFile
 {
     setObjectName(QStringLiteral("frmMain"));
     m_controls = buildMainWindow(this);
+    setPortListTooltips(m_controls.Combo1, portDevicePath);
     // A precise timer keeps a 50 ms polling period from drifting by the
     // coarse timer's 5 % slack.
     Timer2.setTimerType(Qt::PreciseTimer);

@@ -3,6 +3,7 @@
 #include "app/qt_message_boxes.h"
 #include "link/qt_comm_control.h"
 #include "link/settings_file.h"
+#include "ui/lamps.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(kApplicationTitle);
+    QApplication::setWindowIcon(QIcon(greenLamp().scaled(32, 32)));
 
     QtCommControl port;
     QtMessageBoxes messages;

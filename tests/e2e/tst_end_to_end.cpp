@@ -1,0 +1,143 @@
+// The whole tool against the virtual sensor: the real window object, the
+// real port adapter, a pseudo-terminal and the sensor's own answers.
+#include "app/frm_main.h"
+#include "link/qt_comm_control.h"
+#include "support/recording_message_boxes.h"
+#include "support/virtual_sensor_process.h"
+#include "ui/lamps.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kReplyWaitMs = 5000;
+const QStringList kSensorValues{"--values", "2534,4512,100,101,250,3599"};
+
+// The sensor, comm.set naming its port, and the window started from it.
+struct Bench {
+    explicit Bench(const QStringList& sensorArguments = kSensorValues) : sensor(sensorArguments)
+    {
+        QVERIFY(sensor.start());
+        settingsPath = folder.filePath("comm.set");
+        QFile file(settingsPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("4,9600\r\n");
+        file.close();
+        window = std::make_unique<frmMain>(port, boxes, settingsPath);
+    }
+
+    const MainWindowControls& c() const { return window->controls(); }
+
+    VirtualSensorProcess sensor;
+    QTemporaryDir folder;
+    QString settingsPath;
+    QtCommControl port;
+    RecordingMessageBoxes boxes;
+    std::unique_ptr<frmMain> window;
+};
+
+}  // namespace
+
+class EndToEndTest : public QObject {
+    Q_OBJECT
+private slots:
+    void singleQueryShowsTheSensorsValues();
+    void pollingDecodesEveryReply();
+    void writtenParametersReadBack_data();
+    void writtenParametersReadBack();
+    void readAllFillsEveryParameter();
+    void addressReadAndChange();
+};
+
+void EndToEndTest::singleQueryShowsTheSensorsValues()
+{
+    Bench bench;
+    QVERIFY(bench.port.PortOpen());
+    QVERIFY(bench.window->portReady());
+
+    bench.window->comDoOnce_Click();
+    QTRY_COMPARE_WITH_TIMEOUT(frontLamp(bench.c()), bench.c().imgConnected, kReplyWaitMs);
+    const QStringList expected{"25.34", "45.12", "1000", "101", "2.50", "359.9"};
+    for (int k = 0; k < 6; ++k)
+        QCOMPARE(bench.c().txtValue[k]->text(), expected[k]);
+    QVERIFY(bench.c().txtState->toPlainText().startsWith(" 01 03 0C 09 E6 11 A0"));
+    QVERIFY(bench.boxes.shown.isEmpty());
+}
+
+void EndToEndTest::pollingDecodesEveryReply()
+{
+    Bench bench({"--values", "2000,5000,10,100,0,0"});
+    bench.c().txtTimerSet->setText("50");
+    bench.window->cmdOneM_Click();
+    // Each reply is one receive event; the counter started at 1.
+    QTRY_VERIFY_WITH_TIMEOUT(bench.window->eventCount() >= 21, 20 * kReplyWaitMs);
+    bench.window->cmdStopOnce_Click();
+    QVERIFY(bench.c().lblCounter->text().toInt() >= 21);
+    QCOMPARE(bench.c().txtValue[0]->text(), QStringLiteral("20.00"));
+    QVERIFY(bench.boxes.shown.isEmpty());
+}
+
+void EndToEndTest::writtenParametersReadBack_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("readBack");
+    QTest::newRow("index 7: -1") << 7 << "-1" << "-1";
+    QTest::newRow("index 9: 1.5") << 9 << "1.5" << "1.5000";
+    QTest::newRow("index 3: 4321") << 3 << "4321" << "4321";
+    QTest::newRow("index 10: -2000") << 10 << "-2000" << "-2000";
+}
+
+void EndToEndTest::writtenParametersReadBack()
+{
+    QFETCH(int, index);
+    QFETCH(QString, typed);
+    QFETCH(QString, readBack);
+    Bench bench;
+    bench.c().txtsetValue[index]->setText(typed);
+    bench.window->cmdSet_Click(index);
+    // The write's echo is shown, then the field is cleared and read back.
+    QTRY_VERIFY_WITH_TIMEOUT(bench.c().txtState->toPlainText().startsWith(" 01 06 0A"), kReplyWaitMs);
+    bench.c().txtsetValue[index]->setText("?");
+    bench.window->cmdREADS_Click(index);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtsetValue[index]->text(), readBack, kReplyWaitMs);
+}
+
+void EndToEndTest::readAllFillsEveryParameter()
+{
+    Bench bench;
+    for (QLineEdit* field : bench.c().txtsetValue)
+        field->setText("?");
+    bench.window->cmdReadRef_Click();
+    QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtsetValue[15]->text(), QStringLiteral("3600"), kReplyWaitMs);
+    const QStringList defaults{"1.0000", "1.0000", "0", "4000", "20000", "0", "3000", "0",
+                               "0",      "1.0000", "0", "0",    "400",   "2000", "0", "3600"};
+    for (int i = 0; i < 16; ++i)
+        QCOMPARE(bench.c().txtsetValue[i]->text(), defaults[i]);
+}
+
+void EndToEndTest::addressReadAndChange()
+{
+    Bench bench({"--values", "2534,4512,100,101,250,3599", "--address", "9"});
+    bench.window->cmdReadAdd_Click();
+    QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtStationID->text(), QStringLiteral("9"), kReplyWaitMs);
+    QCOMPARE(bench.c().txtSetID[0]->text(), QStringLiteral("9"));
+
+    bench.c().txtSetID[1]->setText("12");
+    bench.window->cmdChangeID_Click();
+    QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtStationID->text(), QStringLiteral("12"), kReplyWaitMs);
+
+    // The next query goes to the new address, and the sensor answers there.
+    bench.c().txtValue[0]->setText("?");
+    bench.window->comDoOnce_Click();
+    QCOMPARE(bench.c().txtCommand->text().left(3), QStringLiteral("0C "));
+    QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtValue[0]->text(), QStringLiteral("25.34"), kReplyWaitMs);
+}
+
+QTEST_MAIN(EndToEndTest)
+#include "tst_end_to_end.moc"
