@@ -77,6 +77,9 @@ private:
     // The selected entry of a drop-down list, or -1 when the text is typed.
     static int selectedIndex(const QComboBox* list);
     void applySettingsText();
+    // Closes the port and takes the chosen port-list entry as the port
+    // number; false, after asking for one, when no entry is chosen.
+    bool closeAndTakeChosenPort();
     void openSelectedPort();
 
     void showMessage(const QString& text);

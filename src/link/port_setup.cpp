@@ -91,7 +91,7 @@ void frmMain::Form_Load()
     }
 }
 
-void frmMain::Combo1_Click()
+bool frmMain::closeAndTakeChosenPort()
 {
     if (MSComm1.PortOpen())
         MSComm1.setPortOpen(false);
@@ -99,10 +99,17 @@ void frmMain::Combo1_Click()
     const int entry = selectedIndex(m_controls.Combo1);
     if (entry < 0) {
         showMessage(kChoosePort);
-        return;
+        return false;
     }
     MSComm1.setCommPort(qint16(entry + 1));
     CommNum = MSComm1.CommPort();
+    return true;
+}
+
+void frmMain::Combo1_Click()
+{
+    if (!closeAndTakeChosenPort())
+        return;
     // The baud list counts only when the settings are saved.
     applySettingsText();
     if (MSComm1.PortOpen())
@@ -120,16 +127,8 @@ void frmMain::openSelectedPort()
 
 void frmMain::cmdCom_Click()
 {
-    if (MSComm1.PortOpen())
-        MSComm1.setPortOpen(false);
-
-    const int entry = selectedIndex(m_controls.Combo1);
-    if (entry < 0) {
-        showMessage(kChoosePort);
+    if (!closeAndTakeChosenPort())
         return;
-    }
-    MSComm1.setCommPort(qint16(entry + 1));
-    CommNum = MSComm1.CommPort();
 
     QComboBox* baudList = m_controls.Combo2;
     const int baudEntry = std::max(selectedIndex(baudList), 0);

@@ -95,11 +95,7 @@ void StartupAndSettingsTest::startsFromSavedSettings()
 void StartupAndSettingsTest::portThatFailsToOpenStillCountsAsReady()
 {
     QTemporaryDir folder;
-    const QString path = folder.filePath("comm.set");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("5,9600\r\n");
-    file.close();
+    const QString path = writeCommSet(folder, "5,9600\r\n");
     FakeCommControl port;
     port.failingPorts.insert(5, CommControl::OpenFailure::NoSuchDevice);
     RecordingMessageBoxes boxes;

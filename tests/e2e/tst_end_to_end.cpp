@@ -3,6 +3,7 @@
 #include "app/frm_main.h"
 #include "link/qt_comm_control.h"
 #include "support/recording_message_boxes.h"
+#include "support/settings_fixture.h"
 #include "support/virtual_sensor_process.h"
 #include "ui/lamps.h"
 
@@ -23,11 +24,7 @@ struct Bench {
     explicit Bench(const QStringList& sensorArguments = kSensorValues) : sensor(sensorArguments)
     {
         QVERIFY(sensor.start());
-        settingsPath = folder.filePath("comm.set");
-        QFile file(settingsPath);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("4,9600\r\n");
-        file.close();
+        settingsPath = writeCommSet(folder);
         window = std::make_unique<frmMain>(port, boxes, settingsPath);
     }
 

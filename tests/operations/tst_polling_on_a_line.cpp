@@ -3,8 +3,8 @@
 #include "app/frm_main.h"
 #include "support/pty_pair.h"
 #include "support/recording_message_boxes.h"
+#include "support/settings_fixture.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -21,11 +21,7 @@ void PollingOnALineTest::everyTickSendsOneRequest()
     PtyPair line;
     QVERIFY(line.isValid());
     QTemporaryDir folder;
-    const QString settings = folder.filePath("comm.set");
-    QFile file(settings);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("4,9600\r\n");
-    file.close();
+    const QString settings = writeCommSet(folder);
     QtCommControl port(line.locator());
     RecordingMessageBoxes boxes;
     frmMain window(port, boxes, settings);

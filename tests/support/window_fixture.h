@@ -3,9 +3,9 @@
 #include "app/frm_main.h"
 #include "support/fake_comm_control.h"
 #include "support/recording_message_boxes.h"
+#include "support/settings_fixture.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -21,12 +21,7 @@ inline QByteArray hexBytes(const char* text)
 struct WindowFixture {
     explicit WindowFixture(const QByteArray& commSet = QByteArrayLiteral("4,9600\r\n"))
     {
-        settingsPath = folder.filePath(QStringLiteral("comm.set"));
-        if (!commSet.isNull()) {
-            QFile file(settingsPath);
-            file.open(QIODevice::WriteOnly);
-            file.write(commSet);
-        }
+        settingsPath = writeCommSet(folder, commSet);
         window = std::make_unique<frmMain>(port, boxes, settingsPath);
     }
 
