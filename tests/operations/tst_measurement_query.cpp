@@ -17,7 +17,6 @@ private slots:
     void refusedPeriodKeepsRunningTimer();
     void countersRestartWithPolling();
     void tickCountsAndSends();
-    void tickRepairsLettersInCount();
     void pollCounterWrapsAfter65536();
     void pollingIsSilentWhilePortNotReady();
     void closedPortSilencesPollingUntilReopened();
@@ -26,30 +25,41 @@ private slots:
 
 void MeasurementQueryTest::registerCountIsTested_data()
 {
+    QTest::addColumn<bool>("byTick");
     QTest::addColumn<QString>("count");
     QTest::addColumn<QString>("message");  // empty: sent
     QTest::addColumn<int>("sentCount");
     const QString range = QStringLiteral("你输入的数据长度格式有误,正确的值应该为1-7!");
-    QTest::newRow("7") << "7" << "" << 7;
-    QTest::newRow("1") << "1" << "" << 1;
-    QTest::newRow("7.9") << "7.9" << "" << 7;
-    QTest::newRow("blanks around 6") << " 6 " << "" << 6;
-    QTest::newRow("8") << "8" << range << 0;
-    QTest::newRow("0") << "0" << range << 0;
-    QTest::newRow("-3") << "-3" << range << 0;
-    QTest::newRow("0.9") << "0.9" << range << 0;
-    QTest::newRow("letters") << "abc" << "你输入的数据长度格式有误!" << 0;
-    QTest::newRow("empty") << "" << "你输入的数据长度格式有误!" << 0;
+    for (const bool byTick : {false, true}) {
+        const char* how = byTick ? "tick" : "click";
+        QTest::addRow("%s: 7", how) << byTick << "7" << "" << 7;
+        QTest::addRow("%s: 1", how) << byTick << "1" << "" << 1;
+        QTest::addRow("%s: 7.9", how) << byTick << "7.9" << "" << 7;
+        QTest::addRow("%s: blanks around 6", how) << byTick << " 6 " << "" << 6;
+        QTest::addRow("%s: 8", how) << byTick << "8" << range << 0;
+        QTest::addRow("%s: 0", how) << byTick << "0" << range << 0;
+        QTest::addRow("%s: -3", how) << byTick << "-3" << range << 0;
+        QTest::addRow("%s: 0.9", how) << byTick << "0.9" << range << 0;
+    }
+    // A tick first puts "1" in place of a count that is not a number.
+    QTest::newRow("click: letters") << false << "abc" << "你输入的数据长度格式有误!" << 0;
+    QTest::newRow("click: empty") << false << "" << "你输入的数据长度格式有误!" << 0;
+    QTest::newRow("tick: letters") << true << "abc" << "" << 1;
+    QTest::newRow("tick: empty") << true << "" << "" << 1;
 }
 
 void MeasurementQueryTest::registerCountIsTested()
 {
+    QFETCH(bool, byTick);
     QFETCH(QString, count);
     QFETCH(QString, message);
     QFETCH(int, sentCount);
     WindowFixture f;
     f.c().txtDataLength->setText(count);
-    f.window->comDoOnce_Click();
+    if (byTick)
+        f.window->Timer2_Timer();
+    else
+        f.window->comDoOnce_Click();
     if (message.isEmpty()) {
         QVERIFY(f.boxes.shown.isEmpty());
         QCOMPARE(f.port.written.size(), 1);
@@ -166,15 +176,6 @@ void MeasurementQueryTest::tickCountsAndSends()
     QCOMPARE(f.port.written.size(), 1);
 }
 
-void MeasurementQueryTest::tickRepairsLettersInCount()
-{
-    WindowFixture f;
-    f.c().txtDataLength->setText("abc");
-    f.window->Timer2_Timer();
-    QCOMPARE(f.c().txtDataLength->text(), QStringLiteral("1"));
-    QCOMPARE(f.port.written, QList<QByteArray>{hexBytes("01 03 00 00 00 01 84 0A")});
-    QVERIFY(f.boxes.shown.isEmpty());
-}
 
 void MeasurementQueryTest::pollCounterWrapsAfter65536()
 {
