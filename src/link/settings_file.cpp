@@ -1,5 +1,7 @@
 #include "link/settings_file.h"
 
+#include <cerrno>
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -95,14 +97,20 @@ QByteArray commSettingsBytes(const CommSettings& settings)
 
 std::optional<QString> writeCommSettings(const QString& path, const CommSettings& settings)
 {
+    const auto failure = [&path](const QString& reason) {
+        return QStringLiteral("无法保存串口设置到 %1：%2").arg(QDir::toNativeSeparators(path), reason);
+    };
     QSaveFile file(path);
     const QByteArray bytes = commSettingsBytes(settings);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return failure(file.errorString());
     // Flushing before commit catches a short final write (a full disk), which
-    // commit alone would let through and rename over the old file. An
+    // commit alone would let through and rename over the old file. Qt keeps
+    // no reason for a failed flush, so the system's is taken at once. An
     // uncommitted file is discarded, leaving the old one as it was.
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush()
-        && file.commit())
-        return std::nullopt;
-    return QStringLiteral("无法保存串口设置到 %1：%2")
-        .arg(QDir::toNativeSeparators(path), file.errorString());
+    if (!file.flush())
+        return failure(qt_error_string(errno));
+    if (!file.commit())
+        return failure(file.errorString());
+    return std::nullopt;
 }
