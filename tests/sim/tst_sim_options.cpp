@@ -22,6 +22,7 @@ private slots:
     void accepted_data();
     void accepted();
     void faultSwitches();
+    void timestampsFile();
     void rejected_data();
     void rejected();
     void help();
@@ -91,6 +92,14 @@ void TestSimOptions::faultSwitches()
     QCOMPARE(options.exitAfter, std::optional<int>(2));
 }
 
+void TestSimOptions::timestampsFile()
+{
+    const sim::ParsedOptions parsed = parse({"--dir", "/tmp/p", "--timestamps", "/tmp/t.log"}, QByteArray());
+    QVERIFY2(parsed.options, parsed.error.c_str());
+    QCOMPARE(QString::fromStdString(parsed.options->timestampsPath), QStringLiteral("/tmp/t.log"));
+    QVERIFY(parse({"--dir", "/tmp/p"}, QByteArray()).options->timestampsPath.empty());
+}
+
 void TestSimOptions::rejected_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -109,6 +118,7 @@ void TestSimOptions::rejected_data()
     QTest::newRow("value above 65535") << QStringList{"--dir", "/tmp/p", "--values", "1,2,3,4,5,65536"} << QByteArray();
     QTest::newRow("empty value") << QStringList{"--dir", "/tmp/p", "--values", "1,2,,4,5,6"} << QByteArray();
     QTest::newRow("negative delay") << QStringList{"--dir", "/tmp/p", "--delay", "-1"} << QByteArray();
+    QTest::newRow("empty timestamps file") << QStringList{"--dir", "/tmp/p", "--timestamps="} << QByteArray();
     QTest::newRow("exit after 0") << QStringList{"--dir", "/tmp/p", "--exit-after", "0"} << QByteArray();
 }
 

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -85,6 +86,7 @@ class TestSimProcess : public QObject {
 private slots:
     void servesThroughItsLink_data();
     void servesThroughItsLink();
+    void timestampsEachRequestAndReply();
     void refusesToStart_data();
     void refusesToStart();
 };
@@ -130,6 +132,45 @@ void TestSimProcess::servesThroughItsLink()
     QVERIFY(!QFileInfo(link).isSymLink());
 }
 
+void TestSimProcess::timestampsEachRequestAndReply()
+{
+    QTemporaryDir ports;
+    QVERIFY(ports.isValid());
+    const QString log = ports.filePath("times.log");
+    QProcess sim;
+    sim.setProcessEnvironment(cleanEnvironment());
+    sim.start(TV4182E_SIM_PATH, QStringList{"--dir", ports.path(), "--timestamps", log});
+    QVERIFY2(sim.waitForStarted(kWaitMs), qPrintable(sim.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), kWaitMs);
+    sim.readLine();
+
+    timespec before{};
+    ::clock_gettime(CLOCK_MONOTONIC, &before);
+    {
+        LineClient client(ports.filePath("COM4"));
+        // Not for this sensor: logged as it arrives, and never answered. The
+        // reply to the next request shows that both have been read.
+        QVERIFY(client.write(withCrc("02 03 00 00 00 06")));
+        QVERIFY(client.write("01 03 00 00 00 06 C5 C8"));
+        QCOMPARE(client.read(17).size(), 17 * 3 - 1);
+    }
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(kWaitMs));
+
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), 4);  // three lines and the empty rest after the last newline
+    QCOMPARE(lines[0].left(3), "rx ");
+    QCOMPARE(lines[1].left(3), "rx ");
+    QCOMPARE(lines[2].left(3), "tx ");
+    // The same clock as this process's, in order.
+    const qint64 start = qint64(before.tv_sec) * 1'000'000'000 + before.tv_nsec;
+    QVERIFY(start <= lines[0].mid(3).toLongLong());
+    QVERIFY(lines[0].mid(3).toLongLong() <= lines[1].mid(3).toLongLong());
+    QVERIFY(lines[1].mid(3).toLongLong() <= lines[2].mid(3).toLongLong());
+}
+
 void TestSimProcess::refusesToStart_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -139,6 +180,8 @@ void TestSimProcess::refusesToStart_data()
     QTest::newRow("no ports folder") << QStringList{} << "" << QByteArray("no ports folder");
     QTest::newRow("ports folder missing") << QStringList{"--dir", "%1/missing"} << "" << QByteArray("is not a folder");
     QTest::newRow("COM4 already taken") << QStringList{"--dir", "%1"} << "COM4" << QByteArray("already in use");
+    QTest::newRow("timestamps file not writable")
+        << QStringList{"--dir", "%1", "--timestamps", "%1/missing/t.log"} << "" << QByteArray("cannot write");
     QTest::newRow("bad option") << QStringList{"--dir", "%1", "--address", "0"} << "" << QByteArray("--address");
 }
 

@@ -6,6 +6,7 @@
 #include "serve_loop.h"
 #include "sim_options.h"
 #include "stop_signals.h"
+#include "timestamp_log.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -31,6 +32,11 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     }
     std::string error;
+    sim::TimestampLog timestamps;
+    if (!options.timestampsPath.empty() && !timestamps.open(options.timestampsPath, error)) {
+        std::cerr << "tv4182e-sim: " << error << '\n';
+        return EXIT_FAILURE;
+    }
     sim::PseudoTerminal terminal;
     if (!terminal.open(error)) {
         std::cerr << "tv4182e-sim: cannot open a pseudo-terminal: " << error << '\n';
@@ -43,7 +49,7 @@ int main(int argc, char** argv)
     }
 
     std::cout << "ready " << link.path() << std::endl;
-    sim::ServeLoop(options, terminal.masterFd(), stop).run();
+    sim::ServeLoop(options, terminal.masterFd(), stop, options.timestampsPath.empty() ? nullptr : &timestamps).run();
     // After the last of --exit-after replies, let the client take it first.
     if (options.exitAfter && !stop.stopRequested())
         terminal.waitUntilClientHasRead(std::chrono::seconds{2});

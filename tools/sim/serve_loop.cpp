@@ -5,6 +5,7 @@
 #include "line_timing.h"
 #include "reply_plan.h"
 #include "stop_signals.h"
+#include "timestamp_log.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,10 +25,11 @@ constexpr auto kHangUpBackOff = 10ms;
 
 }  // namespace
 
-ServeLoop::ServeLoop(const SimOptions& options, int lineFd, const StopSignals& stop)
+ServeLoop::ServeLoop(const SimOptions& options, int lineFd, const StopSignals& stop, TimestampLog* timestamps)
     : m_options(options)
     , m_lineFd(lineFd)
     , m_stop(stop)
+    , m_timestamps(timestamps)
     , m_sensor(options.address)
     , m_framer(frameSilence(options.baud))
     , m_start(std::chrono::steady_clock::now())
@@ -79,6 +81,10 @@ void ServeLoop::readLine(SteadyTime now)
 
 void ServeLoop::answer(const Frame& request, SteadyTime now)
 {
+    // The tool's eight-byte requests are cut as soon as they are whole, so
+    // `now` is when the last byte came in.
+    if (m_timestamps)
+        m_timestamps->requestArrived(now);
     if (m_options.verbose)
         log("rx", request);
     if (m_options.silent || answeredEnough())
@@ -99,14 +105,17 @@ void ServeLoop::answer(const Frame& request, SteadyTime now)
     const ReplyShaping shaping{m_options.baud, m_options.paced, m_options.delay, m_options.truncateTo, m_options.split};
 
     std::vector<std::uint8_t> sent;
-    for (TimedChunk& chunk : planReply(*reply, noise, shaping)) {
+    std::vector<TimedChunk> chunks = planReply(*reply, noise, shaping);
+    for (TimedChunk& chunk : chunks) {
         sent.insert(sent.end(), chunk.bytes.begin(), chunk.bytes.end());
         // Never ahead of what is already queued, so bytes keep their order.
         SteadyTime due = now + chunk.offset;
         if (!m_pending.empty())
             due = std::max(due, m_pending.back().due);
-        m_pending.push_back({due, std::move(chunk.bytes)});
+        m_pending.push_back({due, std::move(chunk.bytes), false});
     }
+    if (!chunks.empty())
+        m_pending.back().endsReply = true;
     if (m_options.verbose)
         log("tx", sent);
 }
@@ -115,6 +124,10 @@ void ServeLoop::writeDue(SteadyTime now)
 {
     while (!m_pending.empty() && m_pending.front().due <= now) {
         const std::vector<std::uint8_t>& bytes = m_pending.front().bytes;
+        // Read before the write: the client may take the bytes before this
+        // process runs again.
+        if (m_timestamps && m_pending.front().endsReply)
+            m_timestamps->replyWritten(std::chrono::steady_clock::now());
         // When nobody drains the line the bytes are lost, as on a real wire.
         if (::write(m_lineFd, bytes.data(), bytes.size()) < 0 && m_options.verbose)
             std::fprintf(stderr, "-- write failed: %s\n", std::strerror(errno));

@@ -11,12 +11,14 @@
 namespace sim {
 
 class StopSignals;
+class TimestampLog;
 
 // Serves requests on the master side of the line until a stop signal, or
 // until --exit-after replies have gone out.
 class ServeLoop {
 public:
-    ServeLoop(const SimOptions& options, int lineFd, const StopSignals& stop);
+    // `timestamps`, when given, records each request and reply.
+    ServeLoop(const SimOptions& options, int lineFd, const StopSignals& stop, TimestampLog* timestamps = nullptr);
 
     void run();
 
@@ -24,6 +26,7 @@ private:
     struct PendingWrite {
         SteadyTime due;
         std::vector<std::uint8_t> bytes;
+        bool endsReply = false;
     };
 
     void readLine(SteadyTime now);
@@ -36,6 +39,7 @@ private:
     const SimOptions& m_options;
     int m_lineFd;
     const StopSignals& m_stop;
+    TimestampLog* m_timestamps;
     VirtualSensor m_sensor;
     RtuFramer m_framer;
     std::deque<PendingWrite> m_pending;

@@ -25,6 +25,7 @@ struct SimOptions {
     bool split = false;
     std::optional<int> exitAfter;
     bool verbose = false;
+    std::string timestampsPath;              // none: no timestamp log
 };
 
 struct ParsedOptions {

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+// Readings of this process's own clocks and resources, for figures that two
+// processes compare (the monotonic clock) or that are taken as differences.
+std::int64_t monotonicNs();
+
+struct UsageReading {
+    double cpuSeconds = 0;       // user + system
+    long peakResidentKb = 0;     // ru_maxrss
+    long contextSwitches = 0;    // voluntary + involuntary: each wake-up costs one
+};
+
+UsageReading ownUsage();
+
+// Nanoseconds of the monotonic clock since this process started, from the
+// kernel's start time (10 ms steps); for when no launcher passed its own reading.
+std::int64_t sinceProcessStartNs();

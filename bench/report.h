@@ -1,0 +1,34 @@
+#pragma once
+
+#include "measurement_runs.h"
+
+#include <string>
+#include <vector>
+
+// The shortest period at which our window still decoded every reply, on a
+// line paced at `baud`.
+struct FloorSearch {
+    int baud = 0;
+    int shortestMs = 0;  // 0: not even the longest period tried
+    std::string steps;   // "50:ok 40:ok 30:lost 12/300"
+};
+
+// Everything one suite run measured.
+struct SuiteResults {
+    int polls = 0;
+    int periodMs = 0;
+    int idleSeconds = 0;
+    int floorPolls = 0;
+    std::string peerPath;
+    std::string loadAtStart;  // /proc/loadavg's first three figures
+    std::string loadAtEnd;
+    OurPolling ours;
+    OurPolling oursHidden;
+    OtherPolling peer;
+    OtherPolling bare;
+    IdleWindow idle;
+    std::vector<FloorSearch> floors;
+};
+
+// The one table, on standard output.
+void printReport(const SuiteResults& results);

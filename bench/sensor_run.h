@@ -1,0 +1,52 @@
+#pragma once
+
+#include "child_process.h"
+
+#include <optional>
+#include <string>
+
+// A fresh folder under the temporary folder, removed with everything in it.
+class WorkFolder {
+public:
+    WorkFolder();
+    ~WorkFolder();
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+
+    bool valid() const { return !m_path.empty(); }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// How the virtual sensor runs for one measurement.
+struct SensorSetup {
+    int baud = 9600;
+    bool paced = false;
+    std::string values;            // the six measurement registers, "T,H,L,P,S,D"
+    std::optional<int> exitAfter;  // replies before it leaves on its own
+};
+
+// The virtual sensor, publishing COM4 in `folder` and logging when each
+// request arrived and each reply left.
+class SensorRun {
+public:
+    SensorRun(std::string simPath, const WorkFolder& folder);
+
+    // Returns once the link exists.
+    bool start(const SensorSetup& setup, std::string& error);
+    bool waitForExit(std::chrono::milliseconds limit) { return m_process.waitFor(limit); }
+    bool running() const { return m_process.running(); }
+    // Stops it, which writes the timestamp file out.
+    void stop();
+
+    std::string linkPath() const { return m_folder.file("COM4"); }
+    std::string timestampsPath() const { return m_folder.file("sensor-times.log"); }
+
+private:
+    std::string m_simPath;
+    const WorkFolder& m_folder;
+    ChildProcess m_process;
+};
