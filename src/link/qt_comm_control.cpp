@@ -232,6 +232,9 @@ void QtCommControl::setOutput(const QByteArray& bytes)
     if (!m_port.isOpen())
         return;
     m_port.write(bytes);
+    // Hands the bytes to the driver now instead of after the next trip
+    // through the event loop, so a polled request leaves on its tick.
+    m_port.flush();
 }
 
 QByteArray QtCommControl::Input()

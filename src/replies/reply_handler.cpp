@@ -29,6 +29,16 @@ QLineEdit* valueBox(const MainWindowControls& controls, const FieldText& field)
     return nullptr;
 }
 
+// A palette change repaints the box, so it is made only when the colour differs.
+void setTextBlack(QLineEdit* box)
+{
+    QPalette palette = box->palette();
+    if (palette.color(QPalette::Text) == Qt::black)
+        return;
+    palette.setColor(QPalette::Text, Qt::black);
+    box->setPalette(palette);
+}
+
 }  // namespace
 
 void frmMain::MSComm1_OnComm()
@@ -52,11 +62,8 @@ void frmMain::MSComm1_OnComm()
             if (QLineEdit* box = valueBox(m_controls, field))
                 box->setText(field.text);
         }
-        for (int k = 0; k < decoding.valueFieldsToBlacken; ++k) {
-            QPalette palette = m_controls.txtValue[k]->palette();
-            palette.setColor(QPalette::Text, Qt::black);
-            m_controls.txtValue[k]->setPalette(palette);
-        }
+        for (int k = 0; k < decoding.valueFieldsToBlacken; ++k)
+            setTextBlack(m_controls.txtValue[k]);
         break;
     }
     case 2:

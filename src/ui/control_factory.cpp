@@ -134,6 +134,10 @@ QWidget* createImage(const LayoutRow& row, QWidget* parent)
     if (row.picture)
         image->setPixmap(row.picture());
     image->setScaledContents(true);
+    // Painting its own background (the panel's colour, so transparent corners
+    // look the same) spares the lamps stacked behind a repaint when one of
+    // them comes to the front.
+    image->setAutoFillBackground(true);
     return image;
 }
 
