@@ -6,10 +6,11 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   fonts-noto-cjk fonts-dejavu-core
   xvfb xauth
   clang libclang-rt-14-dev
+  llvm  # llvm-symbolizer: function names and lines in the fuzzers' reports
 )
 
 missing=()

@@ -126,10 +126,16 @@ void LineFaultsTest::faultyReplies()
     bench.window->comDoOnce_Click();
     QCOMPARE(bench.c().txtCommand->text(), kMeasurementRequest);
     const QPlainTextEdit* shown = bench.c().txtState;
-    if (shownBytes != 0) {
+    if (shownBytes > 0) {
         QTRY_VERIFY_WITH_TIMEOUT(shown->toPlainText().endsWith(kWholeReply), kReplyWaitMs);
-        if (shownBytes > 0)
-            QCOMPARE(shown->toPlainText().size(), 3 * shownBytes);
+        QCOMPARE(shown->toPlainText().size(), 3 * shownBytes);
+        QCOMPARE(frontLamp(bench.c()), bench.c().imgConnected);
+    } else if (shownBytes < 0) {
+        // Noise alone reaches the threshold, and bytes that arrive after an
+        // event has read the buffer are dropped with it, so how much of the
+        // reply is shown depends on how the bytes happen to arrive.
+        QTRY_VERIFY_WITH_TIMEOUT(bench.window->eventCount() > eventsBefore, kReplyWaitMs);
+        QVERIFY(!shown->toPlainText().isEmpty());
         QCOMPARE(frontLamp(bench.c()), bench.c().imgConnected);
     } else {
         if (leftWaiting > 0)
