@@ -9,10 +9,27 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 
 namespace {
+
 const QString kPortNotOpen = QStringLiteral("打开串口出错，请确定串口是否已被占用");
+
+// Polling sends the same request every period; a box whose text does not
+// change is left alone rather than laid out and repainted again.
+void emptyReplyBox(QPlainTextEdit* box)
+{
+    if (!box->document()->isEmpty())
+        box->clear();
 }
+
+void showRequestText(QLineEdit* box, const QString& text)
+{
+    if (box->text() != text)
+        box->setText(text);
+}
+
+}  // namespace
 
 void frmMain::resetPortForRequest()
 {
@@ -32,7 +49,7 @@ void frmMain::writeRequest(const RequestFrame& frame)
 bool frmMain::sendSequenceA(const RequestFrame& frame, qint16 cmdType, qint16 replyLength,
                             std::optional<qint16> startReadId)
 {
-    m_controls.txtState->clear();
+    emptyReplyBox(m_controls.txtState);
 
     if (!MSComm1.PortOpen()) {
         showMessage(kPortNotOpen);
@@ -57,7 +74,7 @@ bool frmMain::sendSequenceA(const RequestFrame& frame, qint16 cmdType, qint16 re
     m_lastRequest = buffer;
 
     SendText = requestHexText(frameBytes(buffer));
-    m_controls.txtCommand->setText(SendText);
+    showRequestText(m_controls.txtCommand, SendText);
     return true;
 }
 
@@ -65,7 +82,7 @@ void frmMain::sendSequenceB(const RequestFrame& frame, qint16 cmdType, std::opti
 {
     CmdType = cmdType;
     SendText.clear();
-    m_controls.txtState->clear();
+    emptyReplyBox(m_controls.txtState);
     resetPortForRequest();
 
     RequestFrame buffer = frame;
@@ -77,7 +94,7 @@ void frmMain::sendSequenceB(const RequestFrame& frame, qint16 cmdType, std::opti
         ReplyLength = *replyLength;
     SendText = requestHexText(frameBytes(buffer));
     MSComm1.setRThreshold(kWriteReplyLength);
-    m_controls.txtCommand->setText(SendText);
+    showRequestText(m_controls.txtCommand, SendText);
     m_lastRequest = buffer;
 
     if (MSComm1.PortOpen()) {
