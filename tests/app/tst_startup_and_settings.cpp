@@ -14,12 +14,6 @@ int selected(const QComboBox* list)
     return index >= 0 && list->currentText() == list->itemText(index) ? index : -1;
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void pick(QComboBox* list, int index)
 {
     list->setCurrentIndex(index);
@@ -89,7 +83,7 @@ void StartupAndSettingsTest::startsFromSavedSettings()
     QCOMPARE(frontLamp(f.c()), f.c().imgNotConnected);
     QVERIFY(f.boxes.shown.isEmpty());
     // Nothing is written at start-up.
-    QCOMPARE(fileBytes(f.settingsPath), content.isNull() ? QByteArray() : content);
+    QCOMPARE(fileContent(f.settingsPath), content.isNull() ? QByteArray() : content);
 }
 
 void StartupAndSettingsTest::portThatFailsToOpenStillCountsAsReady()
@@ -116,7 +110,7 @@ void StartupAndSettingsTest::portPickReopensWithSavedSpeed()
     QCOMPARE(int(f.window->CommNum), 2);
     QCOMPARE(int(f.window->CommRate), 9600);
     QVERIFY(f.boxes.shown.isEmpty());
-    QCOMPARE(fileBytes(f.settingsPath), QByteArray("4,9600\r\n"));
+    QCOMPARE(fileContent(f.settingsPath), QByteArray("4,9600\r\n"));
 }
 
 void StartupAndSettingsTest::saveWritesExactBytesAndReopens()
@@ -126,7 +120,7 @@ void StartupAndSettingsTest::saveWritesExactBytesAndReopens()
     f.c().Combo2->setCurrentIndex(3);
     f.window->cmdCom_Click();
 
-    QCOMPARE(fileBytes(f.settingsPath), QByteArray::fromHex("352C31393230300D0A"));
+    QCOMPARE(fileContent(f.settingsPath), QByteArray::fromHex("352C31393230300D0A"));
     QCOMPARE(f.port.openedWith.last(), QStringLiteral("COM5:19200,N,8,1"));
     QVERIFY(f.port.PortOpen());
     QCOMPARE(f.port.RThreshold(), 1);
@@ -140,7 +134,7 @@ void StartupAndSettingsTest::saveWithoutChosenSpeedWritesFirstEntry()
 {
     WindowFixture f("4,2400\r\n");
     f.window->cmdCom_Click();
-    QCOMPARE(fileBytes(f.settingsPath), QByteArray("4,4800\r\n"));
+    QCOMPARE(fileContent(f.settingsPath), QByteArray("4,4800\r\n"));
     QCOMPARE(f.port.openedWith.last(), QStringLiteral("COM4:4800,N,8,1"));
 }
 
@@ -149,7 +143,7 @@ void StartupAndSettingsTest::saveWithoutPortAsksForOne()
     WindowFixture f("17,9600\r\n");
     f.window->cmdCom_Click();
     QCOMPARE(f.boxes.texts(), QStringList{"请选择端口"});
-    QCOMPARE(fileBytes(f.settingsPath), QByteArray("17,9600\r\n"));
+    QCOMPARE(fileContent(f.settingsPath), QByteArray("17,9600\r\n"));
     QVERIFY(!f.port.PortOpen());
 
     // Typed text is not a chosen entry either.
@@ -167,7 +161,7 @@ void StartupAndSettingsTest::saveReportsPortThatWillNotOpen()
     f.c().Combo1->setCurrentIndex(6);
     f.window->cmdCom_Click();
 
-    QCOMPARE(fileBytes(f.settingsPath), QByteArray("7,9600\r\n"));
+    QCOMPARE(fileContent(f.settingsPath), QByteArray("7,9600\r\n"));
     QVERIFY(f.window->portReady());
     QCOMPARE(f.boxes.shown.size(), 1);
     const auto& box = f.boxes.shown[0];

@@ -2,8 +2,9 @@
 // start-up: the operator is told, the old file stays as it was, and a damaged
 // file never opens a port by accident. A sensor listens on COM4 throughout, so
 // that a failure can only come from the file.
-#include "support/file_size_limit.h"
 #include "faults/sensor_bench.h"
+#include "support/file_size_limit.h"
+#include "support/settings_fixture.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -19,18 +20,6 @@ namespace {
 
 const QString kSaved = QStringLiteral("串口设置保存成功");
 constexpr int k9600Entry = 1;
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 void chooseCom4At9600(const SensorBench& bench)
 {
@@ -74,7 +63,7 @@ void SettingsFaultsTest::failedSaveKeepsOldFile()
     QString oldFile;
     if (folderIsAFile) {
         oldFile = bench.folder.filePath(QStringLiteral("plain"));
-        QVERIFY(writeFile(oldFile, oldContent));
+        QVERIFY(writeFileContent(oldFile, oldContent));
         bench.settingsPath = oldFile + QStringLiteral("/comm.set");
         QVERIFY(bench.start(kSensorValues, QByteArray()));
     } else {
@@ -94,7 +83,7 @@ void SettingsFaultsTest::failedSaveKeepsOldFile()
         bench.window->cmdCom_Click();
     }
 
-    QCOMPARE(contentOf(oldFile), oldContent);
+    QCOMPARE(fileContent(oldFile), oldContent);
     QCOMPARE(bench.boxes.shown.size(), 1);
     const RecordingMessageBoxes::Shown& box = bench.boxes.shown[0];
     QVERIFY(box.text != kSaved);
@@ -139,7 +128,7 @@ void SettingsFaultsTest::startsFromDamagedFile()
     chooseCom4At9600(bench);
     bench.window->cmdCom_Click();
     QCOMPARE(bench.boxes.texts(), QStringList{kSaved});
-    QCOMPARE(contentOf(bench.settingsPath), QByteArray("4,9600\r\n"));
+    QCOMPARE(fileContent(bench.settingsPath), QByteArray("4,9600\r\n"));
     QVERIFY(bench.port.PortOpen());
 }
 

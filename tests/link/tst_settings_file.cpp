@@ -1,4 +1,5 @@
 #include "link/settings_file.h"
+#include "support/settings_fixture.h"
 #include "support/file_size_limit.h"
 
 #include <QDir>
@@ -7,18 +8,6 @@
 #include <QTest>
 
 namespace {
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeRaw(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 }  // namespace
 
@@ -74,7 +63,7 @@ void TestSettingsFile::read()
     QVERIFY(folder.isValid());
     const QString path = settingsFilePath(folder.path());
     if (exists)
-        QVERIFY(writeRaw(path, content));
+        QVERIFY(writeFileContent(path, content));
 
     const CommSettingsRead found = readCommSettings(path);
     QCOMPARE(found.fileFound, exists);
@@ -105,12 +94,12 @@ void TestSettingsFile::bytes()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = settingsFilePath(folder.path());
-    QVERIFY(writeRaw(path, "an older and much longer content\r\n"));
+    QVERIFY(writeFileContent(path, "an older and much longer content\r\n"));
 
     QCOMPARE(commSettingsBytes(settings), expected);
     const std::optional<QString> error = writeCommSettings(path, settings);
     QVERIFY2(!error, qPrintable(error.value_or(QString())));
-    QCOMPARE(contentOf(path), expected);
+    QCOMPARE(fileContent(path), expected);
 }
 
 void TestSettingsFile::writeThenRead()
@@ -147,16 +136,16 @@ void TestSettingsFile::failedWriteKeepsOldFile()
     QString path;
     if (folderIsAFile) {
         const QString notAFolder = folder.filePath(QStringLiteral("plain"));
-        QVERIFY(writeRaw(notAFolder, oldContent));
+        QVERIFY(writeFileContent(notAFolder, oldContent));
         path = settingsFilePath(notAFolder);
         error = writeCommSettings(path, {4, 9600});
-        QCOMPARE(contentOf(notAFolder), oldContent);
+        QCOMPARE(fileContent(notAFolder), oldContent);
     } else {
         path = settingsFilePath(folder.path());
-        QVERIFY(writeRaw(path, oldContent));
+        QVERIFY(writeFileContent(path, oldContent));
         const FileSizeLimit diskFull(4);
         error = writeCommSettings(path, {5, 19200});
-        QCOMPARE(contentOf(path), oldContent);
+        QCOMPARE(fileContent(path), oldContent);
     }
     QVERIFY(error.has_value());
     QVERIFY2(error->contains(QStringLiteral("comm.set")), qPrintable(*error));

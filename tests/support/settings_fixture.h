@@ -17,3 +17,17 @@ inline QString writeCommSet(const QTemporaryDir& folder, const QByteArray& conte
     }
     return path;
 }
+
+// The bytes of a file, or none when it cannot be read.
+inline QByteArray fileContent(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes the bytes as the whole file; false when that fails.
+inline bool writeFileContent(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
