@@ -2,9 +2,8 @@
 // real port adapter, a pseudo-terminal and the sensor's own answers.
 #include "app/frm_main.h"
 #include "link/qt_comm_control.h"
-#include "support/recording_message_boxes.h"
-#include "support/settings_fixture.h"
 #include "support/virtual_sensor_process.h"
+#include "support/window_fixture.h"
 #include "ui/lamps.h"
 
 #include <QLabel>
@@ -12,30 +11,22 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
-#include <memory>
-
 namespace {
 
 constexpr int kReplyWaitMs = 5000;
 const QStringList kSensorValues{"--values", "2534,4512,100,101,250,3599"};
 
-// The sensor, comm.set naming its port, and the window started from it.
-struct Bench {
-    explicit Bench(const QStringList& sensorArguments = kSensorValues) : sensor(sensorArguments)
-    {
-        QVERIFY(sensor.start());
-        settingsPath = writeCommSet(folder);
-        window = std::make_unique<frmMain>(port, boxes, settingsPath);
-    }
-
-    const MainWindowControls& c() const { return window->controls(); }
+// The sensor, started before the window so that start-up finds its port.
+struct RunningSensor {
+    explicit RunningSensor(const QStringList& arguments) : sensor(arguments) { started = sensor.start(); }
 
     VirtualSensorProcess sensor;
-    QTemporaryDir folder;
-    QString settingsPath;
-    QtCommControl port;
-    RecordingMessageBoxes boxes;
-    std::unique_ptr<frmMain> window;
+    bool started = false;
+};
+
+// The sensor, comm.set naming its port, and the window started from it.
+struct Bench : RunningSensor, BasicWindowFixture<QtCommControl> {
+    explicit Bench(const QStringList& sensorArguments = kSensorValues) : RunningSensor(sensorArguments) {}
 };
 
 }  // namespace
@@ -54,6 +45,7 @@ private slots:
 void EndToEndTest::singleQueryShowsTheSensorsValues()
 {
     Bench bench;
+    QVERIFY(bench.started);
     QVERIFY(bench.port.PortOpen());
     QVERIFY(bench.window->portReady());
 
@@ -69,6 +61,7 @@ void EndToEndTest::singleQueryShowsTheSensorsValues()
 void EndToEndTest::pollingDecodesEveryReply()
 {
     Bench bench({"--values", "2000,5000,10,100,0,0"});
+    QVERIFY(bench.started);
     bench.c().txtTimerSet->setText("50");
     bench.window->cmdOneM_Click();
     // Each reply is one receive event; the counter started at 1.
@@ -96,6 +89,7 @@ void EndToEndTest::writtenParametersReadBack()
     QFETCH(QString, typed);
     QFETCH(QString, readBack);
     Bench bench;
+    QVERIFY(bench.started);
     bench.c().txtsetValue[index]->setText(typed);
     bench.window->cmdSet_Click(index);
     // The write's echo is shown, then the field is cleared and read back.
@@ -108,6 +102,7 @@ void EndToEndTest::writtenParametersReadBack()
 void EndToEndTest::readAllFillsEveryParameter()
 {
     Bench bench;
+    QVERIFY(bench.started);
     for (QLineEdit* field : bench.c().txtsetValue)
         field->setText("?");
     bench.window->cmdReadRef_Click();
@@ -121,6 +116,7 @@ void EndToEndTest::readAllFillsEveryParameter()
 void EndToEndTest::addressReadAndChange()
 {
     Bench bench({"--values", "2534,4512,100,101,250,3599", "--address", "9"});
+    QVERIFY(bench.started);
     bench.window->cmdReadAdd_Click();
     QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtStationID->text(), QStringLiteral("9"), kReplyWaitMs);
     QCOMPARE(bench.c().txtSetID[0]->text(), QStringLiteral("9"));

@@ -16,10 +16,11 @@ inline QByteArray hexBytes(const char* text)
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
 
-// A window over a fake port, started from a comm.set with the given content
-// (no file for a null content).
-struct WindowFixture {
-    explicit WindowFixture(const QByteArray& commSet = QByteArrayLiteral("4,9600\r\n"))
+// A window over a port, started from a comm.set with the given content (no
+// file for a null content).
+template <class Port>
+struct BasicWindowFixture {
+    explicit BasicWindowFixture(const QByteArray& commSet = QByteArrayLiteral("4,9600\r\n"))
     {
         settingsPath = writeCommSet(folder, commSet);
         window = std::make_unique<frmMain>(port, boxes, settingsPath);
@@ -29,7 +30,9 @@ struct WindowFixture {
 
     QTemporaryDir folder;
     QString settingsPath;
-    FakeCommControl port;
+    Port port;
     RecordingMessageBoxes boxes;
     std::unique_ptr<frmMain> window;
 };
+
+using WindowFixture = BasicWindowFixture<FakeCommControl>;
