@@ -70,6 +70,7 @@ private:
     // Send sequence B: shows the frame first and tests the port last.
     void sendSequenceB(const RequestFrame& frame, qint16 cmdType, std::optional<qint16> replyLength);
     void resetPortForRequest();
+    RequestFrame withChecksum(RequestFrame buffer);
     void writeRequest(const RequestFrame& frame);
 
     // The four request fields, tested in order; the first bad one is reported.

@@ -41,6 +41,15 @@ void frmMain::resetPortForRequest()
     MSComm1.setRThreshold(0);
 }
 
+RequestFrame frmMain::withChecksum(RequestFrame buffer)
+{
+    // The checksum of bytes 0 to 5, low byte first, as Crc16 leaves it.
+    Crc16(buffer, 5);
+    buffer[6] = quint8(HiByte);
+    buffer[7] = LoByte;
+    return buffer;
+}
+
 void frmMain::writeRequest(const RequestFrame& frame)
 {
     MSComm1.setOutput(frameBytes(frame));
@@ -60,10 +69,7 @@ bool frmMain::sendSequenceA(const RequestFrame& frame, qint16 cmdType, qint16 re
     bringToFront(m_controls.ImgYellow);
     resetPortForRequest();
 
-    RequestFrame buffer = frame;
-    Crc16(buffer, 5);
-    buffer[6] = quint8(HiByte);
-    buffer[7] = LoByte;
+    const RequestFrame buffer = withChecksum(frame);
 
     ReplyLength = replyLength;
     if (startReadId)
@@ -85,10 +91,7 @@ void frmMain::sendSequenceB(const RequestFrame& frame, qint16 cmdType, std::opti
     emptyReplyBox(m_controls.txtState);
     resetPortForRequest();
 
-    RequestFrame buffer = frame;
-    Crc16(buffer, 5);
-    buffer[6] = quint8(HiByte);
-    buffer[7] = LoByte;
+    const RequestFrame buffer = withChecksum(frame);
 
     if (replyLength)
         ReplyLength = *replyLength;
