@@ -41,3 +41,6 @@ private:
 
 // A file's text, or empty when it cannot be read.
 std::string fileText(const std::string& path);
+
+// The executable `name` in a folder of PATH, or empty when there is none.
+std::string programOnPath(const std::string& name);

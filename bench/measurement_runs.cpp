@@ -58,13 +58,6 @@ std::vector<std::string> windowEnvironment(const WorkFolder& folder)
     return environment;
 }
 
-bool writeCommSet(const WorkFolder& folder, int baud)
-{
-    std::ofstream file(folder.file("comm.set"), std::ios::binary);
-    file << "4," << baud << "\r\n";
-    return bool(file);
-}
-
 bool ranCleanly(const ChildProcess& child)
 {
     return child.usage().exitedNormally && child.usage().exitCode == 0;
@@ -118,6 +111,13 @@ OtherPolling runOtherPoller(const RunContext& context, const std::string& progra
 }
 
 }  // namespace
+
+bool writeCommSet(const WorkFolder& folder, int baud)
+{
+    std::ofstream file(folder.file("comm.set"), std::ios::binary);
+    file << "4," << baud << "\r\n";
+    return bool(file);
+}
 
 std::map<std::string, double> parseFigures(const std::string& text)
 {

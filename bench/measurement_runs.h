@@ -8,9 +8,10 @@
 
 // Where the programs are, and what every run shares.
 struct RunContext {
-    std::string selfPath;  // this program, for its window modes and the bare poller
-    std::string simPath;   // tv4182e-sim
-    std::string values;    // the sensor's fixed measurements, "T,H,L,P,S,D"
+    std::string selfPath;     // this program, for its window modes and the bare poller
+    std::string simPath;      // tv4182e-sim
+    std::string values;       // the sensor's fixed measurements, "T,H,L,P,S,D"
+    std::string programPath;  // tv4182e, the operator's program
 };
 
 // A run of our window polling the sensor.
@@ -51,6 +52,9 @@ OurPolling runOurPolling(const RunContext& context, const SensorSetup& sensor, i
 OtherPolling runPeerPolling(const RunContext& context, const std::string& peerPath, int periodMs, int polls);
 OtherPolling runBarePolling(const RunContext& context, int periodMs, int polls);
 IdleWindow runIdleWindow(const RunContext& context, int idleSeconds);
+
+// A comm.set in `folder` naming COM4 at `baud`.
+bool writeCommSet(const WorkFolder& folder, int baud);
 
 // "name value" lines, as the window modes print them.
 std::map<std::string, double> parseFigures(const std::string& text);

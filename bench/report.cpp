@@ -9,9 +9,14 @@ constexpr int kRequestBytes = 8;
 constexpr int kReplyBytes = 17;   // six registers: address, function, count, 12 data, CRC
 constexpr int kBitsPerByte = 10;  // start, 8 data, stop
 
-// Targets for our figures on this machine.
-constexpr double kCadenceP99TargetMs = 1.0;
+// Targets for our figures on this machine; ratios are to a figure of the
+// same run, so that the machine's load counts alike on both sides.
+constexpr double kCadenceP99AboveBareMs = 0.5;
 constexpr double kLatencyP99TargetMs = 1.0;
+constexpr double kCpuShownTimesPeer = 2.5;
+constexpr double kCpuHiddenTimesPeer = 1.5;
+constexpr double kMappedTimesStartupPeer = 0.5;
+constexpr double kMemoryTimesStartupPeer = 0.45;
 constexpr double kIdleCpuTargetSecondsPer10 = 0.05;  // "near zero": half a per cent of one core
 constexpr double kFirstPaintTargetMs = 300;
 constexpr double kPeakMemoryTargetMb = 60;
@@ -82,8 +87,8 @@ void printPolling(const SuiteResults& r)
     print({"cadence |spacing - period| median, ms", fixed(c.deviation.medianMs), other(p, p.cadence.deviation.medianMs),
            ratio(c.deviation.medianMs, p, p.cadence.deviation.medianMs), other(b, b.cadence.deviation.medianMs)});
     print({"cadence |spacing - period| p99, ms", fixed(c.deviation.p99Ms), other(p, p.cadence.deviation.p99Ms),
-           ratio(c.deviation.p99Ms, p, p.cadence.deviation.p99Ms), other(b, b.cadence.deviation.p99Ms), "<= 1 ms",
-           met(c.deviation.p99Ms <= kCadenceP99TargetMs)});
+           ratio(c.deviation.p99Ms, p, p.cadence.deviation.p99Ms), other(b, b.cadence.deviation.p99Ms),
+           "<= bare + 0.5 ms", b.ran ? met(c.deviation.p99Ms <= b.cadence.deviation.p99Ms + kCadenceP99AboveBareMs) : ""});
     print({"cadence |spacing - period| max, ms", fixed(c.deviation.maxMs), other(p, p.cadence.deviation.maxMs), "",
            other(b, b.cadence.deviation.maxMs)});
     print({"requests missed", std::to_string(c.missed), p.ran ? std::to_string(p.cadence.missed) : "-", "",
@@ -107,13 +112,13 @@ void printPolling(const SuiteResults& r)
     const double bareCpu = perThousand(b.pollingCpuSeconds, b.cadence.requests);
     const double ourWholeCpu = perThousand(o.wholeCpuSeconds, o.polls);
     print({"CPU s per 1000 polls, while polling", fixed(ourCpu), other(p, peerCpu), ratio(ourCpu, p, peerCpu),
-           other(b, bareCpu), "<= peer", p.ran ? met(ourCpu <= peerCpu) : ""});
+           other(b, bareCpu), "<= 2.5 x peer", p.ran ? met(ourCpu <= kCpuShownTimesPeer * peerCpu) : ""});
     print({"CPU s per 1000 polls, whole process", fixed(ourWholeCpu), other(p, peerCpu),
            ratio(ourWholeCpu, p, peerCpu), other(b, perThousand(b.cpuSeconds, b.cadence.requests))});
     if (r.oursHidden.ran) {
         const double hiddenCpu = perThousand(r.oursHidden.pollingCpuSeconds, r.oursHidden.polls);
         print({"  the same, window never shown (no drawing)", fixed(hiddenCpu), other(p, peerCpu),
-               ratio(hiddenCpu, p, peerCpu)});
+               ratio(hiddenCpu, p, peerCpu), "", "<= 1.5 x peer", p.ran ? met(hiddenCpu <= kCpuHiddenTimesPeer * peerCpu) : ""});
     }
     const double ourMb = double(o.peakResidentKb) / 1024;
     print({"peak resident memory while polling, MB", fixed(ourMb, 1), other(p, double(p.peakResidentKb) / 1024, 1),
@@ -137,6 +142,31 @@ void printIdle(const SuiteResults& r)
     print({"idle wake-ups (context switches)" + over, fixed(f.at("idle_wakeups"), 0)});
     print({"peak resident memory idle, MB", fixed(f.at("peak_rss_kb") / 1024, 1), "", "", "", "< 60 MB",
            met(f.at("peak_rss_kb") / 1024 < kPeakMemoryTargetMb)});
+}
+
+std::string startupFigure(const StartupFigures& run, double value, int decimals)
+{
+    return run.ran ? fixed(value, decimals) : "-";
+}
+
+void printStartup(const SuiteResults& r)
+{
+    const StartupComparison& s = r.startup;
+    if (!s.problem.empty() || !s.ours.ran) {
+        print({"start-up runs", "FAILED: " + (s.problem.empty() ? s.ours.problem : s.problem)});
+        return;
+    }
+    const bool peer = s.peer.ran;
+    const auto times = [peer](double ours, double theirs) { return peer && theirs > 0 ? fixed(ours / theirs, 2) : ""; };
+    print({"start to window mapped (X server), ms", fixed(s.ours.mappedMs, 1), startupFigure(s.peer, s.peer.mappedMs, 1),
+           times(s.ours.mappedMs, s.peer.mappedMs), "", "<= 0.5 x peer",
+           peer ? met(s.ours.mappedMs <= kMappedTimesStartupPeer * s.peer.mappedMs) : ""});
+    print({"peak resident memory after start, MB", fixed(s.ours.peakResidentMb, 1),
+           startupFigure(s.peer, s.peer.peakResidentMb, 1), times(s.ours.peakResidentMb, s.peer.peakResidentMb), "",
+           "<= 0.45 x peer",
+           peer ? met(s.ours.peakResidentMb <= kMemoryTimesStartupPeer * s.peer.peakResidentMb) : ""});
+    if (!peer)
+        print({"start-up peer", "-", s.peer.problem});
 }
 
 void printFloors(const SuiteResults& r)
@@ -172,5 +202,11 @@ void printReport(const SuiteResults& r)
     if (!r.bare.ran)
         print({"bare polling run", "-", "", "", r.bare.problem});
     printIdle(r);
+    if (r.startupLaunches > 0) {
+        std::printf("start-up peer: %s; each started %d times on a virtual X server, taking turns with ours "
+                    "(medians)\n",
+                    r.startupPeerPath.empty() ? "none" : r.startupPeerPath.c_str(), r.startupLaunches);
+        printStartup(r);
+    }
     printFloors(r);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "measurement_runs.h"
+#include "startup_runs.h"
 
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ struct SuiteResults {
     OtherPolling peer;
     OtherPolling bare;
     IdleWindow idle;
+    std::string startupPeerPath;
+    int startupLaunches = 0;  // 0: start-up not measured
+    StartupComparison startup;
     std::vector<FloorSearch> floors;
 };
 

@@ -4,30 +4,14 @@
 #include "child_process.h"
 #include "report.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <future>
 #include <iostream>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 
 const std::vector<int> kFloorPeriods{50, 40, 30, 25, 20, 15, 10};
 const std::vector<int> kFloorBauds{19200, 4800};
-
-std::string peerOnPath()
-{
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path ? path : "");
-    std::string folder;
-    while (std::getline(folders, folder, ':')) {
-        const std::filesystem::path candidate = std::filesystem::path(folder) / "mbpoll";
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate.string();
-    }
-    return {};
-}
 
 // Other work on the machine shows in the tails of the timings.
 std::string loadAverage()
@@ -75,11 +59,16 @@ int runSuite(const std::string& selfPath, const std::vector<std::string>& words)
     r.floorPolls = int(arguments.number("floor-polls", 300));
     const std::vector<int> floorPeriods = arguments.numbers("floor-periods", kFloorPeriods);
     const std::vector<int> floorBauds = arguments.numbers("floor-bauds", kFloorBauds);
-    r.peerPath = arguments.text("peer", peerOnPath());
+    r.peerPath = arguments.text("peer", programOnPath("mbpoll"));
     if (r.peerPath == "none")
         r.peerPath.clear();
+    r.startupPeerPath = arguments.text("startup-peer", programOnPath("cutecom"));
+    if (r.startupPeerPath == "none")
+        r.startupPeerPath.clear();
+    r.startupLaunches = int(arguments.number("launches", 5));
     const RunContext context{selfPath, arguments.text("sim", TV4182E_SIM_PATH),
-                             arguments.text("values", "2534,4512,100,101,250,3599")};
+                             arguments.text("values", "2534,4512,100,101,250,3599"),
+                             arguments.text("program", TV4182E_PROGRAM_PATH)};
     const std::string load = " polls at " + std::to_string(r.periodMs) + " ms...\n";
 
     r.loadAtStart = loadAverage();
@@ -98,6 +87,10 @@ int runSuite(const std::string& selfPath, const std::vector<std::string>& words)
     r.oursHidden = runOurPolling(context, SensorSetup{}, r.periodMs, r.polls, true);
     std::cerr << "idle window: " << r.idleSeconds << " s...\n";
     r.idle = runIdleWindow(context, r.idleSeconds);
+    if (r.startupLaunches > 0) {
+        std::cerr << "start-up on a virtual X server: " << r.startupLaunches << " launches each...\n";
+        r.startup = runStartups(context, r.startupPeerPath, r.startupLaunches);
+    }
     for (const int baud : floorBauds) {
         std::cerr << "shortest period at " << baud << " baud, paced: " << r.floorPolls << " polls a step...\n";
         r.floors.push_back(searchFloor(context, baud, floorPeriods, r.floorPolls));
@@ -106,5 +99,6 @@ int runSuite(const std::string& selfPath, const std::vector<std::string>& words)
 
     printReport(r);
     // Only a measurement that could not be made fails the run; figures never do.
-    return r.ours.ran && r.oursHidden.ran && r.bare.ran && r.idle.ran ? 0 : 1;
+    const bool startupRan = r.startupLaunches == 0 || r.startup.ours.ran;
+    return r.ours.ran && r.oursHidden.ran && r.bare.ran && r.idle.ran && startupRan ? 0 : 1;
 }

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   fonts-noto-cjk fonts-dejavu-core
   xvfb xauth
+  libxcb1-dev  # the benchmark watches the virtual X server for a window to appear
   clang libclang-rt-14-dev
   llvm  # llvm-symbolizer: function names and lines in the fuzzers' reports
 )

@@ -1,0 +1,143 @@
+#include "startup_runs.h"
+
+#include "figures.h"
+#include "process_usage.h"
+#include "virtual_display.h"
+
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kMapLimit = 20s;
+// After its window is mapped a program paints it and finishes starting;
+// its peak memory is read once it has sat idle this long.
+constexpr auto kSettle = 2s;
+constexpr auto kStopLimit = 5s;
+
+struct Launch {
+    double mappedMs = 0;
+    double peakResidentMb = 0;
+};
+
+struct Program {
+    std::string path;
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    std::string outputPath;
+};
+
+std::optional<Launch> launchOnce(const Program& program, const std::string& displayName, std::string& error)
+{
+    WindowMapWatch watch;
+    if (!watch.connect(displayName, error))
+        return std::nullopt;
+    ChildProcess child;
+    const std::int64_t startedNs = monotonicNs();
+    if (!child.start(program.path, program.arguments, program.environment, program.outputPath, error))
+        return std::nullopt;
+    const std::optional<std::int64_t> mappedNs = watch.waitForMap(kMapLimit);
+    if (!mappedNs) {
+        error = "no window appeared";
+        return std::nullopt;
+    }
+    std::this_thread::sleep_for(kSettle);
+    if (!child.running() || child.waitFor(0ms)) {
+        error = "it ended by itself";
+        return std::nullopt;
+    }
+    child.signal(SIGTERM);
+    if (!child.waitFor(kStopLimit)) {
+        error = "it did not stop";
+        return std::nullopt;
+    }
+    return Launch{double(*mappedNs - startedNs) / 1e6, double(child.usage().peakResidentKb) / 1024};
+}
+
+// Collects one program's launches; the first is a warm-up and not counted.
+class Launches {
+public:
+    explicit Launches(Program program) : m_program(std::move(program)) {}
+
+    void launch(const std::string& displayName, bool counted)
+    {
+        if (!m_problem.empty())
+            return;
+        const std::optional<Launch> launch = launchOnce(m_program, displayName, m_problem);
+        if (launch && counted) {
+            m_mappedMs.push_back(launch->mappedMs);
+            m_peakMb.push_back(launch->peakResidentMb);
+        }
+    }
+
+    StartupFigures figures() const
+    {
+        StartupFigures result;
+        result.problem = m_problem;
+        result.ran = m_problem.empty() && !m_mappedMs.empty();
+        result.launches = int(m_mappedMs.size());
+        result.mappedMs = percentile(m_mappedMs, 0.5);
+        result.peakResidentMb = percentile(m_peakMb, 0.5);
+        return result;
+    }
+
+private:
+    Program m_program;
+    std::string m_problem;
+    std::vector<double> m_mappedMs;
+    std::vector<double> m_peakMb;
+};
+
+std::vector<std::string> xEnvironment(const WorkFolder& folder, const std::string& displayName)
+{
+    // Neither program reads the settings of whoever runs the benchmark.
+    return {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + displayName, "XDG_RUNTIME_DIR=" + folder.path(),
+            "HOME=" + folder.path(), "XDG_CONFIG_HOME=" + folder.file("config")};
+}
+
+}  // namespace
+
+StartupComparison runStartups(const RunContext& context, const std::string& peerPath, int launches)
+{
+    StartupComparison result;
+    WorkFolder folder;
+    SensorRun sensor(context.simPath, folder);
+    SensorSetup setup;
+    setup.values = context.values;
+    std::string problem;
+    if (!folder.valid() || !writeCommSet(folder, setup.baud) || !sensor.start(setup, problem)) {
+        result.problem = "no sensor: " + problem;
+        return result;
+    }
+    VirtualDisplay display(folder);
+    if (!display.start(problem)) {
+        result.problem = problem;
+        return result;
+    }
+
+    // The program reads comm.set from its own folder, so a copy runs from the work folder.
+    const std::string ourCopy = folder.file("tv4182e");
+    std::error_code copyError;
+    std::filesystem::copy_file(context.programPath, ourCopy, copyError);
+    if (copyError) {
+        result.problem = "cannot copy " + context.programPath + ": " + copyError.message();
+        return result;
+    }
+    std::vector<std::string> ourEnvironment = xEnvironment(folder, display.name());
+    ourEnvironment.push_back("TV4182E_PORT_DIR=" + folder.path());
+    Launches ours({ourCopy, {}, ourEnvironment, folder.file("ours.out")});
+    Launches peer({peerPath, {}, xEnvironment(folder, display.name()), folder.file("peer.out")});
+
+    // Taking turns, so that the machine's mood meets both alike.
+    for (int i = 0; i <= launches; ++i) {
+        ours.launch(display.name(), i > 0);
+        if (!peerPath.empty())
+            peer.launch(display.name(), i > 0);
+    }
+    result.ours = ours.figures();
+    result.peer = peerPath.empty() ? StartupFigures{false, "not installed"} : peer.figures();
+    return result;
+}

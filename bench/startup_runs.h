@@ -1,0 +1,26 @@
+#pragma once
+
+#include "measurement_runs.h"
+
+#include <string>
+
+// One program started again and again on a virtual X server of its own.
+struct StartupFigures {
+    bool ran = false;
+    std::string problem;
+    int launches = 0;
+    double mappedMs = 0;        // median, from the spawn to its window mapped
+    double peakResidentMb = 0;  // median of each launch's peak, mapped and idle for a while
+};
+
+struct StartupComparison {
+    std::string problem;  // the display could not be set up
+    StartupFigures ours;
+    StartupFigures peer;
+};
+
+// Our program, started as the operator starts it (the port saved beside it
+// opens on a virtual sensor), and the peer, a serial terminal started with
+// fresh settings; `launches` of each, taking turns, after one warm-up each.
+// An empty `peerPath` leaves the peer out.
+StartupComparison runStartups(const RunContext& context, const std::string& peerPath, int launches);
