@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyleFactory>
 
 namespace {
@@ -34,6 +35,18 @@ void setTextColour(QWidget* widget, const QColor& colour)
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
     widget->setPalette(palette);
+}
+
+// In the window's face, Latin letters, digits and Chinese come out the same
+// with text shaping or without (the same glyphs, the same advances), and
+// skipping it makes laying out a text several times cheaper: the counters
+// and the receive box change theirs every poll. Only the strategy is set,
+// so face and size still come from the window.
+void skipTextShaping(QWidget* widget)
+{
+    QFont font;
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    widget->setFont(font);
 }
 
 // The layout puts each group's first row just under the caption, which only
@@ -81,9 +94,11 @@ QWidget* createLabel(const LayoutRow& row, QWidget* parent)
     case ControlLook::Hint:
         setTextColour(label, QColor(0, 0, 255));
         paintBackground(label, QPalette::Window);
+        skipTextShaping(label);
         break;
     default:
         paintBackground(label, QPalette::Window);
+        skipTextShaping(label);
         break;
     }
     return label;
@@ -104,6 +119,11 @@ QWidget* createMultiLineBox(const LayoutRow& row, QWidget* parent)
     auto* box = new QPlainTextEdit(row.text, parent);
     box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The bar paints every pixel of itself. Saying so spares the group, the
+    // frame and the window under it a repaint whenever its range changes,
+    // which a reply that wraps does twice a poll.
+    box->verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
+    skipTextShaping(box);
     return box;
 }
 
@@ -152,11 +172,15 @@ QWidget* createPanel(const LayoutRow& row, QWidget* parent)
     return panel;
 }
 
+// The line fills its own background in its parent's colour, which looks the
+// same and spares the parent a repaint whenever a control under the line
+// (a counter, in the status group) repaints.
 QWidget* createLine(const LayoutRow&, QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameStyle(QFrame::HLine | QFrame::Plain);
     line->setLineWidth(1);
+    paintBackground(line, parent->backgroundRole());
     return line;
 }
 
@@ -183,7 +207,10 @@ QWidget* createControl(const LayoutRow& row, QWidget* parent)
     QWidget* widget = createWidget(row, parent);
     widget->setObjectName(row.name);
     widget->setAccessibleName(row.name);
+    // Nothing in the window moves or grows. A fixed size also keeps a label
+    // whose text changes from asking its parent for a layout pass each time.
     widget->setGeometry(pixelsOf(row.twips));
+    widget->setFixedSize(widget->size());
     if (!row.toolTip.isEmpty())
         widget->setToolTip(row.toolTip);
     if (row.visibility == Visibility::Hidden)

@@ -1,0 +1,128 @@
+// The window takes shortcuts to draw less each poll; none may change a pixel.
+#include "protocol/hex_text.h"
+#include "ui/layout_table.h"
+#include "ui/main_window_controls.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// A text drawn as a label or a text box draws it: in the control's font,
+// from the top left, wrapping at the control's width.
+QImage drawn(const QString& text, QFont font, QFont::StyleStrategy strategy, int width)
+{
+    font.setStyleStrategy(strategy);
+    QImage image(width, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    return image;
+}
+
+QString everyByteAsHex()
+{
+    QByteArray bytes;
+    for (int value = 0; value < 256; ++value)
+        bytes.append(char(value));
+    return replyHexText(bytes);
+}
+
+}  // namespace
+
+class TestDrawingShortcuts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void textNeedsNoShaping_data();
+    void textNeedsNoShaping();
+    void receiveBarPaintsEveryPixel_data();
+    void receiveBarPaintsEveryPixel();
+
+private:
+    std::unique_ptr<QWidget> m_window;
+    MainWindowControls m_controls;
+};
+
+void TestDrawingShortcuts::init()
+{
+    m_window = std::make_unique<QWidget>();
+    m_controls = buildMainWindow(m_window.get(), QStringLiteral("TV4182E"));
+}
+
+void TestDrawingShortcuts::cleanup()
+{
+    m_window.reset();
+}
+
+// The receive box and the plain labels skip text shaping; in the face the
+// window found on this machine, every text they show must come out the same.
+void TestDrawingShortcuts::textNeedsNoShaping_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("txtState: every byte as hex") << "txtState" << everyByteAsHex();
+    QTest::newRow("lblCounter: counts") << "lblCounter" << "0 1 9 10 99 100 999 1000 9999 10000 65535";
+    QTest::newRow("lblErrCounter: counts") << "lblErrCounter" << "2147483647 1234567890";
+    for (const LayoutRow& row : mainWindowLayout()) {
+        if (row.kind == ControlKind::Label && (row.look == ControlLook::Plain || row.look == ControlLook::Hint)
+            && !row.text.isEmpty())
+            QTest::newRow(qPrintable(row.name + ": " + row.text)) << row.name << row.text;
+    }
+}
+
+void TestDrawingShortcuts::textNeedsNoShaping()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    const QWidget* widget = m_window->findChild<QWidget*>(control);
+    QVERIFY(widget);
+    QCOMPARE(widget->font().styleStrategy(), QFont::PreferNoShaping);
+    const int width = qMax(widget->width(), 200);
+    QCOMPARE(drawn(text, widget->font(), QFont::PreferNoShaping, width),
+             drawn(text, widget->font(), QFont::PreferDefault, width));
+}
+
+// The receive box's scroll bar promises to paint all of itself, so nothing
+// under it is repainted; a pixel it left out would show stale contents.
+void TestDrawingShortcuts::receiveBarPaintsEveryPixel_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty: nothing to scroll") << QString();
+    QTest::newRow("a reply that wraps: something to scroll") << everyByteAsHex();
+}
+
+void TestDrawingShortcuts::receiveBarPaintsEveryPixel()
+{
+    QFETCH(QString, text);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_controls.txtState->setPlainText(text);
+    QCoreApplication::sendPostedEvents();
+    QScrollBar* bar = m_controls.txtState->verticalScrollBar();
+    QVERIFY(bar->testAttribute(Qt::WA_OpaquePaintEvent));
+    QCOMPARE(bar->maximum() > 0, !text.isEmpty());
+
+    const QColor unpainted(255, 0, 255);
+    QImage image(bar->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(unpainted);
+    bar->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            QVERIFY2(image.pixelColor(x, y) != unpainted, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    }
+}
+
+QTEST_MAIN(TestDrawingShortcuts)
+#include "tst_drawing_shortcuts.moc"
