@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/message_boxes.h"
+#include "app/timer_wake_up.h"
 #include "device/device_request.h"
 #include "device/reply_meaning.h"
 #include "device/request_fields.h"
@@ -102,6 +103,7 @@ private:
     const QString m_settingsFile;
     MainWindowControls m_controls;
     QTimer Timer2;
+    TimerWakeUp m_timer2WakeUp{Timer2};  // ticks on time, not up to 1 ms late
 
     qint16 CmdType = 0;
     qint16 ReplyLength = 0;

@@ -64,12 +64,14 @@ void frmMain::cmdOneM_Click()
     }
     // The first query goes out one period from now.
     Timer2.start(std::get<int>(period));
+    m_timer2WakeUp.started();
 }
 
 void frmMain::cmdStopOnce_Click()
 {
     m_controls.PictureShow->setVisible(true);
     Timer2.stop();
+    m_timer2WakeUp.stopped();
 }
 
 void frmMain::Timer2_Timer()
