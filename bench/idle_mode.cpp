@@ -28,6 +28,7 @@ int runIdleMode(int argc, char** argv)
     const std::int64_t launchedAtNs = arguments.number("launched-at", enteredNs - sinceStartAtEntryNs);
     const int idleMs = int(arguments.number("idle-seconds", 10) * 1000);
 
+    prepareEventLoop();
     QApplication app(argc, argv);
     prepareApplication();
     QtCommControl port;

@@ -68,6 +68,7 @@ int runPollMode(int argc, char** argv)
     const QString expectedText =
         replyHexText(QByteArray::fromHex(QByteArray::fromStdString(arguments.text("expect"))));
 
+    prepareEventLoop();
     QApplication app(argc, argv);
     prepareApplication();
     QtCommControl port;

@@ -8,6 +8,12 @@
 #include <QStyle>
 #include <QWidget>
 
+void prepareEventLoop()
+{
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
+}
+
 void prepareApplication()
 {
     QApplication::setApplicationName(kApplicationTitle);

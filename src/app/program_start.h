@@ -5,6 +5,12 @@ class QWidget;
 // The steps the program takes around its window, shared with the tools that
 // start the window as the operator's program does (benchmark, preview).
 
+// Before the QApplication exists: Qt's own event loop rather than GLib's.
+// GLib's writes to its wake-up descriptor for every event posted and runs
+// more code a turn; Qt's wakes once a turn. Nothing in the window needs
+// GLib's loop. An explicit QT_NO_GLIB in the environment is left alone.
+void prepareEventLoop();
+
 // Names the application (message boxes and the desktop show it) and gives it
 // the green lamp as its icon. Needs the QApplication.
 void prepareApplication();
