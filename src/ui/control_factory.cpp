@@ -2,10 +2,11 @@
 
 #include "ui/font_faces.h"
 #include "ui/layout_table.h"
+#include "ui/remembered_looks_style.h"
 #include "ui/twips.h"
 
+#include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -59,6 +60,17 @@ QStyle* captionInBorderStyle()
         style = QStyleFactory::create(QStringLiteral("Windows"));
         if (style)
             style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
+// The application's own style, drawing each look of a scroll bar once.
+QStyle* rememberedLooksStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new RememberedLooksStyle(QStyleFactory::create(QApplication::style()->name()));
+        style->setParent(QCoreApplication::instance());
     }
     return style;
 }
@@ -119,10 +131,13 @@ QWidget* createMultiLineBox(const LayoutRow& row, QWidget* parent)
     auto* box = new QPlainTextEdit(row.text, parent);
     box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // The bar paints every pixel of itself. Saying so spares the group, the
-    // frame and the window under it a repaint whenever its range changes,
-    // which a reply that wraps does twice a poll.
-    box->verticalScrollBar()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // The bar paints every pixel of itself. Saying so (after its style is
+    // set, which clears it) spares the group, the frame and the window under
+    // it a repaint whenever its range changes, which a reply that wraps does
+    // twice a poll.
+    QScrollBar* bar = box->verticalScrollBar();
+    bar->setStyle(rememberedLooksStyle());
+    bar->setAttribute(Qt::WA_OpaquePaintEvent);
     skipTextShaping(box);
     return box;
 }

@@ -49,6 +49,8 @@ private slots:
     void textNeedsNoShaping();
     void receiveBarPaintsEveryPixel_data();
     void receiveBarPaintsEveryPixel();
+    void rememberedBarLooksDrawnAfresh_data();
+    void rememberedBarLooksDrawnAfresh();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -103,6 +105,11 @@ void TestDrawingShortcuts::receiveBarPaintsEveryPixel_data()
     QTest::newRow("a reply that wraps: something to scroll") << everyByteAsHex();
 }
 
+void TestDrawingShortcuts::rememberedBarLooksDrawnAfresh_data()
+{
+    receiveBarPaintsEveryPixel_data();
+}
+
 void TestDrawingShortcuts::receiveBarPaintsEveryPixel()
 {
     QFETCH(QString, text);
@@ -121,6 +128,27 @@ void TestDrawingShortcuts::receiveBarPaintsEveryPixel()
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
             QVERIFY2(image.pixelColor(x, y) != unpainted, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    }
+}
+
+// The bar's style draws each look once, into a picture shown again later;
+// the picture must be what drawing it afresh gives. Grabbing into a pixmap
+// draws afresh, since only images take pictures.
+void TestDrawingShortcuts::rememberedBarLooksDrawnAfresh()
+{
+    QFETCH(QString, text);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_controls.txtState->setPlainText(text);
+    QCoreApplication::sendPostedEvents();
+    QScrollBar* bar = m_controls.txtState->verticalScrollBar();
+
+    const QImage afresh = bar->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int time = 0; time < 2; ++time) {
+        QImage remembered(bar->size(), QImage::Format_ARGB32_Premultiplied);
+        remembered.fill(Qt::white);
+        bar->render(&remembered, QPoint(), QRegion(), QWidget::RenderFlags());
+        QCOMPARE(remembered, afresh);
     }
 }
 
