@@ -25,7 +25,7 @@ void frmMain::cmdSet_Click(int index)
 {
     const std::optional<std::uint16_t> value = parameterWriteValue(m_controls.txtsetValue[index]->text(), index);
     if (!value) {
-        showMessage(QStringLiteral("你输入的值有误!"));
+        showMessage(kRefusedValueText);
         return;
     }
     // An address that is not a byte would put the write on another device.
