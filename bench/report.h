@@ -26,6 +26,7 @@ struct SuiteResults {
     OurPolling oursHidden;
     OtherPolling peer;
     OtherPolling bare;
+    OtherPolling cli;  // tv4182e-cli watch, in the same run as the peer
     IdleWindow idle;
     std::vector<FloorSearch> floors;
 };

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 QString portsFolder()
 {
@@ -24,4 +25,16 @@ QString portDevicePath(int portNumber)
         return link;
     return QStringLiteral("/dev/ttyS%1").arg(portNumber - 1);
 #endif
+}
+
+QString devicePathForPortName(const QString& name)
+{
+    static const QRegularExpression kPortNumber(QStringLiteral("^COM([1-9][0-9]{0,2})$"));
+    const QRegularExpressionMatch match = kPortNumber.match(name);
+    if (match.hasMatch()) {
+        const int number = match.captured(1).toInt();
+        if (number <= 255)
+            return portDevicePath(number);
+    }
+    return name;
 }

@@ -8,3 +8,7 @@
 // built-in serial port, /dev/ttyS{n-1}.
 QString portsFolder();
 QString portDevicePath(int portNumber);
+
+// A port as the operator names it: "COMn" (n from 1 to 255) leads where the
+// window's entry "COMn" leads; any other name is a device path, taken as given.
+QString devicePathForPortName(const QString& name);

@@ -81,7 +81,7 @@ void TestSimOptions::faultSwitches()
 {
     const sim::ParsedOptions parsed =
         parse({"--dir", "/tmp/p", "--paced", "--delay", "20", "--silent", "--noise", "4", "--truncate", "3",
-               "--split", "--exit-after", "2", "--verbose"},
+               "--split", "--exit-after", "2", "--verbose", "--exception", "6"},
               QByteArray());
     QVERIFY2(parsed.options, parsed.error.c_str());
     const sim::SimOptions& options = *parsed.options;
@@ -90,6 +90,8 @@ void TestSimOptions::faultSwitches()
     QCOMPARE(options.noiseBytes, 4);
     QCOMPARE(options.truncateTo, std::optional<int>(3));
     QCOMPARE(options.exitAfter, std::optional<int>(2));
+    QCOMPARE(options.exceptionCode, std::optional<std::uint8_t>(6));
+    QVERIFY(!parse({"--dir", "/tmp/p"}, QByteArray()).options->exceptionCode);
 }
 
 void TestSimOptions::timestampsFile()
@@ -120,6 +122,8 @@ void TestSimOptions::rejected_data()
     QTest::newRow("negative delay") << QStringList{"--dir", "/tmp/p", "--delay", "-1"} << QByteArray();
     QTest::newRow("empty timestamps file") << QStringList{"--dir", "/tmp/p", "--timestamps="} << QByteArray();
     QTest::newRow("exit after 0") << QStringList{"--dir", "/tmp/p", "--exit-after", "0"} << QByteArray();
+    QTest::newRow("exception 0") << QStringList{"--dir", "/tmp/p", "--exception", "0"} << QByteArray();
+    QTest::newRow("exception 256") << QStringList{"--dir", "/tmp/p", "--exception", "256"} << QByteArray();
 }
 
 void TestSimOptions::rejected()

@@ -24,6 +24,7 @@ struct SimOptions {
     std::optional<int> truncateTo;
     bool split = false;
     std::optional<int> exitAfter;
+    std::optional<std::uint8_t> exceptionCode;  // refuse every request with it
     bool verbose = false;
     std::string timestampsPath;              // none: no timestamp log
 };
