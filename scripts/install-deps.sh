@@ -11,6 +11,9 @@ packages=(
   xvfb xauth
   clang libclang-rt-14-dev
   llvm  # llvm-symbolizer: function names and lines in the fuzzers' reports
+  librsvg2-bin  # rsvg-convert: the icon's bitmap sizes
+  dpkg-dev file desktop-file-utils appstream  # the package, and its checks
+  xdotool  # presses a button of the installed window in the package check
 )
 
 missing=()

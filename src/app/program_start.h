@@ -5,8 +5,13 @@ class QWidget;
 // The steps the program takes around its window, shared with the tools that
 // start the window as the operator's program does (benchmark, preview).
 
-// Names the application (message boxes and the desktop show it) and gives it
-// the green lamp as its icon. Needs the QApplication.
+// The program's name: its settings folder, its desktop entry and its window
+// class. Message boxes carry the title on their own. Needs only the
+// QCoreApplication, so options that print and exit can find the settings.
+void setProgramName();
+
+// Names the program (as setProgramName), ties it to its desktop entry and
+// gives it the green lamp as its icon. Needs the QApplication.
 void prepareApplication();
 
 // Places the window in the middle of its screen's free area and shows it.

@@ -1,15 +1,13 @@
 #include "link/port_naming.h"
 
-#include <QCoreApplication>
+#include "link/settings_location.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 
 QString portsFolder()
 {
-    const QString configured = qEnvironmentVariable("TV4182E_PORT_DIR");
-    if (!configured.isEmpty())
-        return configured;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/ports");
+    return settingsLocationInUse().portsFolder;
 }
 
 QString portDevicePath(int portNumber)

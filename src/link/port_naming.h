@@ -4,8 +4,8 @@
 
 // Where port number n leads. On Windows "COMn" is the system's own name. On
 // Linux a link named "COMn" in the ports folder wins (the folder named by
-// TV4182E_PORT_DIR, else "ports" beside the executable); otherwise the n-th
-// built-in serial port, /dev/ttyS{n-1}.
+// TV4182E_PORT_DIR, else "ports" beside the comm.set in use); otherwise the
+// n-th built-in serial port, /dev/ttyS{n-1}.
 QString portsFolder();
 QString portDevicePath(int portNumber);
 

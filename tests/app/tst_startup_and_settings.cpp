@@ -1,10 +1,12 @@
 // Start-up from comm.set, the port list and the save button, over a fake port.
+#include "link/settings_location.h"
 #include "support/window_fixture.h"
 #include "support/ui_actions.h"
 #include "ui/lamps.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -29,6 +31,7 @@ private slots:
     void saveWithoutPortAsksForOne();
     void saveReportsPortThatWillNotOpen();
     void saveReportsFileThatCannotBeWritten();
+    void firstSaveMakesTheUserFolder();
 };
 
 void StartupAndSettingsTest::startsFromSavedSettings_data()
@@ -186,6 +189,34 @@ void StartupAndSettingsTest::saveReportsFileThatCannotBeWritten()
     QVERIFY(boxes.shown[0].text != QStringLiteral("串口设置保存成功"));
     QVERIFY2(boxes.shown[0].text.contains(QStringLiteral("无法保存串口设置")), qPrintable(boxes.shown[0].text));
     QCOMPARE(boxes.shown[0].icon, MessageBoxes::Icon::Warning);
+}
+
+void StartupAndSettingsTest::firstSaveMakesTheUserFolder()
+{
+    // An installed program: no comm.set beside it, no settings folder yet.
+    QTemporaryDir program;
+    QTemporaryDir home;
+    QVERIFY(program.isValid() && home.isValid());
+    const QString userFolder = home.filePath(QStringLiteral(".config/tv4182e"));
+    const SettingsLocation location = chooseSettingsLocation(program.path(), userFolder, QString());
+    {
+        FakeCommControl port;
+        RecordingMessageBoxes boxes;
+        frmMain window(port, boxes, location.settingsFile);
+        QVERIFY(!port.PortOpen());
+        pickEntry(window.controls().Combo1, 3);
+        click(window.controls().cmdCom);
+        QCOMPARE(boxes.texts(), QStringList{"串口设置保存成功"});
+    }
+    QCOMPARE(fileContent(userFolder + QStringLiteral("/comm.set")), QByteArray("4,9600\r\n"));
+    QVERIFY(QDir(program.path()).isEmpty());
+
+    // The next start finds it there and opens the saved port.
+    const SettingsLocation next = chooseSettingsLocation(program.path(), userFolder, QString());
+    FakeCommControl port;
+    RecordingMessageBoxes boxes;
+    frmMain window(port, boxes, next.settingsFile);
+    QCOMPARE(port.openedWith, QStringList{"COM4:9600,N,8,1"});
 }
 
 QTEST_MAIN(StartupAndSettingsTest)

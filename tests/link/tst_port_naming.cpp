@@ -1,6 +1,8 @@
 #include "link/port_naming.h"
+#include "link/settings_location.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -10,7 +12,7 @@ class TestPortNaming : public QObject {
 private slots:
     void portPath_data();
     void portPath();
-    void defaultFolderBesideProgram();
+    void defaultFolderBesideSettings();
     void portNames_data();
     void portNames();
 };
@@ -44,12 +46,16 @@ void TestPortNaming::portPath()
     QCOMPARE(path, linkUsed ? folder.filePath(QStringLiteral("COM4")) : QStringLiteral("/dev/ttyS3"));
 }
 
-void TestPortNaming::defaultFolderBesideProgram()
+void TestPortNaming::defaultFolderBesideSettings()
 {
+    // Which comm.set is in use depends on the test's own folder; the ports
+    // folder sits beside it either way.
+    const QString besideSettings
+        = QFileInfo(settingsLocationInUse().settingsFile).path() + QStringLiteral("/ports");
     qunsetenv("TV4182E_PORT_DIR");
-    QCOMPARE(portsFolder(), QCoreApplication::applicationDirPath() + QStringLiteral("/ports"));
+    QCOMPARE(portsFolder(), besideSettings);
     qputenv("TV4182E_PORT_DIR", "");
-    QCOMPARE(portsFolder(), QCoreApplication::applicationDirPath() + QStringLiteral("/ports"));
+    QCOMPARE(portsFolder(), besideSettings);
     qunsetenv("TV4182E_PORT_DIR");
 }
 

@@ -25,7 +25,8 @@ private slots:
     void timestampsFile();
     void rejected_data();
     void rejected();
-    void help();
+    void printsAndExits_data();
+    void printsAndExits();
 };
 
 void TestSimOptions::accepted_data()
@@ -136,10 +137,27 @@ void TestSimOptions::rejected()
     QVERIFY(!parsed.error.empty());
 }
 
-void TestSimOptions::help()
+void TestSimOptions::printsAndExits_data()
 {
-    const sim::ParsedOptions parsed = parse({"--help"}, QByteArray());
-    QVERIFY(parsed.helpRequested);
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("help");
+    QTest::addColumn<bool>("version");
+
+    // Neither needs a ports folder, and each wins over the options around it.
+    QTest::newRow("--help") << QStringList{"--help"} << true << false;
+    QTest::newRow("-h before a bad value") << QStringList{"--port", "4", "-h", "--port", "0"} << true << false;
+    QTest::newRow("--version") << QStringList{"--version"} << false << true;
+    QTest::newRow("--version before an unknown option") << QStringList{"--version", "--fast"} << false << true;
+}
+
+void TestSimOptions::printsAndExits()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, help);
+    QFETCH(bool, version);
+    const sim::ParsedOptions parsed = parse(args, QByteArray());
+    QCOMPARE(parsed.helpRequested, help);
+    QCOMPARE(parsed.versionRequested, version);
     QVERIFY(!parsed.options);
 }
 

@@ -100,6 +100,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const char* por
             parsed.helpRequested = true;
             return parsed;
         }
+        if (name == "--version") {
+            ParsedOptions parsed;
+            parsed.versionRequested = true;
+            return parsed;
+        }
         if (const auto flag = switchOptions().find(name); flag != switchOptions().end()) {
             options.*(flag->second) = true;
             continue;
@@ -136,6 +141,7 @@ std::string usageText()
            "                   [--silent] [--noise N] [--truncate K] [--split]\n"
            "                   [--exception CODE] [--exit-after N] [--verbose]\n"
            "                   [--timestamps FILE]\n"
+           "       tv4182e-sim --help | --version\n"
            "\n"
            "A virtual TV4182E sensor on a pseudo-terminal, published as the link\n"
            "COMn in the ports folder (--dir, else $TV4182E_PORT_DIR). Prints\n"
@@ -155,7 +161,9 @@ std::string usageText()
            "  --exit-after N  exit after answering N requests\n"
            "  --verbose       print each request and reply as hex on stderr\n"
            "  --timestamps F  write \"rx NS\" as each request arrives and \"tx NS\" as\n"
-           "                  each reply's last byte goes out (monotonic clock, ns)\n";
+           "                  each reply's last byte goes out (monotonic clock, ns)\n"
+           "  --help          print this text and exit\n"
+           "  --version       print the version and exit\n";
 }
 
 }  // namespace sim

@@ -30,8 +30,9 @@ struct SimOptions {
 };
 
 struct ParsedOptions {
-    std::optional<SimOptions> options;  // none on an error or for --help
+    std::optional<SimOptions> options;  // none on an error, for --help or --version
     bool helpRequested = false;
+    bool versionRequested = false;
     std::string error;
 };
 
