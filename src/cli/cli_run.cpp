@@ -62,24 +62,24 @@ int watch(const CliOptions& options, SensorSession& session, const OutputFormatt
     while (options.count == 0 || slot < options.count) {
         if (!stop.waitUntil(start + period * slot))
             break;
-        const QString due = utcTimeText(system_clock::now());
+        const system_clock::time_point due = system_clock::now();
         const Outcome<Reading> reading = session.readMeasurements();
         if (reading.value)
             console.data(format.reading(*reading.value, true));
         else {
             status = kExitDeviceFailed;
             if (session.portFailed()) {
-                console.error(QStringLiteral("%1, the reading of %2: %3; watch stops").arg(asked, due, reading.failure));
+                console.error(QStringLiteral("%1, the reading of %2: %3; watch stops").arg(asked, utcTimeText(due), reading.failure));
                 break;
             }
-            console.error(QStringLiteral("%1, the reading of %2: %3").arg(asked, due, reading.failure));
+            console.error(QStringLiteral("%1, the reading of %2: %3").arg(asked, utcTimeText(due), reading.failure));
         }
         const NextSlot next = nextSlot(slot, steady_clock::now() - start, period);
         const std::int64_t missed =
             options.count == 0 ? next.missed : std::min<std::int64_t>(next.missed, options.count - slot - 1);
         if (missed > 0)
             console.error(QStringLiteral("%1: missed %2 after the reading of %3, which took longer than the period")
-                              .arg(asked, missed == 1 ? QStringLiteral("1 reading") : QStringLiteral("%1 readings").arg(missed), due));
+                              .arg(asked, missed == 1 ? QStringLiteral("1 reading") : QStringLiteral("%1 readings").arg(missed), utcTimeText(due)));
         slot = next.slot;
     }
     return status;

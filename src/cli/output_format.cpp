@@ -2,8 +2,9 @@
 
 #include "protocol/register_map.h"
 
-#include <QDateTime>
 #include <QStringList>
+
+#include <cstdio>
 
 namespace {
 
@@ -53,8 +54,18 @@ std::optional<OutputFormat> outputFormatNamed(const QString& name)
 
 QString utcTimeText(std::chrono::system_clock::time_point time)
 {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
+    // By the calendar of <chrono> rather than QDateTime::toString, which costs
+    // a third of all the work of a poll at 50 ms.
+    using namespace std::chrono;
+    const auto ms = floor<milliseconds>(time);
+    const auto day = floor<days>(ms);
+    const year_month_day date{day};
+    const hh_mm_ss clock{ms - day};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", int(date.year()),
+                  unsigned(date.month()), unsigned(date.day()), int(clock.hours().count()),
+                  int(clock.minutes().count()), int(clock.seconds().count()), int(clock.subseconds().count()));
+    return QString::fromLatin1(text);
 }
 
 QString jsonNumber(const QString& windowText)
