@@ -29,6 +29,8 @@ private slots:
     void saveWithoutPortAsksForOne();
     void saveReportsPortThatWillNotOpen();
     void saveReportsFileThatCannotBeWritten();
+    void saveNamesHolderOfBusyPort_data();
+    void saveNamesHolderOfBusyPort();
 };
 
 void StartupAndSettingsTest::startsFromSavedSettings_data()
@@ -186,6 +188,36 @@ void StartupAndSettingsTest::saveReportsFileThatCannotBeWritten()
     QVERIFY(boxes.shown[0].text != QStringLiteral("串口设置保存成功"));
     QVERIFY2(boxes.shown[0].text.contains(QStringLiteral("无法保存串口设置")), qPrintable(boxes.shown[0].text));
     QCOMPARE(boxes.shown[0].icon, MessageBoxes::Icon::Warning);
+}
+
+void StartupAndSettingsTest::saveNamesHolderOfBusyPort_data()
+{
+    QTest::addColumn<std::optional<PortHolder>>("holder");
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("brltty 812") << std::optional<PortHolder>(PortHolder{812, "brltty"})
+                                << "串口 COM5 无法打开：串口已被其他程序占用（brltty，进程 812）。提示：";
+    QTest::newRow("holder unknown") << std::optional<PortHolder>()
+                                    << "串口 COM5 无法打开：串口已被其他程序占用";
+}
+
+void StartupAndSettingsTest::saveNamesHolderOfBusyPort()
+{
+    QFETCH(std::optional<PortHolder>, holder);
+    QFETCH(QString, named);
+
+    WindowFixture f;
+    f.port.failingPorts.insert(5, CommControl::OpenFailure::Busy);
+    if (holder)
+        f.port.holders.insert(5, *holder);
+    f.c().Combo1->setCurrentIndex(4);
+    f.window->cmdCom_Click();
+
+    QCOMPARE(f.boxes.shown.size(), 1);
+    const QStringList lines = f.boxes.shown[0].text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("串口设置已保存。"));
+    QVERIFY2(holder ? lines[1].startsWith(named) : lines[1] == named, qPrintable(lines[1]));
 }
 
 QTEST_MAIN(StartupAndSettingsTest)
