@@ -8,3 +8,8 @@
 // built-in serial port, /dev/ttyS{n-1}.
 QString portsFolder();
 QString portDevicePath(int portNumber);
+
+// What port n opens now, for the operator: the path, and for a link in the
+// ports folder what it names and the device that is, or that the device is
+// missing.
+QString portDeviceDescription(int portNumber);
