@@ -201,6 +201,16 @@ OtherPolling runBarePolling(const RunContext& context, int periodMs, int polls)
     return runOtherPoller(context, context.selfPath, arguments, periodMs, polls, PollerEnd::ByItself);
 }
 
+OtherPolling runCliPolling(const RunContext& context, int periodMs, int polls)
+{
+    // The device path as given: no ports folder is involved.
+    const auto arguments = [periodMs, polls](const std::string& link) {
+        return std::vector<std::string>{"--port", link, "--format", "csv", "watch", "--period",
+                                        std::to_string(periodMs), "--count", std::to_string(polls)};
+    };
+    return runOtherPoller(context, context.cliPath, arguments, periodMs, polls, PollerEnd::ByItself);
+}
+
 IdleWindow runIdleWindow(const RunContext& context, int idleSeconds)
 {
     IdleWindow result;

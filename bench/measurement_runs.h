@@ -10,6 +10,7 @@
 struct RunContext {
     std::string selfPath;     // this program, for its window modes and the bare poller
     std::string simPath;      // tv4182e-sim
+    std::string cliPath;      // tv4182e-cli
     std::string values;       // the sensor's fixed measurements, "T,H,L,P,S,D"
     std::string programPath;  // tv4182e, the operator's program
 };
@@ -51,6 +52,8 @@ OurPolling runOurPolling(const RunContext& context, const SensorSetup& sensor, i
                          bool hidden = false);
 OtherPolling runPeerPolling(const RunContext& context, const std::string& peerPath, int periodMs, int polls);
 OtherPolling runBarePolling(const RunContext& context, int periodMs, int polls);
+// tv4182e-cli watch, its lines going to a file.
+OtherPolling runCliPolling(const RunContext& context, int periodMs, int polls);
 IdleWindow runIdleWindow(const RunContext& context, int idleSeconds);
 
 // A comm.set in `folder` naming COM4 at `baud`.

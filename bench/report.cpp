@@ -126,6 +126,44 @@ void printPolling(const SuiteResults& r)
            met(ourMb < kPeakMemoryTargetMb)});
 }
 
+// The command-line tool beside the peer: both are terminal programs that
+// print each reading, so their whole processes compare directly.
+void printCli(const SuiteResults& r)
+{
+    const OtherPolling& t = r.cli;
+    const OtherPolling& p = r.peer;
+    const OtherPolling& b = r.bare;
+    std::printf("\n");
+    print({"tv4182e-cli watch --period " + std::to_string(r.periodMs), "cli", "peer", "cli/peer", "bare", "target",
+           "met"});
+    if (!t.ran) {
+        print({"command-line polling run", "FAILED: " + t.problem});
+        return;
+    }
+    const Cadence& c = t.cadence;
+    print({"requests seen by the sensor", std::to_string(c.requests), p.ran ? std::to_string(p.cadence.requests) : "-",
+           "", b.ran ? std::to_string(b.cadence.requests) : "-"});
+    print({"mean request spacing, ms", fixed(c.meanSpacingMs), other(p, p.cadence.meanSpacingMs),
+           ratio(c.meanSpacingMs, p, p.cadence.meanSpacingMs), other(b, b.cadence.meanSpacingMs)});
+    print({"cadence |spacing - period| median, ms", fixed(c.deviation.medianMs), other(p, p.cadence.deviation.medianMs),
+           ratio(c.deviation.medianMs, p, p.cadence.deviation.medianMs), other(b, b.cadence.deviation.medianMs)});
+    print({"cadence |spacing - period| p99, ms", fixed(c.deviation.p99Ms), other(p, p.cadence.deviation.p99Ms),
+           ratio(c.deviation.p99Ms, p, p.cadence.deviation.p99Ms), other(b, b.cadence.deviation.p99Ms), "<= peer",
+           p.ran ? met(c.deviation.p99Ms <= p.cadence.deviation.p99Ms) : ""});
+    print({"cadence |spacing - period| max, ms", fixed(c.deviation.maxMs), other(p, p.cadence.deviation.maxMs), "",
+           other(b, b.cadence.deviation.maxMs)});
+    print({"requests missed", std::to_string(c.missed), p.ran ? std::to_string(p.cadence.missed) : "-", "",
+           b.ran ? std::to_string(b.cadence.missed) : "-", "0", met(c.missed == 0)});
+    const double cliCpu = perThousand(t.cpuSeconds, c.requests);
+    const double peerCpu = perThousand(p.cpuSeconds, p.cadence.requests);
+    print({"CPU s per 1000 polls, whole process", fixed(cliCpu), other(p, peerCpu), ratio(cliCpu, p, peerCpu),
+           other(b, perThousand(b.cpuSeconds, b.cadence.requests)), "<= peer", p.ran ? met(cliCpu <= peerCpu) : ""});
+    const double cliMb = double(t.peakResidentKb) / 1024;
+    print({"peak resident memory, MB", fixed(cliMb, 1), other(p, double(p.peakResidentKb) / 1024, 1),
+           ratio(cliMb, p, double(p.peakResidentKb) / 1024), other(b, double(b.peakResidentKb) / 1024, 1)});
+    std::printf("\n");
+}
+
 void printIdle(const SuiteResults& r)
 {
     if (!r.idle.ran) {
@@ -191,8 +229,8 @@ void printReport(const SuiteResults& r)
                 r.polls, r.periodMs);
     std::printf("peer: %s; bare: a sleep-to-deadline loop with one write and one read a poll, no event loop\n",
                 r.peerPath.empty() ? "none" : r.peerPath.c_str());
-    std::printf("ours, the peer and bare polled at the same time, each its own sensor, so that all three\n"
-                "met the same machine; the never-shown window and the rest ran after, one at a time\n");
+    std::printf("ours, the peer, bare and tv4182e-cli polled at the same time, each its own sensor, so that all\n"
+                "four met the same machine; the never-shown window and the rest ran after, one at a time\n");
     std::printf("machine: %u cores; load average at start %s, at end %s\n\n", std::thread::hardware_concurrency(),
                 r.loadAtStart.c_str(), r.loadAtEnd.c_str());
     print({"figure", "ours", "peer", "ours/peer", "bare", "target", "met"});
@@ -201,6 +239,7 @@ void printReport(const SuiteResults& r)
         print({"peer polling run", "-", r.peer.problem});
     if (!r.bare.ran)
         print({"bare polling run", "-", "", "", r.bare.problem});
+    printCli(r);
     printIdle(r);
     if (r.startupLaunches > 0) {
         std::printf("start-up peer: %s; each started %d times on a virtual X server, taking turns with ours "

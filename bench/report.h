@@ -27,6 +27,7 @@ struct SuiteResults {
     OurPolling oursHidden;
     OtherPolling peer;
     OtherPolling bare;
+    OtherPolling cli;  // tv4182e-cli watch, in the same run as the peer
     IdleWindow idle;
     std::string startupPeerPath;
     int startupLaunches = 0;  // 0: start-up not measured

@@ -29,6 +29,6 @@ fi
 
 # Optimised as the program ships, with its debug information for profiling.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTV4182E_WERROR=ON >/dev/null
-cmake --build "$build" -j2 --target tv4182e-bench tv4182e-sim tv4182e >/dev/null
+cmake --build "$build" -j2 --target tv4182e-bench tv4182e-sim tv4182e-cli tv4182e >/dev/null
 
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$build/bin/tv4182e-bench" suite "$@"

@@ -66,23 +66,25 @@ int runSuite(const std::string& selfPath, const std::vector<std::string>& words)
     if (r.startupPeerPath == "none")
         r.startupPeerPath.clear();
     r.startupLaunches = int(arguments.number("launches", 5));
-    const RunContext context{selfPath, arguments.text("sim", TV4182E_SIM_PATH),
+    const RunContext context{selfPath, arguments.text("sim", TV4182E_SIM_PATH), arguments.text("cli", TV4182E_CLI_PATH),
                              arguments.text("values", "2534,4512,100,101,250,3599"),
                              arguments.text("program", TV4182E_PROGRAM_PATH)};
     const std::string load = " polls at " + std::to_string(r.periodMs) + " ms...\n";
 
     r.loadAtStart = loadAverage();
     // At the same time, so that a burst of other work on the machine hits all
-    // three alike; each polls a sensor of its own. Together they keep well
+    // four alike; each polls a sensor of its own. Together they keep well
     // under a tenth of one core busy.
-    std::cerr << "our window, the peer and the bare poller side by side: " << r.polls << load;
+    std::cerr << "our window, the peer, the bare poller and tv4182e-cli side by side: " << r.polls << load;
     auto ours = std::async(std::launch::async, [&] { return runOurPolling(context, SensorSetup{}, r.periodMs, r.polls); });
     auto bare = std::async(std::launch::async, [&] { return runBarePolling(context, r.periodMs, r.polls); });
+    auto cli = std::async(std::launch::async, [&] { return runCliPolling(context, r.periodMs, r.polls); });
     r.peer.problem = "not installed";
     if (!r.peerPath.empty())
         r.peer = runPeerPolling(context, r.peerPath, r.periodMs, r.polls);
     r.ours = ours.get();
     r.bare = bare.get();
+    r.cli = cli.get();
     std::cerr << "our window, never shown: " << r.polls << load;
     r.oursHidden = runOurPolling(context, SensorSetup{}, r.periodMs, r.polls, true);
     std::cerr << "idle window: " << r.idleSeconds << " s...\n";
@@ -100,5 +102,5 @@ int runSuite(const std::string& selfPath, const std::vector<std::string>& words)
     printReport(r);
     // Only a measurement that could not be made fails the run; figures never do.
     const bool startupRan = r.startupLaunches == 0 || r.startup.ours.ran;
-    return r.ours.ran && r.oursHidden.ran && r.bare.ran && r.idle.ran && startupRan ? 0 : 1;
+    return r.ours.ran && r.oursHidden.ran && r.bare.ran && r.cli.ran && r.idle.ran && startupRan ? 0 : 1;
 }

@@ -12,5 +12,5 @@
 //   --floor-polls N (300)  --floor-periods 50,40,... --floor-bauds 19200,4800
 //   --peer PATH|none (mbpoll on the PATH, skipped when absent)
 //   --startup-peer PATH|none (cutecom on the PATH)  --launches N (5; 0 skips start-up)
-//   --sim PATH  --program PATH (tv4182e)  --values T,H,L,P,S,D
+//   --sim PATH  --cli PATH (tv4182e-cli)  --program PATH (tv4182e)  --values T,H,L,P,S,D
 int runSuite(const std::string& selfPath, const std::vector<std::string>& words);

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (or the folder given as $1), with
-# warnings as errors. Extra arguments go to CMake.
+# warnings as errors. Extra arguments go to CMake. TV4182E_TARGETS, when set,
+# names the targets to build (space-separated) instead of all of them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 shift || true
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTV4182E_WERROR=ON "$@" >/dev/null
-cmake --build "$build"
+targets=()
+if [ -n "${TV4182E_TARGETS:-}" ]; then
+  read -r -a names <<<"$TV4182E_TARGETS"
+  targets=(--target "${names[@]}")
+fi
+cmake --build "$build" "${targets[@]}"

@@ -12,6 +12,9 @@ packages=(
   libxcb1-dev  # the benchmark watches the virtual X server for a window to appear
   clang libclang-rt-14-dev
   llvm  # llvm-symbolizer: function names and lines in the fuzzers' reports
+  librsvg2-bin  # rsvg-convert: the icon's bitmap sizes
+  dpkg-dev file desktop-file-utils appstream  # the package, and its checks
+  xdotool  # presses a button of the installed window in the package check
 )
 
 missing=()

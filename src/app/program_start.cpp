@@ -1,6 +1,5 @@
 #include "app/program_start.h"
 
-#include "app/app_identity.h"
 #include "ui/lamps.h"
 
 #include <QApplication>
@@ -14,9 +13,15 @@ void prepareEventLoop()
         qputenv("QT_NO_GLIB", "1");
 }
 
+void setProgramName()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("tv4182e"));
+}
+
 void prepareApplication()
 {
-    QApplication::setApplicationName(kApplicationTitle);
+    setProgramName();
+    QGuiApplication::setDesktopFileName(QStringLiteral("tv4182e"));
     QApplication::setWindowIcon(QIcon(greenLamp().scaled(32, 32)));
 }
 

@@ -11,8 +11,13 @@ class QWidget;
 // GLib's loop. An explicit QT_NO_GLIB in the environment is left alone.
 void prepareEventLoop();
 
-// Names the application (message boxes and the desktop show it) and gives it
-// the green lamp as its icon. Needs the QApplication.
+// The program's name: its settings folder, its desktop entry and its window
+// class. Message boxes carry the title on their own. Needs only the
+// QCoreApplication, so options that print and exit can find the settings.
+void setProgramName();
+
+// Names the program (as setProgramName), ties it to its desktop entry and
+// gives it the green lamp as its icon. Needs the QApplication.
 void prepareApplication();
 
 // Places the window in the middle of its screen's free area and shows it.

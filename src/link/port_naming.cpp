@@ -1,14 +1,13 @@
 #include "link/port_naming.h"
 
-#include <QCoreApplication>
+#include "link/settings_location.h"
+
 #include <QFileInfo>
+#include <QRegularExpression>
 
 QString portsFolder()
 {
-    const QString configured = qEnvironmentVariable("TV4182E_PORT_DIR");
-    if (!configured.isEmpty())
-        return configured;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/ports");
+    return settingsLocationInUse().portsFolder;
 }
 
 QString portDevicePath(int portNumber)
@@ -24,4 +23,31 @@ QString portDevicePath(int portNumber)
         return link;
     return QStringLiteral("/dev/ttyS%1").arg(portNumber - 1);
 #endif
+}
+
+QString devicePathForPortName(const QString& name)
+{
+    static const QRegularExpression kPortNumber(QStringLiteral("^COM([1-9][0-9]{0,2})$"));
+    const QRegularExpressionMatch match = kPortNumber.match(name);
+    if (match.hasMatch()) {
+        const int number = match.captured(1).toInt();
+        if (number <= 255)
+            return portDevicePath(number);
+    }
+    return name;
+}
+
+QString portDeviceDescription(int portNumber)
+{
+    const QString path = portDevicePath(portNumber);
+    const QFileInfo entry(path);
+    if (!entry.isSymLink())
+        return path;
+    const QString named = entry.symLinkTarget();
+    const QString device = entry.canonicalFilePath();
+    if (device.isEmpty())
+        return QStringLiteral("%1 → %2（设备不在）").arg(path, named);
+    if (device == named)
+        return QStringLiteral("%1 → %2").arg(path, named);
+    return QStringLiteral("%1 → %2 → %3").arg(path, named, device);
 }

@@ -4,7 +4,16 @@
 
 // Where port number n leads. On Windows "COMn" is the system's own name. On
 // Linux a link named "COMn" in the ports folder wins (the folder named by
-// TV4182E_PORT_DIR, else "ports" beside the executable); otherwise the n-th
-// built-in serial port, /dev/ttyS{n-1}.
+// TV4182E_PORT_DIR, else "ports" beside the comm.set in use); otherwise the
+// n-th built-in serial port, /dev/ttyS{n-1}.
 QString portsFolder();
 QString portDevicePath(int portNumber);
+
+// A port as the operator names it: "COMn" (n from 1 to 255) leads where the
+// window's entry "COMn" leads; any other name is a device path, taken as given.
+QString devicePathForPortName(const QString& name);
+
+// What port n opens now, for the operator: the path, and for a link in the
+// ports folder what it names and the device that is, or that the device is
+// missing.
+QString portDeviceDescription(int portNumber);

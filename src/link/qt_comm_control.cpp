@@ -1,15 +1,11 @@
 #include "link/qt_comm_control.h"
 
+#include "link/open_failure.h"
 #include "link/port_naming.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <optional>
-
-#ifndef Q_OS_WIN
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -59,38 +55,6 @@ std::optional<LineSettings> parseLineSettings(const QString& text)
     else
         return std::nullopt;
     return settings;
-}
-
-// A permission error is not always about permissions: Qt takes a lock file
-// before it looks at the device, and reports a lock held by another program,
-// or a device opened for exclusive use, the same way. The device tells which.
-CommControl::OpenFailure permissionFailure(const QString& path)
-{
-    using Failure = CommControl::OpenFailure;
-#ifdef Q_OS_WIN
-    // Windows answers "access denied" for a port another program holds.
-    Q_UNUSED(path);
-    return Failure::Busy;
-#else
-    const QByteArray device = QFile::encodeName(path);
-    if (::access(device.constData(), F_OK) != 0)
-        return Failure::NoSuchDevice;
-    return ::access(device.constData(), R_OK | W_OK) == 0 ? Failure::Busy : Failure::AccessDenied;
-#endif
-}
-
-CommControl::OpenFailure openFailureOf(QSerialPort::SerialPortError error, const QString& path)
-{
-    switch (error) {
-    case QSerialPort::DeviceNotFoundError:
-        return CommControl::OpenFailure::NoSuchDevice;
-    case QSerialPort::PermissionError:
-        return permissionFailure(path);
-    case QSerialPort::OpenError:
-        return CommControl::OpenFailure::Busy;
-    default:
-        return CommControl::OpenFailure::Other;
-    }
 }
 
 }  // namespace
@@ -159,9 +123,11 @@ void QtCommControl::setPortOpen(bool open)
     m_opening = false;
     if (!opened) {
         m_openFailure = openFailureOf(m_port.error(), path);
+        m_openHolder = m_openFailure == OpenFailure::Busy ? findPortHolder(path) : std::nullopt;
         return;
     }
     m_openFailure = OpenFailure::None;
+    m_openHolder.reset();
     ++m_openCount;
 }
 
@@ -173,6 +139,11 @@ bool QtCommControl::PortOpen() const
 CommControl::OpenFailure QtCommControl::lastOpenFailure() const
 {
     return m_openFailure;
+}
+
+std::optional<PortHolder> QtCommControl::lastOpenHolder() const
+{
+    return m_openHolder;
 }
 
 void QtCommControl::setInputMode(int mode)

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <limits>
@@ -100,6 +101,10 @@ std::optional<QString> writeCommSettings(const QString& path, const CommSettings
     const auto failure = [&path](const QString& reason) {
         return QStringLiteral("无法保存串口设置到 %1：%2").arg(QDir::toNativeSeparators(path), reason);
     };
+    // The user's settings folder is made by the first save.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))
+        return failure(qt_error_string(errno));
     QSaveFile file(path);
     const QByteArray bytes = commSettingsBytes(settings);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())

@@ -26,6 +26,6 @@ CommSettingsRead readCommSettings(const QString& path);
 QByteArray commSettingsBytes(const CommSettings& settings);
 
 // Writes through a temporary file renamed over the old one, so that a crash
-// or a full disk never leaves a half-written file. Returns an error text, or
-// nothing on success.
+// or a full disk never leaves a half-written file; makes the folder when it
+// is missing. Returns an error text, or nothing on success.
 std::optional<QString> writeCommSettings(const QString& path, const CommSettings& settings);

@@ -32,6 +32,7 @@ constexpr int kWriteReplyLength = 6;  // the threshold of every write and of the
 
 constexpr std::uint8_t kAddressQuerySlave = 250;  // the sensor answers an address query here whatever its own address
 constexpr std::uint8_t kAddressQueryFunction = 0x25;
+constexpr std::uint8_t kReadHoldingRegisters = 3;  // the function code the window's box holds at start-up
 constexpr std::uint8_t kWriteSingleRegister = 6;
 constexpr int kFirstParameterRegister = 6;
 constexpr int kParameterBlockRegisterCount = 17;

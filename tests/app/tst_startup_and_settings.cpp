@@ -1,10 +1,12 @@
 // Start-up from comm.set, the port list and the save button, over a fake port.
+#include "link/settings_location.h"
 #include "support/window_fixture.h"
 #include "support/ui_actions.h"
 #include "ui/lamps.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -29,6 +31,9 @@ private slots:
     void saveWithoutPortAsksForOne();
     void saveReportsPortThatWillNotOpen();
     void saveReportsFileThatCannotBeWritten();
+    void firstSaveMakesTheUserFolder();
+    void saveNamesHolderOfBusyPort_data();
+    void saveNamesHolderOfBusyPort();
 };
 
 void StartupAndSettingsTest::startsFromSavedSettings_data()
@@ -186,6 +191,64 @@ void StartupAndSettingsTest::saveReportsFileThatCannotBeWritten()
     QVERIFY(boxes.shown[0].text != QStringLiteral("串口设置保存成功"));
     QVERIFY2(boxes.shown[0].text.contains(QStringLiteral("无法保存串口设置")), qPrintable(boxes.shown[0].text));
     QCOMPARE(boxes.shown[0].icon, MessageBoxes::Icon::Warning);
+}
+
+void StartupAndSettingsTest::firstSaveMakesTheUserFolder()
+{
+    // An installed program: no comm.set beside it, no settings folder yet.
+    QTemporaryDir program;
+    QTemporaryDir home;
+    QVERIFY(program.isValid() && home.isValid());
+    const QString userFolder = home.filePath(QStringLiteral(".config/tv4182e"));
+    const SettingsLocation location = chooseSettingsLocation(program.path(), userFolder, QString());
+    {
+        FakeCommControl port;
+        RecordingMessageBoxes boxes;
+        frmMain window(port, boxes, location.settingsFile);
+        QVERIFY(!port.PortOpen());
+        pickEntry(window.controls().Combo1, 3);
+        click(window.controls().cmdCom);
+        QCOMPARE(boxes.texts(), QStringList{"串口设置保存成功"});
+    }
+    QCOMPARE(fileContent(userFolder + QStringLiteral("/comm.set")), QByteArray("4,9600\r\n"));
+    QVERIFY(QDir(program.path()).isEmpty());
+
+    // The next start finds it there and opens the saved port.
+    const SettingsLocation next = chooseSettingsLocation(program.path(), userFolder, QString());
+    FakeCommControl port;
+    RecordingMessageBoxes boxes;
+    frmMain window(port, boxes, next.settingsFile);
+    QCOMPARE(port.openedWith, QStringList{"COM4:9600,N,8,1"});
+}
+
+void StartupAndSettingsTest::saveNamesHolderOfBusyPort_data()
+{
+    QTest::addColumn<std::optional<PortHolder>>("holder");
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("brltty 812") << std::optional<PortHolder>(PortHolder{812, "brltty"})
+                                << "串口 COM5 无法打开：串口已被其他程序占用（brltty，进程 812）。提示：";
+    QTest::newRow("holder unknown") << std::optional<PortHolder>()
+                                    << "串口 COM5 无法打开：串口已被其他程序占用";
+}
+
+void StartupAndSettingsTest::saveNamesHolderOfBusyPort()
+{
+    QFETCH(std::optional<PortHolder>, holder);
+    QFETCH(QString, named);
+
+    WindowFixture f;
+    f.port.failingPorts.insert(5, CommControl::OpenFailure::Busy);
+    if (holder)
+        f.port.holders.insert(5, *holder);
+    f.c().Combo1->setCurrentIndex(4);
+    f.window->cmdCom_Click();
+
+    QCOMPARE(f.boxes.shown.size(), 1);
+    const QStringList lines = f.boxes.shown[0].text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("串口设置已保存。"));
+    QVERIFY2(holder ? lines[1].startsWith(named) : lines[1] == named, qPrintable(lines[1]));
 }
 
 QTEST_MAIN(StartupAndSettingsTest)

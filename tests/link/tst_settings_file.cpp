@@ -19,6 +19,7 @@ private slots:
     void read();
     void bytes_data();
     void bytes();
+    void writeThenRead_data();
     void writeThenRead();
     void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
@@ -102,11 +103,21 @@ void TestSettingsFile::bytes()
     QCOMPARE(fileContent(path), expected);
 }
 
+void TestSettingsFile::writeThenRead_data()
+{
+    QTest::addColumn<QString>("subfolder");
+
+    QTest::newRow("into an existing folder") << QString();
+    // The user's folder on a first save: ~/.config, then tv4182e in it.
+    QTest::newRow("into folders not made yet") << QStringLiteral("/.config/tv4182e");
+}
+
 void TestSettingsFile::writeThenRead()
 {
+    QFETCH(QString, subfolder);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString path = settingsFilePath(folder.path());
+    const QString path = settingsFilePath(folder.path() + subfolder);
     const std::optional<QString> error = writeCommSettings(path, {16, 14400});
     QVERIFY2(!error, qPrintable(error.value_or(QString())));
 
@@ -114,6 +125,7 @@ void TestSettingsFile::writeThenRead()
     QVERIFY(found.wellFormed);
     QCOMPARE(int(found.settings.portNumber), 16);
     QCOMPARE(int(found.settings.baudRate), 14400);
+    QCOMPARE(fileContent(path), QByteArray("16,14400\r\n"));
 }
 
 void TestSettingsFile::failedWriteKeepsOldFile_data()

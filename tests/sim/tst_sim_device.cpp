@@ -31,6 +31,8 @@ private slots:
     void writeThenReadBack();
     void addressChange_data();
     void addressChange();
+    void refusal_data();
+    void refusal();
 };
 
 void TestSimDevice::reply_data()
@@ -165,6 +167,31 @@ void TestSimDevice::addressChange()
     const QByteArray newAddress = readAtNewAddress.left(2);
     QCOMPARE(replyTo(sensor, readAtNewAddress), withCrc((newAddress + " 03 02 27 10").constData()));
     QCOMPARE(replyTo(sensor, "FA 25 02 00 00 01 99 FE"), addressReply);
+}
+
+// A sensor told to refuse answers every request of its own with the
+// exception, and stays silent where it would anyway; the refused write changes nothing.
+void TestSimDevice::refusal_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("01 03 00 00 00 06 C5 C8: read") << QByteArray("01 03 00 00 00 06 C5 C8") << withCrc("01 83 06");
+    QTest::newRow("01 06 0A 0D FF FE: write") << withCrc("01 06 0A 0D FF FE") << withCrc("01 86 06");
+    QTest::newRow("FA 25 02 00 00 01 99 FE: address query")
+        << QByteArray("FA 25 02 00 00 01 99 FE") << withCrc("FA A5 06");
+    QTest::newRow("02 03 00 00 00 06 C5 FB: another address") << QByteArray("02 03 00 00 00 06 C5 FB") << QByteArray();
+}
+
+void TestSimDevice::refusal()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, expected);
+    sim::VirtualSensor sensor;
+    sensor.setRefusal(6);
+    QCOMPARE(replyTo(sensor, request), expected);
+    sensor.setRefusal(std::nullopt);
+    QCOMPARE(replyTo(sensor, "01 03 00 0D 00 01 15 C9"), withCrc("01 03 02 00 00"));
 }
 
 QTEST_APPLESS_MAIN(TestSimDevice)

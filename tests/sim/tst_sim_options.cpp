@@ -25,7 +25,8 @@ private slots:
     void timestampsFile();
     void rejected_data();
     void rejected();
-    void help();
+    void printsAndExits_data();
+    void printsAndExits();
 };
 
 void TestSimOptions::accepted_data()
@@ -81,7 +82,7 @@ void TestSimOptions::faultSwitches()
 {
     const sim::ParsedOptions parsed =
         parse({"--dir", "/tmp/p", "--paced", "--delay", "20", "--silent", "--noise", "4", "--truncate", "3",
-               "--split", "--exit-after", "2", "--verbose"},
+               "--split", "--exit-after", "2", "--verbose", "--exception", "6"},
               QByteArray());
     QVERIFY2(parsed.options, parsed.error.c_str());
     const sim::SimOptions& options = *parsed.options;
@@ -90,6 +91,8 @@ void TestSimOptions::faultSwitches()
     QCOMPARE(options.noiseBytes, 4);
     QCOMPARE(options.truncateTo, std::optional<int>(3));
     QCOMPARE(options.exitAfter, std::optional<int>(2));
+    QCOMPARE(options.exceptionCode, std::optional<std::uint8_t>(6));
+    QVERIFY(!parse({"--dir", "/tmp/p"}, QByteArray()).options->exceptionCode);
 }
 
 void TestSimOptions::timestampsFile()
@@ -120,6 +123,8 @@ void TestSimOptions::rejected_data()
     QTest::newRow("negative delay") << QStringList{"--dir", "/tmp/p", "--delay", "-1"} << QByteArray();
     QTest::newRow("empty timestamps file") << QStringList{"--dir", "/tmp/p", "--timestamps="} << QByteArray();
     QTest::newRow("exit after 0") << QStringList{"--dir", "/tmp/p", "--exit-after", "0"} << QByteArray();
+    QTest::newRow("exception 0") << QStringList{"--dir", "/tmp/p", "--exception", "0"} << QByteArray();
+    QTest::newRow("exception 256") << QStringList{"--dir", "/tmp/p", "--exception", "256"} << QByteArray();
 }
 
 void TestSimOptions::rejected()
@@ -132,10 +137,27 @@ void TestSimOptions::rejected()
     QVERIFY(!parsed.error.empty());
 }
 
-void TestSimOptions::help()
+void TestSimOptions::printsAndExits_data()
 {
-    const sim::ParsedOptions parsed = parse({"--help"}, QByteArray());
-    QVERIFY(parsed.helpRequested);
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("help");
+    QTest::addColumn<bool>("version");
+
+    // Neither needs a ports folder, and each wins over the options around it.
+    QTest::newRow("--help") << QStringList{"--help"} << true << false;
+    QTest::newRow("-h before a bad value") << QStringList{"--port", "4", "-h", "--port", "0"} << true << false;
+    QTest::newRow("--version") << QStringList{"--version"} << false << true;
+    QTest::newRow("--version before an unknown option") << QStringList{"--version", "--fast"} << false << true;
+}
+
+void TestSimOptions::printsAndExits()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, help);
+    QFETCH(bool, version);
+    const sim::ParsedOptions parsed = parse(args, QByteArray());
+    QCOMPARE(parsed.helpRequested, help);
+    QCOMPARE(parsed.versionRequested, version);
     QVERIFY(!parsed.options);
 }
 

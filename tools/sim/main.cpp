@@ -8,6 +8,8 @@
 #include "stop_signals.h"
 #include "timestamp_log.h"
 
+#include "tv4182e_version.h"
+
 #include <cstdlib>
 #include <iostream>
 
@@ -17,6 +19,10 @@ int main(int argc, char** argv)
     const sim::ParsedOptions parsed = sim::parseOptions(args, std::getenv("TV4182E_PORT_DIR"));
     if (parsed.helpRequested) {
         std::cout << sim::usageText();
+        return EXIT_SUCCESS;
+    }
+    if (parsed.versionRequested) {
+        std::cout << "tv4182e-sim " << kProgramVersion << '\n';
         return EXIT_SUCCESS;
     }
     if (!parsed.options) {

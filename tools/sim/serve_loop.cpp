@@ -37,6 +37,7 @@ ServeLoop::ServeLoop(const SimOptions& options, int lineFd, const StopSignals& s
 {
     if (options.fixedValues)
         m_sensor.registers().setMeasurements(*options.fixedValues);
+    m_sensor.setRefusal(options.exceptionCode);
 }
 
 void ServeLoop::run()

@@ -61,6 +61,7 @@ const std::map<std::string_view, Setter>& valueOptions()
         {"--noise", intSetter(0, 4096, [](SimOptions& o, int v) { o.noiseBytes = v; })},
         {"--truncate", intSetter(0, 4096, [](SimOptions& o, int v) { o.truncateTo = v; })},
         {"--exit-after", intSetter(1, 1'000'000'000, [](SimOptions& o, int v) { o.exitAfter = v; })},
+        {"--exception", intSetter(1, 255, [](SimOptions& o, int v) { o.exceptionCode = static_cast<std::uint8_t>(v); })},
         {"--timestamps", [](SimOptions& o, std::string_view v) { o.timestampsPath = v; return !v.empty(); }},
     };
     return kOptions;
@@ -99,6 +100,11 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const char* por
             parsed.helpRequested = true;
             return parsed;
         }
+        if (name == "--version") {
+            ParsedOptions parsed;
+            parsed.versionRequested = true;
+            return parsed;
+        }
         if (const auto flag = switchOptions().find(name); flag != switchOptions().end()) {
             options.*(flag->second) = true;
             continue;
@@ -133,7 +139,9 @@ std::string usageText()
     return "usage: tv4182e-sim [--dir PATH] [--port N] [--address N] [--baud N]\n"
            "                   [--values T,H,L,P,S,D] [--paced] [--delay MS]\n"
            "                   [--silent] [--noise N] [--truncate K] [--split]\n"
-           "                   [--exit-after N] [--verbose] [--timestamps FILE]\n"
+           "                   [--exception CODE] [--exit-after N] [--verbose]\n"
+           "                   [--timestamps FILE]\n"
+           "       tv4182e-sim --help | --version\n"
            "\n"
            "A virtual TV4182E sensor on a pseudo-terminal, published as the link\n"
            "COMn in the ports folder (--dir, else $TV4182E_PORT_DIR). Prints\n"
@@ -149,10 +157,13 @@ std::string usageText()
            "  --noise N       send N random bytes ahead of each reply\n"
            "  --truncate K    send only the first K bytes of each reply\n"
            "  --split         send each reply in two pieces a few ms apart\n"
+           "  --exception C   refuse every request with Modbus exception code C\n"
            "  --exit-after N  exit after answering N requests\n"
            "  --verbose       print each request and reply as hex on stderr\n"
            "  --timestamps F  write \"rx NS\" as each request arrives and \"tx NS\" as\n"
-           "                  each reply's last byte goes out (monotonic clock, ns)\n";
+           "                  each reply's last byte goes out (monotonic clock, ns)\n"
+           "  --help          print this text and exit\n"
+           "  --version       print the version and exit\n";
 }
 
 }  // namespace sim

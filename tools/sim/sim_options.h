@@ -24,13 +24,15 @@ struct SimOptions {
     std::optional<int> truncateTo;
     bool split = false;
     std::optional<int> exitAfter;
+    std::optional<std::uint8_t> exceptionCode;  // refuse every request with it
     bool verbose = false;
     std::string timestampsPath;              // none: no timestamp log
 };
 
 struct ParsedOptions {
-    std::optional<SimOptions> options;  // none on an error or for --help
+    std::optional<SimOptions> options;  // none on an error, for --help or --version
     bool helpRequested = false;
+    bool versionRequested = false;
     std::string error;
 };
 

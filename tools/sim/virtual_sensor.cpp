@@ -54,10 +54,15 @@ std::optional<std::vector<std::uint8_t>> VirtualSensor::handleRequest(std::span<
         return std::nullopt;
     const std::uint8_t address = frame[0];
     const std::uint8_t function = frame[1];
-    if (address == kAddressQueryTarget && function == kAddressQuery)
+    if (address == kAddressQueryTarget && function == kAddressQuery) {
+        if (m_refusal)
+            return withCrc({kAddressQueryTarget, static_cast<std::uint8_t>(kAddressQuery | 0x80), *m_refusal});
         return addressReply();
+    }
     if (address != m_address)
         return std::nullopt;
+    if (m_refusal)
+        return exceptionReply(function, *m_refusal);
 
     switch (function) {
     case kReadHolding:

@@ -23,6 +23,10 @@ public:
 
     std::optional<std::vector<std::uint8_t>> handleRequest(std::span<const std::uint8_t> frame);
 
+    // From now on, refuse every request it would answer with this Modbus
+    // exception code (none: answer normally).
+    void setRefusal(std::optional<std::uint8_t> exceptionCode) { m_refusal = exceptionCode; }
+
 private:
     std::vector<std::uint8_t> readRegisters(std::span<const std::uint8_t> frame) const;
     std::vector<std::uint8_t> writeRegister(std::span<const std::uint8_t> frame);
@@ -30,6 +34,7 @@ private:
     std::vector<std::uint8_t> exceptionReply(std::uint8_t function, std::uint8_t code) const;
 
     std::uint8_t m_address;
+    std::optional<std::uint8_t> m_refusal;
     RegisterBank m_registers;
 };
 

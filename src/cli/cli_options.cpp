@@ -1,0 +1,298 @@
+#include "cli/cli_options.h"
+
+#include "protocol/register_map.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+#include <limits>
+
+namespace {
+
+const QString kPort = QStringLiteral("port");
+const QString kBaud = QStringLiteral("baud");
+const QString kAddress = QStringLiteral("address");
+const QString kTimeout = QStringLiteral("timeout");
+const QString kRetries = QStringLiteral("retries");
+const QString kFormat = QStringLiteral("format");
+const QString kPeriod = QStringLiteral("period");
+const QString kCount = QStringLiteral("count");
+
+struct CommandWord {
+    const char* word;
+    Command command;
+    int arguments;
+};
+
+constexpr CommandWord kCommands[] = {
+    {"read", Command::Read, 0},       {"watch", Command::Watch, 0},     {"params", Command::Params, 0},
+    {"get", Command::Get, 1},         {"set", Command::Set, 2},         {"address", Command::Address, 0},
+    {"set-address", Command::SetAddress, 1},
+};
+
+constexpr int kLowestAddress = 1;
+constexpr int kHighestAddress = 247;
+
+// A negative VALUE such as -1 would read as an option. A word that reads as
+// a negative number and is no option's value goes after "--", where the
+// parser takes words as they are; VALUE is the last word of its command, so
+// the order of the others is kept.
+QStringList withNegativeNumbersLast(const QStringList& arguments, const QStringList& optionsWithValues)
+{
+    static const QRegularExpression kNegativeNumber(QStringLiteral("^-\\.?[0-9]"));
+    QStringList options;
+    QStringList negatives;
+    bool takesValue = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& word = arguments[i];
+        if (word == QLatin1String("--")) {
+            negatives += arguments.mid(i + 1);
+            break;
+        }
+        if (!takesValue && kNegativeNumber.match(word).hasMatch()) {
+            negatives << word;
+            continue;
+        }
+        options << word;
+        // "--port NAME" or "-port NAME"; "--port=NAME" carries its own value.
+        QString name = word;
+        while (name.startsWith(QLatin1Char('-')))
+            name.remove(0, 1);
+        takesValue = !takesValue && word.startsWith(QLatin1Char('-')) && optionsWithValues.contains(name);
+    }
+    if (!negatives.isEmpty())
+        options << QStringLiteral("--") << negatives;
+    return options;
+}
+
+// A decimal whole number in [lowest, highest], or nothing.
+std::optional<int> wholeNumber(const QString& text, int lowest, int highest)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok || value < lowest || value > highest || text.trimmed() != text || text.startsWith(QLatin1Char('+')))
+        return std::nullopt;
+    return value;
+}
+
+class Checker {
+public:
+    Checker(const QCommandLineParser& parser, ParsedCommandLine& parsed) : m_parser(parser), m_parsed(parsed) {}
+
+    bool failed() const { return !m_parsed.error.isEmpty(); }
+
+    void refuse(const QString& error)
+    {
+        if (!failed())
+            m_parsed.error = error;
+    }
+
+    // The option's number, when it is set and lies in range.
+    template <typename Store>
+    void number(const QString& name, int lowest, int highest, const QString& rangeText, Store store)
+    {
+        if (failed() || !m_parser.isSet(name))
+            return;
+        const QString text = m_parser.value(name);
+        if (const std::optional<int> value = wholeNumber(text, lowest, highest))
+            store(*value);
+        else
+            refuse(QStringLiteral("--%1 %2: %3").arg(name, text, rangeText));
+    }
+
+private:
+    const QCommandLineParser& m_parser;
+    ParsedCommandLine& m_parsed;
+};
+
+void checkCommandArguments(const QStringList& words, CliOptions& options, Checker& check)
+{
+    const QString& command = words.first();
+    switch (options.command) {
+    case Command::Get:
+    case Command::Set: {
+        const std::optional<int> index = parameterIndexOf(words[1]);
+        if (!index) {
+            check.refuse(QStringLiteral("%1 %2: no such parameter (an index 0 to 15 or a name; see --help)")
+                             .arg(command, words[1]));
+            return;
+        }
+        options.parameterIndex = *index;
+        if (options.command == Command::Get)
+            return;
+        options.valueText = words[2];
+        const QString what = QStringLiteral("set %1 %2").arg(parameterName(*index), words[2]);
+        if (parameterEntry(*index)->write == WriteRule::NeverWritten) {
+            check.refuse(what + QStringLiteral(": the parameter is read only (the window has no write button for it)"));
+            return;
+        }
+        const std::optional<std::uint16_t> value = parameterWriteValue(words[2], *index, QLocale::c());
+        if (!value) {
+            check.refuse(what + QStringLiteral(": ") + kRefusedValueText
+                         + QStringLiteral(" (a number from -65535 to 65535; its register value, x10000 for a scale, "
+                                          "+65535 when negative, must lie in 0 to 65535)"));
+            return;
+        }
+        options.writeValue = *value;
+        return;
+    }
+    case Command::SetAddress:
+        if (const std::optional<int> value = wholeNumber(words[1], kLowestAddress, kHighestAddress))
+            options.newAddress = std::uint8_t(*value);
+        else
+            check.refuse(QStringLiteral("set-address %1: the new address must be 1 to 247").arg(words[1]));
+        return;
+    default:
+        return;
+    }
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(const QStringList& arguments)
+{
+    ParsedCommandLine parsed;
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    parser.addOption(help);
+    parser.addOption(version);
+    const QStringList valueOptions{kPort, kBaud, kAddress, kTimeout, kRetries, kFormat, kPeriod, kCount};
+    for (const QString& name : valueOptions)
+        parser.addOption(QCommandLineOption(name, QString(), name));
+
+    if (!parser.parse(withNegativeNumbersLast(arguments, valueOptions))) {
+        parsed.error = parser.errorText() + QStringLiteral(" (see --help)");
+        return parsed;
+    }
+    if (parser.isSet(help)) {
+        parsed.action = ParsedCommandLine::Action::ShowHelp;
+        return parsed;
+    }
+    if (parser.isSet(version)) {
+        parsed.action = ParsedCommandLine::Action::ShowVersion;
+        return parsed;
+    }
+
+    CliOptions& options = parsed.options;
+    Checker check(parser, parsed);
+    const QStringList words = parser.positionalArguments();
+    if (words.isEmpty()) {
+        check.refuse(QStringLiteral("no command given (see --help)"));
+        return parsed;
+    }
+    const CommandWord* command = nullptr;
+    for (const CommandWord& candidate : kCommands) {
+        if (words.first() == QLatin1String(candidate.word))
+            command = &candidate;
+    }
+    if (!command) {
+        check.refuse(QStringLiteral("%1: no such command (see --help)").arg(words.first()));
+        return parsed;
+    }
+    options.command = command->command;
+    if (words.size() != 1 + command->arguments) {
+        check.refuse(QStringLiteral("%1: takes %2 (see --help)")
+                         .arg(words.join(QLatin1Char(' ')))
+                         .arg(command->arguments == 0   ? QStringLiteral("no arguments")
+                              : command->arguments == 1 ? QStringLiteral("one argument")
+                                                        : QStringLiteral("two arguments")));
+        return parsed;
+    }
+
+    if (!parser.isSet(kPort) || parser.value(kPort).isEmpty())
+        check.refuse(QStringLiteral("--port is required: COMn or a device path"));
+    options.portName = parser.value(kPort);
+    if (!check.failed() && parser.isSet(kBaud)) {
+        const QString text = parser.value(kBaud);
+        if (text == QLatin1String("4800") || text == QLatin1String("9600") || text == QLatin1String("19200"))
+            options.baudRate = text.toInt();
+        else
+            check.refuse(QStringLiteral("--baud %1: must be 4800, 9600 or 19200").arg(text));
+    }
+    check.number(kAddress, kLowestAddress, kHighestAddress, QStringLiteral("the address must be 1 to 247"),
+                 [&](int v) { options.address = std::uint8_t(v); });
+    check.number(kTimeout, 1, 60000, QStringLiteral("must be 1 to 60000 ms"), [&](int v) { options.timeoutMs = v; });
+    check.number(kRetries, 0, 10, QStringLiteral("must be 0 to 10"), [&](int v) { options.retries = v; });
+    if (!check.failed() && parser.isSet(kFormat)) {
+        if (const std::optional<OutputFormat> format = outputFormatNamed(parser.value(kFormat)))
+            options.format = *format;
+        else
+            check.refuse(QStringLiteral("--format %1: must be text, csv, jsonl or influx").arg(parser.value(kFormat)));
+    }
+
+    const bool watch = options.command == Command::Watch;
+    for (const QString& name : {kPeriod, kCount}) {
+        if (!watch && parser.isSet(name))
+            check.refuse(QStringLiteral("--%1 is for watch only").arg(name));
+    }
+    check.number(kPeriod, 50, 60000, QStringLiteral("must be 50 to 60000 ms"), [&](int v) { options.periodMs = v; });
+    check.number(kCount, 1, std::numeric_limits<int>::max(), QStringLiteral("must be 1 or more"),
+                 [&](int v) { options.count = v; });
+    if (options.format == OutputFormat::Influx && options.command != Command::Read && !watch)
+        check.refuse(QStringLiteral("--format influx is for read and watch"));
+
+    if (!check.failed())
+        checkCommandArguments(words, options, check);
+    if (!check.failed())
+        parsed.action = ParsedCommandLine::Action::Run;
+    return parsed;
+}
+
+QString commandDescription(const CliOptions& options)
+{
+    switch (options.command) {
+    case Command::Read:
+        return QStringLiteral("read");
+    case Command::Watch:
+        return QStringLiteral("watch");
+    case Command::Params:
+        return QStringLiteral("params");
+    case Command::Get:
+        return QStringLiteral("get ") + parameterName(options.parameterIndex);
+    case Command::Set:
+        return QStringLiteral("set %1 %2").arg(parameterName(options.parameterIndex), options.valueText);
+    case Command::Address:
+        return QStringLiteral("address");
+    case Command::SetAddress:
+        return QStringLiteral("set-address %1").arg(options.newAddress);
+    }
+    return {};
+}
+
+QString usageText()
+{
+    QString text = QStringLiteral(
+        "usage: tv4182e-cli [options] COMMAND [ARGS]\n"
+        "\n"
+        "The TV4182E sensor from a terminal, a script or a data logger, over a\n"
+        "Modbus RTU serial line.\n"
+        "\n"
+        "  --port PORT        COMn (opened as the window opens it) or a device path; required\n"
+        "  --baud N           4800, 9600 or 19200 (default 9600); 8 data bits, no parity, 1 stop bit\n"
+        "  --address N        the sensor's bus address, 1 to 247 (default 1)\n"
+        "  --timeout MS       how long to wait for a reply (default 500)\n"
+        "  --retries N        further tries after a timeout or a damaged reply (default 2)\n"
+        "  --format F         text (default), csv, jsonl, influx (influx: read and watch)\n"
+        "\n"
+        "  read               the six measurements, once\n"
+        "  watch              the six measurements every --period MS (default 1000; 50 to 60000),\n"
+        "                     --count N times or until interrupted\n"
+        "  params             the sixteen calibration parameters\n"
+        "  get PARAM          one parameter\n"
+        "  set PARAM VALUE    write one parameter, then read it back and compare\n"
+        "  address            ask the device for its address (function 0x25 sent to address 250)\n"
+        "  set-address NEW    change the address from --address to NEW (1 to 247), then confirm it\n"
+        "  --help, --version\n"
+        "\n"
+        "PARAM is an index 0 to 15 or a name:\n");
+    for (int index = 0; index < kParameterCount; ++index)
+        text += QStringLiteral("  %1 %2\n").arg(index, 2).arg(parameterName(index));
+    text += QStringLiteral(
+        "\n"
+        "Exit status: 0 done; 1 the device did not answer, answered damaged after all\n"
+        "retries, answered with an exception, or read back a different value after set;\n"
+        "2 bad usage or a bad value (nothing sent); 3 the port could not be opened.\n");
+    return text;
+}

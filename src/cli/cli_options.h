@@ -1,0 +1,44 @@
+#pragma once
+
+#include "cli/output_format.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+enum class Command { Read, Watch, Params, Get, Set, Address, SetAddress };
+
+// Everything a run needs, checked: nothing is sent for a command line that
+// does not pass.
+struct CliOptions {
+    QString portName;  // "COMn" or a device path, as typed
+    int baudRate = 9600;
+    std::uint8_t address = 1;
+    int timeoutMs = 500;
+    int retries = 2;
+    OutputFormat format = OutputFormat::Text;
+    Command command = Command::Read;
+    int periodMs = 1000;         // watch
+    int count = 0;               // watch: 0 until stopped
+    int parameterIndex = -1;     // get, set
+    QString valueText;           // set, as typed
+    std::uint16_t writeValue = 0;  // set: the register value, by the window's write rule
+    std::uint8_t newAddress = 0;   // set-address
+};
+
+struct ParsedCommandLine {
+    enum class Action { Run, ShowHelp, ShowVersion, Refuse };
+    Action action = Action::Refuse;
+    CliOptions options;
+    QString error;  // Refuse: what was wrong, one line
+};
+
+// `arguments` as the program got them, its own name first.
+ParsedCommandLine parseCommandLine(const QStringList& arguments);
+
+QString usageText();
+
+// "get temperature.offset" or "read": the command as an error line names it.
+QString commandDescription(const CliOptions& options);

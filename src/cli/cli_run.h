@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringList>
+
+#include <cstdio>
+
+// Exit status of tv4182e-cli.
+enum ExitStatus : int {
+    kExitDone = 0,
+    kExitDeviceFailed = 1,  // no answer, damaged after all retries, an exception, a different read-back
+    kExitBadUsage = 2,      // nothing was sent
+    kExitPortFailed = 3,    // the port could not be opened
+};
+
+// Runs one command line: data lines to `out`, each flushed as written, and
+// each error as one line to `err`. `arguments` start with the program's name.
+int runCli(const QStringList& arguments, std::FILE* out, std::FILE* err);

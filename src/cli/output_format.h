@@ -1,0 +1,41 @@
+#pragma once
+
+#include "cli/sensor_session.h"
+
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+enum class OutputFormat { Text, Csv, Jsonl, Influx };
+
+std::optional<OutputFormat> outputFormatNamed(const QString& name);
+
+// The lines a command prints, each ended by a newline. Values carry the
+// window's scales and decimals; JSON and line protocol write them as plain
+// numbers ("1.0000" as 1.0). Nothing here touches a port or a clock.
+class OutputFormatter {
+public:
+    OutputFormatter(OutputFormat format, int address);
+
+    // Before the first reading: the CSV header; `withTime` for watch.
+    QString readingsHeader(bool withTime) const;
+    QString reading(const Reading& reading, bool withTime) const;
+
+    QString parametersHeader() const;
+    QString parameter(const ParameterValue& value) const;
+
+    QString addressHeader() const;
+    QString address(int address) const;
+
+private:
+    OutputFormat m_format;
+    int m_address;
+};
+
+// UTC with milliseconds: 2026-12-13T10:00:00.000Z.
+QString utcTimeText(std::chrono::system_clock::time_point time);
+
+// A value as the window shows it, written as a JSON number: trailing zeros
+// of the fraction dropped, one kept ("1.0000" gives 1.0, "21.29" stays).
+QString jsonNumber(const QString& windowText);

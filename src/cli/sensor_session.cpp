@@ -1,0 +1,132 @@
+#include "cli/sensor_session.h"
+
+#include "cli/reply_check.h"
+#include "protocol/hex_text.h"
+#include "protocol/register_map.h"
+
+namespace {
+
+constexpr int kFirstRegisterPosition = 3;
+constexpr int kAddressPosition = 3;
+
+// Register k of a checked read reply.
+int registerValue(const QByteArray& reply, int k)
+{
+    const int position = kFirstRegisterPosition + 2 * k;
+    return quint8(reply[position]) << 8 | quint8(reply[position + 1]);
+}
+
+QString whatHappened(const Transaction& transaction, int timeoutMs)
+{
+    const QString tries = transaction.tries == 1 ? QStringLiteral("1 try") : QStringLiteral("%1 tries").arg(transaction.tries);
+    switch (transaction.result) {
+    case Transaction::Result::Answer:
+        break;
+    case Transaction::Result::Exception: {
+        const int code = exceptionCode(transaction.reply);
+        return QStringLiteral("the device refused it: exception %1 (%2)").arg(code).arg(exceptionMeaning(code));
+    }
+    case Transaction::Result::NoReply:
+        return QStringLiteral("no reply within %1 ms (%2)").arg(timeoutMs).arg(tries);
+    case Transaction::Result::Damaged:
+        if (transaction.reply.isEmpty())
+            return QStringLiteral("only damaged replies (%1)").arg(tries);
+        return QStringLiteral("only damaged replies (%1); the last: %2")
+            .arg(tries, replyHexText(transaction.reply).trimmed());
+    case Transaction::Result::PortFailed:
+        return QStringLiteral("the port failed: %1").arg(transaction.portError);
+    }
+    return {};
+}
+
+}  // namespace
+
+SensorSession::SensorSession(RtuMaster& master, std::uint8_t address)
+    : m_master(master)
+    , m_address(address)
+{
+}
+
+Outcome<Transaction> SensorSession::exchange(const RequestFrame& request)
+{
+    Transaction transaction = m_master.transact(request);
+    if (transaction.result != Transaction::Result::Answer)
+        return Outcome<Transaction>::failed(whatHappened(transaction, m_master.timeoutMs()));
+    return Outcome<Transaction>::done(std::move(transaction));
+}
+
+Outcome<Reading> SensorSession::readMeasurements()
+{
+    const auto exchanged =
+        exchange(measurementReadFrame(m_address, kReadHoldingRegisters, 0, std::uint8_t(kMeasurementCount)));
+    if (!exchanged.value)
+        return Outcome<Reading>::failed(exchanged.failure);
+    Reading reading;
+    reading.time = exchanged.value->sentAt;
+    for (int k = 0; k < kMeasurementCount; ++k)
+        reading.raw[std::size_t(k)] = registerValue(exchanged.value->reply, k);
+    return Outcome<Reading>::done(reading);
+}
+
+Outcome<std::vector<ParameterValue>> SensorSession::readParameters()
+{
+    // One request for all, as the window's "批量读参数"; its seventeenth
+    // register is not a parameter.
+    const auto exchanged = exchange(parameterBlockReadFrame(m_address, kReadHoldingRegisters));
+    if (!exchanged.value)
+        return Outcome<std::vector<ParameterValue>>::failed(exchanged.failure);
+    std::vector<ParameterValue> values;
+    for (int index = 0; index < kParameterCount; ++index)
+        values.push_back({index, registerValue(exchanged.value->reply, index)});
+    return Outcome<std::vector<ParameterValue>>::done(std::move(values));
+}
+
+Outcome<ParameterValue> SensorSession::readParameter(int index)
+{
+    const auto exchanged = exchange(parameterReadFrame(m_address, kReadHoldingRegisters, index));
+    if (!exchanged.value)
+        return Outcome<ParameterValue>::failed(exchanged.failure);
+    return Outcome<ParameterValue>::done({index, registerValue(exchanged.value->reply, 0)});
+}
+
+Outcome<ParameterValue> SensorSession::writeParameter(int index, std::uint16_t value)
+{
+    const auto written = exchange(parameterWriteFrame(m_address, index, value));
+    if (!written.value)
+        return Outcome<ParameterValue>::failed(written.failure);
+    const Outcome<ParameterValue> readBack = readParameter(index);
+    if (!readBack.value)
+        return Outcome<ParameterValue>::failed(QStringLiteral("written, but reading it back: ") + readBack.failure);
+    if (readBack.value->raw != value) {
+        const RegisterEntry* entry = parameterEntry(index);
+        return Outcome<ParameterValue>::failed(
+            QStringLiteral("wrote %1 (register value %2) but read back %3 (register value %4)")
+                .arg(displayText(entry->display, value, QLocale::c()))
+                .arg(value)
+                .arg(displayText(entry->display, readBack.value->raw, QLocale::c()))
+                .arg(readBack.value->raw));
+    }
+    return readBack;
+}
+
+Outcome<int> SensorSession::queryAddress()
+{
+    const auto exchanged = exchange(addressReadFrame());
+    if (!exchanged.value)
+        return Outcome<int>::failed(exchanged.failure);
+    return Outcome<int>::done(quint8(exchanged.value->reply[kAddressPosition]));
+}
+
+Outcome<int> SensorSession::changeAddress(std::uint8_t newAddress)
+{
+    const auto changed = exchange(addressChangeFrame(m_address, newAddress));
+    if (!changed.value)
+        return Outcome<int>::failed(changed.failure);
+    // Confirmed where it matters: the device answers a read at its new
+    // address. (The address query would draw every device on a shared bus.)
+    const auto confirmed = exchange(measurementReadFrame(newAddress, kReadHoldingRegisters, 0, 1));
+    if (!confirmed.value)
+        return Outcome<int>::failed(
+            QStringLiteral("the change was acknowledged, but at address %1: %2").arg(newAddress).arg(confirmed.failure));
+    return Outcome<int>::done(newAddress);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "cli/rtu_master.h"
+#include "cli/sensor_names.h"
+
+#include <QString>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The six measurements of one reading, as register values.
+struct Reading {
+    std::chrono::system_clock::time_point time;  // when its request left
+    std::array<int, kMeasurementCount> raw{};
+};
+
+struct ParameterValue {
+    int index = 0;
+    int raw = 0;  // the register's value as read, 0 to 65535
+};
+
+// What an operation gives: its value, or one line saying what went wrong.
+template <typename T>
+struct Outcome {
+    std::optional<T> value;
+    QString failure;
+
+    static Outcome done(T v) { return {std::move(v), {}}; }
+    static Outcome failed(QString why) { return {std::nullopt, std::move(why)}; }
+};
+
+// The sensor's operations, each one or two requests through the master,
+// built by the request frames the window sends.
+class SensorSession {
+public:
+    SensorSession(RtuMaster& master, std::uint8_t address);
+
+    Outcome<Reading> readMeasurements();
+    Outcome<std::vector<ParameterValue>> readParameters();
+    Outcome<ParameterValue> readParameter(int index);
+    // Writes the register value, then reads the parameter back; a different
+    // value read back is a failure.
+    Outcome<ParameterValue> writeParameter(int index, std::uint16_t value);
+    // Through the device's own query to address 250, whatever its address.
+    Outcome<int> queryAddress();
+    // Moves the device to `newAddress`, then asks for a reading there.
+    Outcome<int> changeAddress(std::uint8_t newAddress);
+
+    bool portFailed() const { return m_master.portFailed(); }
+
+private:
+    // The reply that answers the request, or what happened instead.
+    Outcome<Transaction> exchange(const RequestFrame& request);
+
+    RtuMaster& m_master;
+    std::uint8_t m_address;
+};

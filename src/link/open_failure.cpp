@@ -1,0 +1,43 @@
+#include "link/open_failure.h"
+
+#include <QFile>
+
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
+namespace {
+
+// A permission error is not always about permissions: Qt takes a lock file
+// before it looks at the device, and reports a lock held by another program,
+// or a device opened for exclusive use, the same way. The device tells which.
+CommControl::OpenFailure permissionFailure(const QString& path)
+{
+    using Failure = CommControl::OpenFailure;
+#ifdef Q_OS_WIN
+    // Windows answers "access denied" for a port another program holds.
+    Q_UNUSED(path);
+    return Failure::Busy;
+#else
+    const QByteArray device = QFile::encodeName(path);
+    if (::access(device.constData(), F_OK) != 0)
+        return Failure::NoSuchDevice;
+    return ::access(device.constData(), R_OK | W_OK) == 0 ? Failure::Busy : Failure::AccessDenied;
+#endif
+}
+
+}  // namespace
+
+CommControl::OpenFailure openFailureOf(QSerialPort::SerialPortError error, const QString& devicePath)
+{
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return CommControl::OpenFailure::NoSuchDevice;
+    case QSerialPort::PermissionError:
+        return permissionFailure(devicePath);
+    case QSerialPort::OpenError:
+        return CommControl::OpenFailure::Busy;
+    default:
+        return CommControl::OpenFailure::Other;
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "support/virtual_sensor_process.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+// One run of tv4182e-cli: its exit, and what it wrote where.
+struct CliRun {
+    bool finished = false;
+    QProcess::ExitStatus exitStatus = QProcess::CrashExit;
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+
+    // Errors are one line each.
+    QList<QByteArray> errorLines() const
+    {
+        QList<QByteArray> lines = err.split('\n');
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+};
+
+inline void startCli(QProcess& process, const QStringList& arguments)
+{
+    process.setProgram(QStringLiteral(TV4182E_CLI_PATH));
+    process.setArguments(arguments);
+    process.start();
+}
+
+inline CliRun runCli(const QStringList& arguments)
+{
+    QProcess process;
+    startCli(process, arguments);
+    CliRun run;
+    run.finished = process.waitForFinished(60000);
+    if (!run.finished)
+        process.kill();
+    process.waitForFinished(5000);
+    run.exitStatus = process.exitStatus();
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// The virtual sensor on COM4, keeping a log of the requests it saw.
+class LoggingSensor {
+public:
+    explicit LoggingSensor(const QStringList& arguments = {})
+        : m_sensor(arguments + QStringList{QStringLiteral("--timestamps"), m_log.filePath(QStringLiteral("log"))})
+    {
+        m_started = m_log.isValid() && m_sensor.start();
+    }
+
+    bool started() const { return m_started; }
+    QString portsFolder() const { return m_sensor.portsFolder(); }
+
+    // Its process leaves, and its pty closes, as an unplugged adapter.
+    void stop() { m_sensor.stop(); }
+
+    // Stops the sensor, which writes its log as it leaves, and counts the requests in it.
+    int requestsSeen()
+    {
+        stop();
+        QFile log(m_log.filePath(QStringLiteral("log")));
+        if (!log.open(QIODevice::ReadOnly))
+            return -1;
+        return int(log.readAll().count("rx "));
+    }
+
+private:
+    QTemporaryDir m_log;
+    VirtualSensorProcess m_sensor;
+    bool m_started = false;
+};

@@ -1,0 +1,186 @@
+// The command line, before anything is sent: what is accepted, what is
+// refused and why.
+#include "cli/cli_options.h"
+
+#include <QTest>
+
+namespace {
+
+ParsedCommandLine parse(const QStringList& words)
+{
+    return parseCommandLine(QStringList{QStringLiteral("tv4182e-cli")} + words);
+}
+
+}  // namespace
+
+class TestCliOptions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void accepted_data();
+    void accepted();
+    void watchSettings();
+    void refused_data();
+    void refused();
+    void helpAndVersion();
+};
+
+// Command, PARAM and the register value the window's write rule gives.
+void TestCliOptions::accepted_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("parameterIndex");
+    QTest::addColumn<int>("writeValue");
+    QTest::addColumn<int>("newAddress");
+
+    const int none = -1;
+    QTest::newRow("read") << QStringList{"--port", "COM4", "read"} << int(Command::Read) << none << 0 << 0;
+    QTest::newRow("get by name") << QStringList{"--port", "COM4", "get", "illuminance.scale"} << int(Command::Get) << 9
+                                 << 0 << 0;
+    QTest::newRow("get by index") << QStringList{"--port", "COM4", "get", "15"} << int(Command::Get) << 15 << 0 << 0;
+    QTest::newRow("get 0: read only parameters can be read") << QStringList{"--port", "COM4", "get", "0"}
+                                                               << int(Command::Get) << 0 << 0 << 0;
+    QTest::newRow("set -1: a negative value is no option") << QStringList{"--port", "COM4", "set", "temperature.offset", "-1"}
+                                                           << int(Command::Set) << 7 << 65534 << 0;
+    QTest::newRow("set -1 with options after it")
+        << QStringList{"set", "7", "-1", "--port", "COM4", "--address", "3"} << int(Command::Set) << 7 << 65534 << 0;
+    QTest::newRow("set -- -2000") << QStringList{"--port", "COM4", "set", "8", "--", "-2000"} << int(Command::Set) << 8
+                                  << 63535 << 0;
+    QTest::newRow("set -.5 rounds to even") << QStringList{"--port", "COM4", "set", "8", "-.5"} << int(Command::Set)
+                                            << 8 << 65534 << 0;
+    QTest::newRow("set 1.5 on a scale: x10000") << QStringList{"--port", "COM4", "set", "illuminance.scale", "1.5"}
+                                                << int(Command::Set) << 9 << 15000 << 0;
+    QTest::newRow("set -1 on a scale: x10000 before +65535") << QStringList{"--port", "COM4", "set", "9", "-1"}
+                                                             << int(Command::Set) << 9 << 55535 << 0;
+    QTest::newRow("set 65535") << QStringList{"--port", "COM4", "set", "3", "65535"} << int(Command::Set) << 3 << 65535
+                               << 0;
+    QTest::newRow("address") << QStringList{"--port", "/dev/ttyUSB0", "address"} << int(Command::Address) << none << 0
+                             << 0;
+    QTest::newRow("set-address 247") << QStringList{"--port", "COM4", "set-address", "247"}
+                                     << int(Command::SetAddress) << none << 0 << 247;
+    QTest::newRow("params, = forms") << QStringList{"--port=COM4", "--address=247", "--baud=19200", "params"}
+                                     << int(Command::Params) << none << 0 << 0;
+}
+
+void TestCliOptions::accepted()
+{
+    QFETCH(QStringList, words);
+    QFETCH(int, command);
+    QFETCH(int, parameterIndex);
+    QFETCH(int, writeValue);
+    QFETCH(int, newAddress);
+
+    const ParsedCommandLine parsed = parse(words);
+    QVERIFY2(parsed.action == ParsedCommandLine::Action::Run, qPrintable(parsed.error));
+    QCOMPARE(int(parsed.options.command), command);
+    QCOMPARE(parsed.options.parameterIndex, parameterIndex);
+    QCOMPARE(int(parsed.options.writeValue), writeValue);
+    QCOMPARE(int(parsed.options.newAddress), newAddress);
+}
+
+void TestCliOptions::watchSettings()
+{
+    const ParsedCommandLine defaults = parse({"--port", "COM4", "watch"});
+    QVERIFY2(defaults.action == ParsedCommandLine::Action::Run, qPrintable(defaults.error));
+    const CliOptions& d = defaults.options;
+    QCOMPARE(d.portName, QStringLiteral("COM4"));
+    QCOMPARE(d.baudRate, 9600);
+    QCOMPARE(int(d.address), 1);
+    QCOMPARE(d.timeoutMs, 500);
+    QCOMPARE(d.retries, 2);
+    QCOMPARE(d.format, OutputFormat::Text);
+    QCOMPARE(d.periodMs, 1000);
+    QCOMPARE(d.count, 0);
+
+    const ParsedCommandLine set = parse({"watch", "--period", "50", "--count", "3", "--format", "influx", "--port",
+                                         "/dev/ttyUSB0", "--baud", "4800", "--address", "9", "--timeout", "2000",
+                                         "--retries", "0"});
+    QVERIFY2(set.action == ParsedCommandLine::Action::Run, qPrintable(set.error));
+    const CliOptions& s = set.options;
+    QCOMPARE(s.portName, QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(s.baudRate, 4800);
+    QCOMPARE(int(s.address), 9);
+    QCOMPARE(s.timeoutMs, 2000);
+    QCOMPARE(s.retries, 0);
+    QCOMPARE(s.format, OutputFormat::Influx);
+    QCOMPARE(s.periodMs, 50);
+    QCOMPARE(s.count, 3);
+}
+
+// Each refusal names what was wrong, in one line.
+void TestCliOptions::refused_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("because");
+
+    QTest::newRow("nothing") << QStringList{} << "no command";
+    QTest::newRow("no command") << QStringList{"--port", "COM4"} << "no command";
+    QTest::newRow("unknown command") << QStringList{"--port", "COM4", "reset"} << "reset: no such command";
+    QTest::newRow("unknown option") << QStringList{"--port", "COM4", "--fast", "read"} << "fast";
+    QTest::newRow("no port") << QStringList{"read"} << "--port is required";
+    QTest::newRow("empty port") << QStringList{"--port=", "read"} << "--port is required";
+    QTest::newRow("option without value") << QStringList{"read", "--port"} << "port";
+    QTest::newRow("baud 14400") << QStringList{"--port", "COM4", "--baud", "14400", "read"}
+                                << "--baud 14400: must be 4800, 9600 or 19200";
+    QTest::newRow("address 0") << QStringList{"--port", "COM4", "--address", "0", "read"}
+                               << "--address 0: the address must be 1 to 247";
+    QTest::newRow("address 248") << QStringList{"--port", "COM4", "--address", "248", "read"} << "--address 248";
+    QTest::newRow("address -1") << QStringList{"--port", "COM4", "--address", "-1", "read"} << "--address -1";
+    QTest::newRow("address 1.5") << QStringList{"--port", "COM4", "--address", "1.5", "read"} << "--address 1.5";
+    QTest::newRow("timeout 0") << QStringList{"--port", "COM4", "--timeout", "0", "read"} << "--timeout 0";
+    QTest::newRow("retries 11") << QStringList{"--port", "COM4", "--retries", "11", "read"} << "--retries 11";
+    QTest::newRow("format xml") << QStringList{"--port", "COM4", "--format", "xml", "read"} << "--format xml";
+    QTest::newRow("influx for params") << QStringList{"--port", "COM4", "--format", "influx", "params"}
+                                       << "influx is for read and watch";
+    QTest::newRow("period 49") << QStringList{"--port", "COM4", "watch", "--period", "49"} << "--period 49";
+    QTest::newRow("period 60001") << QStringList{"--port", "COM4", "watch", "--period", "60001"} << "--period 60001";
+    QTest::newRow("count 0") << QStringList{"--port", "COM4", "watch", "--count", "0"} << "--count 0";
+    QTest::newRow("period for read") << QStringList{"--port", "COM4", "read", "--period", "100"}
+                                     << "--period is for watch only";
+    QTest::newRow("read with an argument") << QStringList{"--port", "COM4", "read", "7"} << "read 7: takes no arguments";
+    QTest::newRow("get without PARAM") << QStringList{"--port", "COM4", "get"} << "get: takes one argument";
+    QTest::newRow("set without VALUE") << QStringList{"--port", "COM4", "set", "7"} << "set 7: takes two arguments";
+    QTest::newRow("get 16") << QStringList{"--port", "COM4", "get", "16"} << "get 16: no such parameter";
+    QTest::newRow("get -1") << QStringList{"--port", "COM4", "get", "-1"} << "get -1: no such parameter";
+    QTest::newRow("get a wrong name") << QStringList{"--port", "COM4", "get", "temperature"} << "no such parameter";
+    QTest::newRow("set the read-only parameter") << QStringList{"--port", "COM4", "set", "wind_speed.voltage", "1"}
+                                                 << "set wind_speed.voltage 1: the parameter is read only";
+    QTest::newRow("set 65536") << QStringList{"--port", "COM4", "set", "3", "65536"}
+                               << "set wind_speed.voltage_low 65536: 你输入的值有误!";
+    QTest::newRow("set -65536") << QStringList{"--port", "COM4", "set", "7", "-65536"} << "你输入的值有误!";
+    QTest::newRow("set 7 on a scale: fits the range, not the register")
+        << QStringList{"--port", "COM4", "set", "illuminance.scale", "7"} << "你输入的值有误!";
+    QTest::newRow("set a word") << QStringList{"--port", "COM4", "set", "7", "abc"} << "你输入的值有误!";
+    QTest::newRow("set 1,5: the point is the only separator") << QStringList{"--port", "COM4", "set", "9", "1,5"}
+                                                              << "你输入的值有误!";
+    QTest::newRow("set-address 0") << QStringList{"--port", "COM4", "set-address", "0"}
+                                   << "set-address 0: the new address must be 1 to 247";
+    QTest::newRow("set-address 248") << QStringList{"--port", "COM4", "set-address", "248"} << "set-address 248";
+    QTest::newRow("set-address 2.5") << QStringList{"--port", "COM4", "set-address", "2.5"} << "set-address 2.5";
+}
+
+void TestCliOptions::refused()
+{
+    QFETCH(QStringList, words);
+    QFETCH(QString, because);
+
+    const ParsedCommandLine parsed = parse(words);
+    QCOMPARE(parsed.action, ParsedCommandLine::Action::Refuse);
+    QVERIFY2(parsed.error.contains(because), qPrintable(parsed.error));
+    QVERIFY(!parsed.error.contains(QLatin1Char('\n')));
+}
+
+void TestCliOptions::helpAndVersion()
+{
+    QCOMPARE(parse({"--help"}).action, ParsedCommandLine::Action::ShowHelp);
+    QCOMPARE(parse({"read", "-h"}).action, ParsedCommandLine::Action::ShowHelp);
+    QCOMPARE(parse({"--version"}).action, ParsedCommandLine::Action::ShowVersion);
+    // Every parameter name is listed, by index.
+    const QString usage = usageText();
+    for (int index = 0; index < kParameterCount; ++index)
+        QVERIFY(usage.contains(QStringLiteral("%1 %2\n").arg(index, 2).arg(parameterName(index))));
+}
+
+QTEST_GUILESS_MAIN(TestCliOptions)
+#include "tst_cli_options.moc"

@@ -1,0 +1,493 @@
+// tv4182e-cli itself against the virtual sensor over a pty: every command and
+// format, writes read back, the address, the sensor's faults, exceptions,
+// and command lines that must send nothing.
+#include "cli_with_sensor.h"
+#include "link/comm_control.h"
+
+#include <QRegularExpression>
+#include <QSerialPort>
+#include <QTest>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+const QStringList kValues{"--values", "2129,5828,4129,101,241,2792"};
+const QStringList kOnCom4{"--port", "COM4"};
+constexpr int kLineWaitMs = 10000;
+
+QRegularExpression whole(const QString& pattern)
+{
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern),
+                              QRegularExpression::DotMatchesEverythingOption);
+}
+
+#define VERIFY_RUN(run, code)                                                                        \
+    do {                                                                                             \
+        QVERIFY((run).finished);                                                                     \
+        QCOMPARE((run).exitStatus, QProcess::NormalExit);                                            \
+        QVERIFY2((run).exitCode == (code), qPrintable(QStringLiteral("exit %1, stderr: %2")          \
+                                                          .arg((run).exitCode)                       \
+                                                          .arg(QString::fromUtf8((run).err))));      \
+    } while (false)
+
+const QString kTime = QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z");
+
+}  // namespace
+
+class TestCliWithSensor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readInEveryFormat_data();
+    void readInEveryFormat();
+    void watchTakesCountReadings_data();
+    void watchTakesCountReadings();
+    void watchStopsCleanlyOnSignal_data();
+    void watchStopsCleanlyOnSignal();
+    void watchGoesOnThroughTimeouts();
+    void watchEndsWhenThePortFails();
+    void parametersInEveryFormat_data();
+    void parametersInEveryFormat();
+    void writtenValueReadsBack_data();
+    void writtenValueReadsBack();
+    void addressQueryAndChange();
+    void faultsTheMasterRidesOut_data();
+    void faultsTheMasterRidesOut();
+    void faultsThatFail_data();
+    void faultsThatFail();
+    void exceptionsAreReportedNotRetried_data();
+    void exceptionsAreReportedNotRetried();
+    void badCommandLinesSendNothing_data();
+    void badCommandLinesSendNothing();
+    void portThatCannotBeOpened();
+    void portHeldByAnotherProgram();
+    void helpAndVersion();
+};
+
+void TestCliWithSensor::readInEveryFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("printed");  // a pattern of the whole output
+
+    QTest::newRow("text") << "text"
+                          << "temperature +21\\.29 ℃\nhumidity +58\\.28 %Rh\nilluminance +41290 Lux\n"
+                             "pressure +101 kPa\nwind_speed +2\\.41 m/s\nwind_direction +279\\.2 °\n";
+    QTest::newRow("csv") << "csv"
+                         << "temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n"
+                            "21\\.29,58\\.28,41290,101,2\\.41,279\\.2\n";
+    QTest::newRow("jsonl") << "jsonl"
+                           << "\\{\"time\":\"" + kTime
+                                  + "\",\"temperature\":21\\.29,\"humidity\":58\\.28,\"illuminance\":41290,"
+                                    "\"pressure\":101,\"wind_speed\":2\\.41,\"wind_direction\":279\\.2\\}\n";
+    QTest::newRow("influx") << "influx"
+                            << "tv4182e,address=1 temperature=21\\.29,humidity=58\\.28,illuminance=41290,pressure=101,"
+                               "wind_speed=2\\.41,wind_direction=279\\.2 \\d{19}\n";
+}
+
+void TestCliWithSensor::readInEveryFormat()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, printed);
+    LoggingSensor sensor(kValues);
+    QVERIFY(sensor.started());
+
+    const CliRun run = runCli(kOnCom4 + QStringList{"--format", format, "read"});
+    VERIFY_RUN(run, 0);
+    QVERIFY2(whole(printed).match(QString::fromUtf8(run.out)).hasMatch(), run.out.constData());
+    QVERIFY(run.err.isEmpty());
+    QCOMPARE(sensor.requestsSeen(), 1);
+}
+
+void TestCliWithSensor::watchTakesCountReadings_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("reading");
+
+    QTest::newRow("csv") << "csv" << "time,temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n"
+                         << kTime + ",21\\.29,58\\.28,41290,101,2\\.41,279\\.2\n";
+    QTest::newRow("jsonl") << "jsonl" << ""
+                           << "\\{\"time\":\"" + kTime + "\",\"temperature\":21\\.29,.*,\"wind_direction\":279\\.2\\}\n";
+    QTest::newRow("influx") << "influx" << "" << "tv4182e,address=1 temperature=21\\.29,.*,wind_direction=279\\.2 \\d{19}\n";
+    QTest::newRow("text") << "text" << "" << "time +" + kTime + "\ntemperature +21\\.29 ℃\n(.+\n){5}\n";
+}
+
+void TestCliWithSensor::watchTakesCountReadings()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, header);
+    QFETCH(QString, reading);
+    LoggingSensor sensor(kValues);
+    QVERIFY(sensor.started());
+
+    const CliRun run = runCli(kOnCom4 + QStringList{"watch", "--period", "200", "--count", "3", "--format", format});
+    VERIFY_RUN(run, 0);
+    const QString readingPattern = QStringLiteral("(?:%1)").arg(reading);
+    QVERIFY2(whole(header + readingPattern + readingPattern + readingPattern).match(QString::fromUtf8(run.out)).hasMatch(),
+             run.out.constData());
+    QCOMPARE(sensor.requestsSeen(), 3);
+}
+
+void TestCliWithSensor::watchStopsCleanlyOnSignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+}
+
+// Lines reach a pipe as they are written; a stop signal ends watch between
+// two readings with status 0 and no half line.
+void TestCliWithSensor::watchStopsCleanlyOnSignal()
+{
+    QFETCH(int, signal);
+    LoggingSensor sensor(kValues);
+    QVERIFY(sensor.started());
+
+    QProcess process;
+    startCli(process, kOnCom4 + QStringList{"--format", "csv", "watch", "--period", "100"});
+    QByteArray out;
+    while (out.count('\n') < 3) {
+        QVERIFY2(process.waitForReadyRead(kLineWaitMs), "no reading came while watch ran");
+        out += process.readAllStandardOutput();
+    }
+    QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
+    QVERIFY(process.waitForFinished(kLineWaitMs));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    out += process.readAllStandardOutput();
+    QVERIFY(out.endsWith('\n'));
+    QVERIFY(process.readAllStandardError().isEmpty());
+    // Every line is a reading, header aside.
+    const QList<QByteArray> lines = out.trimmed().split('\n');
+    QCOMPARE(sensor.requestsSeen(), lines.size() - 1);
+}
+
+// A silent sensor: each reading times out after two of its periods and is
+// reported; the readings whose time passed meanwhile are reported missed.
+void TestCliWithSensor::watchGoesOnThroughTimeouts()
+{
+    LoggingSensor sensor({"--silent"});
+    QVERIFY(sensor.started());
+
+    const int count = 6;
+    const CliRun run = runCli(kOnCom4 + QStringList{"--timeout", "100", "--retries", "0", "--format", "csv", "watch",
+                                                    "--period", "50", "--count", QString::number(count)});
+    VERIFY_RUN(run, 1);
+    QCOMPARE(run.out, QByteArray("time,temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n"));
+    const QRegularExpression timedOut = whole("tv4182e-cli: watch at address 1 on COM4, the reading of " + kTime
+                                              + ": no reply within 100 ms \\(1 try\\)");
+    const QRegularExpression missed =
+        whole("tv4182e-cli: watch at address 1 on COM4: missed (\\d) readings? after the reading of " + kTime
+              + ", which took longer than the period");
+    int readings = 0;
+    int missedReadings = 0;
+    for (const QByteArray& line : run.errorLines()) {
+        const QString text = QString::fromUtf8(line);
+        if (timedOut.match(text).hasMatch())
+            ++readings;
+        else if (const QRegularExpressionMatch match = missed.match(text); match.hasMatch())
+            missedReadings += match.captured(1).toInt();
+        else
+            QFAIL(line.constData());
+    }
+    QVERIFY(missedReadings > 0);
+    QCOMPARE(readings + missedReadings, count);
+    QCOMPARE(sensor.requestsSeen(), readings);
+}
+
+// The sensor's process leaves and its pty closes, as an unplugged adapter:
+// nothing can come through the port again, so watch says so and ends.
+void TestCliWithSensor::watchEndsWhenThePortFails()
+{
+    LoggingSensor sensor(kValues);
+    QVERIFY(sensor.started());
+    QProcess process;
+    startCli(process, kOnCom4 + QStringList{"--format", "csv", "watch", "--period", "100"});
+    QByteArray out;
+    while (out.count('\n') < 2) {
+        QVERIFY2(process.waitForReadyRead(kLineWaitMs), "no reading came while watch ran");
+        out += process.readAllStandardOutput();
+    }
+    sensor.stop();
+
+    QVERIFY(process.waitForFinished(kLineWaitMs));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QByteArray err = process.readAllStandardError();
+    QCOMPARE(err.count('\n'), 1);
+    QVERIFY2(err.contains(": the port failed: ") && err.endsWith("; watch stops\n"), err.constData());
+}
+
+void TestCliWithSensor::parametersInEveryFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("first");  // the header, if any, and parameter 0
+    QTest::addColumn<QString>("ninth");  // illuminance.scale
+
+    QTest::newRow("text") << "text" << " 0 wind_speed.voltage +1\\.0000\n" << " 9 illuminance.scale +1\\.0000\n";
+    QTest::newRow("csv") << "csv" << "index,name,register,raw,value\n0,wind_speed.voltage,6,10000,1\\.0000\n"
+                         << "9,illuminance.scale,15,10000,1\\.0000\n";
+    QTest::newRow("jsonl") << "jsonl"
+                           << "\\{\"index\":0,\"name\":\"wind_speed.voltage\",\"register\":6,\"raw\":10000,\"value\":1\\.0\\}\n"
+                           << "\\{\"index\":9,\"name\":\"illuminance.scale\",\"register\":15,\"raw\":10000,\"value\":1\\.0\\}\n";
+}
+
+void TestCliWithSensor::parametersInEveryFormat()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, first);
+    QFETCH(QString, ninth);
+    LoggingSensor sensor;
+    QVERIFY(sensor.started());
+
+    const CliRun all = runCli(kOnCom4 + QStringList{"--format", format, "params"});
+    VERIFY_RUN(all, 0);
+    const QString printed = QString::fromUtf8(all.out);
+    QVERIFY2(whole(first + "(.+\n){8}" + ninth + "(.+\n){6}").match(printed).hasMatch(), all.out.constData());
+
+    const CliRun one = runCli(kOnCom4 + QStringList{"--format", format, "get", "illuminance.scale"});
+    VERIFY_RUN(one, 0);
+    const QString header = format == QLatin1String("csv") ? QStringLiteral("index,name,register,raw,value\n") : QString();
+    QVERIFY2(whole(QRegularExpression::escape(header) + ninth).match(QString::fromUtf8(one.out)).hasMatch(),
+             one.out.constData());
+    QCOMPARE(sensor.requestsSeen(), 2);
+}
+
+void TestCliWithSensor::writtenValueReadsBack_data()
+{
+    QTest::addColumn<QString>("param");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("readBack");  // jsonl of the parameter read afterwards
+
+    QTest::newRow("temperature.offset -1")
+        << "temperature.offset" << "-1"
+        << "{\"index\":7,\"name\":\"temperature.offset\",\"register\":13,\"raw\":65534,\"value\":-1}\n";
+    QTest::newRow("illuminance.scale 1.5")
+        << "illuminance.scale" << "1.5"
+        << "{\"index\":9,\"name\":\"illuminance.scale\",\"register\":15,\"raw\":15000,\"value\":1.5}\n";
+    QTest::newRow("15 by index, 3600.5 to even")
+        << "15" << "3600.5"
+        << "{\"index\":15,\"name\":\"wind_direction.range_high\",\"register\":21,\"raw\":3600,\"value\":3600}\n";
+}
+
+void TestCliWithSensor::writtenValueReadsBack()
+{
+    QFETCH(QString, param);
+    QFETCH(QString, value);
+    QFETCH(QString, readBack);
+    LoggingSensor sensor;
+    QVERIFY(sensor.started());
+
+    const CliRun set = runCli(kOnCom4 + QStringList{"--format", "jsonl", "set", param, value});
+    VERIFY_RUN(set, 0);
+    QCOMPARE(QString::fromUtf8(set.out), readBack);
+    // A later run finds it there too.
+    const CliRun get = runCli(kOnCom4 + QStringList{"--format", "jsonl", "get", param});
+    VERIFY_RUN(get, 0);
+    QCOMPARE(QString::fromUtf8(get.out), readBack);
+    // The write, its read-back, the later read.
+    QCOMPARE(sensor.requestsSeen(), 3);
+}
+
+void TestCliWithSensor::addressQueryAndChange()
+{
+    LoggingSensor sensor({"--address", "5"});
+    QVERIFY(sensor.started());
+
+    const CliRun asked = runCli(kOnCom4 + QStringList{"--format", "jsonl", "address"});
+    VERIFY_RUN(asked, 0);
+    QCOMPARE(asked.out, QByteArray("{\"address\":5}\n"));
+
+    const CliRun changed = runCli(kOnCom4 + QStringList{"--address", "5", "--format", "csv", "set-address", "247"});
+    VERIFY_RUN(changed, 0);
+    QCOMPARE(changed.out, QByteArray("address\n247\n"));
+
+    const CliRun askedAgain = runCli(kOnCom4 + QStringList{"address"});
+    VERIFY_RUN(askedAgain, 0);
+    QVERIFY2(whole("address +247\n").match(QString::fromUtf8(askedAgain.out)).hasMatch(), askedAgain.out.constData());
+    const CliRun atNewAddress = runCli(kOnCom4 + QStringList{"--address", "247", "read"});
+    VERIFY_RUN(atNewAddress, 0);
+
+    const CliRun oldAddress = runCli(kOnCom4 + QStringList{"--address", "5", "--timeout", "100", "--retries", "0", "read"});
+    VERIFY_RUN(oldAddress, 1);
+    QCOMPARE(oldAddress.errorLines(),
+             QList<QByteArray>{"tv4182e-cli: read at address 5 on COM4: no reply within 100 ms (1 try)"});
+    // Query, change and its confirming read, query, read; the last read goes unanswered.
+    QCOMPARE(sensor.requestsSeen(), 6);
+}
+
+// Noise ahead of the reply, and a reply in two pieces, cost nothing: one
+// request, the right values.
+void TestCliWithSensor::faultsTheMasterRidesOut_data()
+{
+    QTest::addColumn<QStringList>("fault");
+    QTest::newRow("noise 5") << QStringList{"--noise", "5"};
+    QTest::newRow("noise 40, longer than the reply") << QStringList{"--noise", "40"};
+    QTest::newRow("split") << QStringList{"--split"};
+    QTest::newRow("paced at the line's rate") << QStringList{"--paced"};
+    QTest::newRow("late, within the timeout") << QStringList{"--delay", "100"};
+}
+
+void TestCliWithSensor::faultsTheMasterRidesOut()
+{
+    QFETCH(QStringList, fault);
+    LoggingSensor sensor(kValues + fault);
+    QVERIFY(sensor.started());
+
+    const CliRun run = runCli(kOnCom4 + QStringList{"--timeout", "5000", "--format", "csv", "read"});
+    VERIFY_RUN(run, 0);
+    QCOMPARE(run.out, QByteArray("temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n"
+                                 "21.29,58.28,41290,101,2.41,279.2\n"));
+    QCOMPARE(sensor.requestsSeen(), 1);
+}
+
+// Each try waits its timeout; after the retries, one line says what happened.
+void TestCliWithSensor::faultsThatFail_data()
+{
+    QTest::addColumn<QStringList>("fault");
+    QTest::addColumn<QString>("message");
+
+    const QString asked = QStringLiteral("tv4182e-cli: read at address 1 on COM4: ");
+    QTest::newRow("silent") << QStringList{"--silent"} << asked + "no reply within 100 ms \\(3 tries\\)";
+    QTest::newRow("late, past every timeout") << QStringList{"--delay", "1500"} << asked + "no reply within 100 ms \\(3 tries\\)";
+    QTest::newRow("truncated") << QStringList{"--truncate", "9"}
+                               << asked + "only damaged replies \\(3 tries\\); the last: 01 03 0C( [0-9A-F]{2}){6}";
+}
+
+void TestCliWithSensor::faultsThatFail()
+{
+    QFETCH(QStringList, fault);
+    QFETCH(QString, message);
+    LoggingSensor sensor(kValues + fault);
+    QVERIFY(sensor.started());
+
+    const CliRun run = runCli(kOnCom4 + QStringList{"--timeout", "100", "--retries", "2", "read"});
+    VERIFY_RUN(run, 1);
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(run.errorLines().size(), 1);
+    QVERIFY2(whole(message).match(QString::fromUtf8(run.err.trimmed())).hasMatch(), run.err.constData());
+    QCOMPARE(sensor.requestsSeen(), 3);
+}
+
+void TestCliWithSensor::exceptionsAreReportedNotRetried_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("asked");
+
+    QTest::newRow("read") << QStringList{"read"} << "read at address 1";
+    QTest::newRow("params") << QStringList{"params"} << "params at address 1";
+    QTest::newRow("get") << QStringList{"get", "7"} << "get temperature.offset at address 1";
+    QTest::newRow("set") << QStringList{"set", "7", "-1"} << "set temperature.offset -1 at address 1";
+    QTest::newRow("address") << QStringList{"address"} << "address at address 250 (the address query)";
+    QTest::newRow("set-address") << QStringList{"set-address", "2"} << "set-address 2 at address 1";
+    QTest::newRow("watch") << QStringList{"watch", "--count", "1"} << "watch at address 1";
+}
+
+void TestCliWithSensor::exceptionsAreReportedNotRetried()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, asked);
+    LoggingSensor sensor({"--exception", "2"});
+    QVERIFY(sensor.started());
+
+    const CliRun run = runCli(kOnCom4 + QStringList{"--format", "csv"} + command);
+    VERIFY_RUN(run, 1);
+    const QList<QByteArray> lines = run.errorLines();
+    QCOMPARE(lines.size(), 1);
+    const QString line = QString::fromUtf8(lines.first());
+    QVERIFY2(line.startsWith("tv4182e-cli: " + asked + " on COM4"), lines.first().constData());
+    QVERIFY2(line.endsWith(": the device refused it: exception 2 (illegal data address)"), lines.first().constData());
+    QCOMPARE(sensor.requestsSeen(), 1);
+}
+
+void TestCliWithSensor::badCommandLinesSendNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no command") << kOnCom4;
+    QTest::newRow("unknown command") << kOnCom4 + QStringList{"reboot"};
+    QTest::newRow("address 248") << kOnCom4 + QStringList{"--address", "248", "read"};
+    QTest::newRow("baud 2400") << kOnCom4 + QStringList{"--baud", "2400", "read"};
+    QTest::newRow("period 10") << kOnCom4 + QStringList{"watch", "--period", "10"};
+    QTest::newRow("no such parameter") << kOnCom4 + QStringList{"get", "16"};
+    QTest::newRow("value out of range") << kOnCom4 + QStringList{"set", "7", "65536"};
+    QTest::newRow("scale that does not fit") << kOnCom4 + QStringList{"set", "illuminance.scale", "7"};
+    QTest::newRow("read-only parameter") << kOnCom4 + QStringList{"set", "0", "1"};
+    QTest::newRow("new address 0") << kOnCom4 + QStringList{"set-address", "0"};
+    QTest::newRow("influx for the address") << kOnCom4 + QStringList{"--format", "influx", "address"};
+}
+
+void TestCliWithSensor::badCommandLinesSendNothing()
+{
+    QFETCH(QStringList, arguments);
+    LoggingSensor sensor;
+    QVERIFY(sensor.started());
+
+    const CliRun run = runCli(arguments);
+    VERIFY_RUN(run, 2);
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(run.errorLines().size(), 1);
+    QVERIFY(run.err.startsWith("tv4182e-cli: "));
+    QCOMPARE(sensor.requestsSeen(), 0);
+}
+
+void TestCliWithSensor::portThatCannotBeOpened()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString missing = folder.filePath(QStringLiteral("ttyUSB0"));
+    const CliRun byPath = runCli({"--port", missing, "read"});
+    VERIFY_RUN(byPath, 3);
+    QCOMPARE(QString::fromUtf8(byPath.err),
+             QStringLiteral("tv4182e-cli: cannot open %1: %2\n")
+                 .arg(missing, openFailureText(CommControl::OpenFailure::NoSuchDevice)));
+
+    // COM7 linked to a device that has gone: the name and where it leads.
+    QVERIFY(QFile::link(missing, folder.filePath(QStringLiteral("COM7"))));
+    qputenv("TV4182E_PORT_DIR", folder.path().toLocal8Bit());
+    const CliRun byName = runCli({"--port", "COM7", "read"});
+    qunsetenv("TV4182E_PORT_DIR");
+    VERIFY_RUN(byName, 3);
+    QCOMPARE(QString::fromUtf8(byName.err),
+             QStringLiteral("tv4182e-cli: cannot open COM7 (%1): %2\n")
+                 .arg(folder.filePath(QStringLiteral("COM7")), openFailureText(CommControl::OpenFailure::NoSuchDevice)));
+
+    if (::geteuid() == 0)
+        QSKIP("root opens any device: access denied cannot be shown");
+    QFile locked(folder.filePath(QStringLiteral("locked")));
+    QVERIFY(locked.open(QIODevice::WriteOnly));
+    locked.close();
+    QVERIFY(locked.setPermissions(QFileDevice::Permissions()));
+    const CliRun denied = runCli({"--port", locked.fileName(), "read"});
+    VERIFY_RUN(denied, 3);
+    QVERIFY2(denied.err.contains(openFailureText(CommControl::OpenFailure::AccessDenied).toUtf8()), denied.err.constData());
+}
+
+void TestCliWithSensor::portHeldByAnotherProgram()
+{
+    LoggingSensor sensor;
+    QVERIFY(sensor.started());
+    QSerialPort holder(sensor.portsFolder() + QStringLiteral("/COM4"));
+    QVERIFY(holder.open(QIODevice::ReadWrite));
+
+    const CliRun run = runCli(kOnCom4 + QStringList{"read"});
+    VERIFY_RUN(run, 3);
+    QVERIFY2(run.err.endsWith(": " + openFailureText(CommControl::OpenFailure::Busy).toUtf8() + "\n"), run.err.constData());
+    holder.close();
+    QCOMPARE(sensor.requestsSeen(), 0);
+}
+
+void TestCliWithSensor::helpAndVersion()
+{
+    const CliRun help = runCli({"--help"});
+    VERIFY_RUN(help, 0);
+    QVERIFY(help.out.startsWith("usage: tv4182e-cli [options] COMMAND [ARGS]\n"));
+    QVERIFY(help.err.isEmpty());
+    const CliRun version = runCli({"--version"});
+    VERIFY_RUN(version, 0);
+    QVERIFY(version.out.startsWith("tv4182e-cli "));
+}
+
+QTEST_GUILESS_MAIN(TestCliWithSensor)
+#include "tst_cli_with_sensor.moc"

@@ -1,0 +1,164 @@
+// What each format prints, byte for byte, for one reading, parameters and
+// an address.
+#include "cli/output_format.h"
+
+#include <QTest>
+
+namespace {
+
+// 2026-12-13T10:00:00.000Z and its registers: 21.29 ℃, 58.28 %Rh, 41290 Lux,
+// 101 kPa, 2.41 m/s, 279.2°.
+Reading sampleReading()
+{
+    Reading reading;
+    reading.time = std::chrono::system_clock::time_point{std::chrono::milliseconds{1797156000000}};
+    reading.raw = {2129, 5828, 4129, 101, 241, 2792};
+    return reading;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(OutputFormat)
+
+class TestOutputFormat : public QObject {
+    Q_OBJECT
+
+private slots:
+    void reading_data();
+    void reading();
+    void parameters_data();
+    void parameters();
+    void address_data();
+    void address();
+    void jsonNumbers_data();
+    void jsonNumbers();
+    void timeHasMilliseconds();
+};
+
+void TestOutputFormat::reading_data()
+{
+    QTest::addColumn<OutputFormat>("format");
+    QTest::addColumn<bool>("watch");
+    QTest::addColumn<QString>("printed");  // the header, then the reading
+
+    const QString text = QStringLiteral("temperature                      21.29 ℃\n"
+                                        "humidity                         58.28 %Rh\n"
+                                        "illuminance                      41290 Lux\n"
+                                        "pressure                           101 kPa\n"
+                                        "wind_speed                        2.41 m/s\n"
+                                        "wind_direction                   279.2 °\n");
+    QTest::newRow("text, read") << OutputFormat::Text << false << text;
+    QTest::newRow("text, watch") << OutputFormat::Text << true
+                                 << "time                        2026-12-13T10:00:00.000Z\n" + text + "\n";
+    QTest::newRow("csv, read") << OutputFormat::Csv << false
+                               << "temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n"
+                                  "21.29,58.28,41290,101,2.41,279.2\n";
+    QTest::newRow("csv, watch") << OutputFormat::Csv << true
+                                << "time,temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n"
+                                   "2026-12-13T10:00:00.000Z,21.29,58.28,41290,101,2.41,279.2\n";
+    const QString json = QStringLiteral("{\"time\":\"2026-12-13T10:00:00.000Z\",\"temperature\":21.29,\"humidity\":58.28,"
+                                        "\"illuminance\":41290,\"pressure\":101,\"wind_speed\":2.41,"
+                                        "\"wind_direction\":279.2}\n");
+    QTest::newRow("jsonl, read") << OutputFormat::Jsonl << false << json;
+    QTest::newRow("jsonl, watch") << OutputFormat::Jsonl << true << json;
+    const QString influx = QStringLiteral("tv4182e,address=7 temperature=21.29,humidity=58.28,illuminance=41290,"
+                                          "pressure=101,wind_speed=2.41,wind_direction=279.2 1797156000000000000\n");
+    QTest::newRow("influx, read") << OutputFormat::Influx << false << influx;
+    QTest::newRow("influx, watch") << OutputFormat::Influx << true << influx;
+}
+
+void TestOutputFormat::reading()
+{
+    QFETCH(OutputFormat, format);
+    QFETCH(bool, watch);
+    QFETCH(QString, printed);
+    const OutputFormatter formatter(format, 7);
+    QCOMPARE(formatter.readingsHeader(watch) + formatter.reading(sampleReading(), watch), printed);
+}
+
+void TestOutputFormat::parameters_data()
+{
+    QTest::addColumn<OutputFormat>("format");
+    QTest::addColumn<QString>("printed");
+
+    QTest::newRow("text") << OutputFormat::Text
+                          << " 0 wind_speed.voltage           1.0000\n"
+                             " 7 temperature.offset               -1\n"
+                             " 9 illuminance.scale            1.5000\n"
+                             "13 wind_direction.voltage_high      2000\n";
+    QTest::newRow("csv") << OutputFormat::Csv
+                         << "index,name,register,raw,value\n"
+                            "0,wind_speed.voltage,6,10000,1.0000\n"
+                            "7,temperature.offset,13,65534,-1\n"
+                            "9,illuminance.scale,15,15000,1.5000\n"
+                            "13,wind_direction.voltage_high,19,2000,2000\n";
+    QTest::newRow("jsonl") << OutputFormat::Jsonl
+                           << "{\"index\":0,\"name\":\"wind_speed.voltage\",\"register\":6,\"raw\":10000,\"value\":1.0}\n"
+                              "{\"index\":7,\"name\":\"temperature.offset\",\"register\":13,\"raw\":65534,\"value\":-1}\n"
+                              "{\"index\":9,\"name\":\"illuminance.scale\",\"register\":15,\"raw\":15000,\"value\":1.5}\n"
+                              "{\"index\":13,\"name\":\"wind_direction.voltage_high\",\"register\":19,\"raw\":2000,"
+                              "\"value\":2000}\n";
+}
+
+void TestOutputFormat::parameters()
+{
+    QFETCH(OutputFormat, format);
+    QFETCH(QString, printed);
+    const OutputFormatter formatter(format, 1);
+    QString lines = formatter.parametersHeader();
+    for (const ParameterValue& value : {ParameterValue{0, 10000}, ParameterValue{7, 65534}, ParameterValue{9, 15000},
+                                        ParameterValue{13, 2000}})
+        lines += formatter.parameter(value);
+    QCOMPARE(lines, printed);
+}
+
+void TestOutputFormat::address_data()
+{
+    QTest::addColumn<OutputFormat>("format");
+    QTest::addColumn<QString>("printed");
+
+    QTest::newRow("text") << OutputFormat::Text << "address                              9\n";
+    QTest::newRow("csv") << OutputFormat::Csv << "address\n9\n";
+    QTest::newRow("jsonl") << OutputFormat::Jsonl << "{\"address\":9}\n";
+}
+
+void TestOutputFormat::address()
+{
+    QFETCH(OutputFormat, format);
+    QFETCH(QString, printed);
+    const OutputFormatter formatter(format, 1);
+    QCOMPARE(formatter.addressHeader() + formatter.address(9), printed);
+}
+
+void TestOutputFormat::jsonNumbers_data()
+{
+    QTest::addColumn<QString>("windowText");
+    QTest::addColumn<QString>("number");
+
+    QTest::newRow("1.0000") << "1.0000" << "1.0";
+    QTest::newRow("6.5535") << "6.5535" << "6.5535";
+    QTest::newRow("21.00") << "21.00" << "21.0";
+    QTest::newRow("0.05") << "0.05" << "0.05";
+    QTest::newRow("279.2") << "279.2" << "279.2";
+    QTest::newRow("359.0") << "359.0" << "359.0";
+    QTest::newRow("41290") << "41290" << "41290";
+    QTest::newRow("-1") << "-1" << "-1";
+    QTest::newRow("0") << "0" << "0";
+}
+
+void TestOutputFormat::jsonNumbers()
+{
+    QFETCH(QString, windowText);
+    QFETCH(QString, number);
+    QCOMPARE(jsonNumber(windowText), number);
+}
+
+void TestOutputFormat::timeHasMilliseconds()
+{
+    using namespace std::chrono;
+    QCOMPARE(utcTimeText(system_clock::time_point{milliseconds{1797156000007} + microseconds{999}}),
+             QStringLiteral("2026-12-13T10:00:00.007Z"));
+}
+
+QTEST_GUILESS_MAIN(TestOutputFormat)
+#include "tst_output_format.moc"
