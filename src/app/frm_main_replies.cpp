@@ -5,6 +5,7 @@
 #include "link/comm_control.h"
 #include "protocol/hex_text.h"
 #include "ui/lamps.h"
+#include "ui/shown_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -68,12 +69,12 @@ void frmMain::paintReply(const ReplyMeaning& meaning)
 {
     for (const FieldText& field : meaning.fields) {
         if (QLineEdit* box = valueBox(m_controls, field))
-            box->setText(field.text);
+            showText(box, field.text);
     }
     for (int k = 0; k < meaning.measurementFieldsToBlacken; ++k)
         setTextBlack(m_controls.txtValue[k]);
     if (meaning.address) {
-        m_controls.txtSetID[0]->setText(QString::number(*meaning.address));
-        m_controls.txtStationID->setText(QString::number(*meaning.address));
+        showText(m_controls.txtSetID[0], QString::number(*meaning.address));
+        showText(m_controls.txtStationID, QString::number(*meaning.address));
     }
 }

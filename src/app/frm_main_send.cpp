@@ -6,8 +6,8 @@
 #include "link/comm_control.h"
 #include "protocol/hex_text.h"
 #include "ui/lamps.h"
+#include "ui/shown_text.h"
 
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
@@ -15,18 +15,12 @@ namespace {
 
 const QString kPortNotOpen = QStringLiteral("打开串口出错，请确定串口是否已被占用");
 
-// Polling sends the same request every period; a box whose text does not
-// change is left alone rather than laid out and repainted again.
+// Polling sends the same request every period; an empty box is left alone
+// rather than laid out and repainted again.
 void emptyReplyBox(QPlainTextEdit* box)
 {
     if (!box->document()->isEmpty())
         box->clear();
-}
-
-void showRequestText(QLineEdit* box, const QString& text)
-{
-    if (box->text() != text)
-        box->setText(text);
 }
 
 }  // namespace
@@ -57,7 +51,7 @@ void frmMain::writeRequest(const RequestFrame& frame)
 void frmMain::showRequest(const RequestFrame& frame)
 {
     SendText = requestHexText(frameBytes(frame));
-    showRequestText(m_controls.txtCommand, SendText);
+    showText(m_controls.txtCommand, SendText);
 }
 
 bool frmMain::sendSequenceA(const DeviceRequest& request)

@@ -32,6 +32,7 @@ private slots:
     void writeReplyIsOnlyShown();
     void onlyTheLatestReplyIsShown();
     void measurementReplyFillsValues();
+    void repeatedValueKeepsOperatorsSelection();
     void readAllFillsParametersEvenHidden();
     void singleReadLandsInItsField();
     void addressReadFillsBothBoxes();
@@ -97,6 +98,27 @@ void ReplyHandlerTest::measurementReplyFillsValues()
         QCOMPARE(f.c().txtValue[k]->palette().color(QPalette::Text), QColor(Qt::black));
     }
     QCOMPARE(frontLamp(f.c()), f.c().imgConnected);
+}
+
+// Polling brings the same value again and again; an operator copying it out
+// of its box keeps the selection until the value changes.
+void ReplyHandlerTest::repeatedValueKeepsOperatorsSelection()
+{
+    WindowFixture f;
+    QLineEdit* temperature = f.c().txtValue[0];
+    click(f.c().comDoOnce);
+    f.port.receive(blockReply({2534, 4512, 100, 101, 250, 3599}));
+    temperature->setSelection(0, 2);
+
+    click(f.c().comDoOnce);
+    f.port.receive(blockReply({2534, 4512, 100, 101, 250, 3599}));
+    QCOMPARE(temperature->text(), QStringLiteral("25.34"));
+    QCOMPARE(temperature->selectedText(), QStringLiteral("25"));
+
+    click(f.c().comDoOnce);
+    f.port.receive(blockReply({2535, 4512, 100, 101, 250, 3599}));
+    QCOMPARE(temperature->text(), QStringLiteral("25.35"));
+    QVERIFY(!temperature->hasSelectedText());
 }
 
 void ReplyHandlerTest::readAllFillsParametersEvenHidden()
