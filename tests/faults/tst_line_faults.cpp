@@ -131,6 +131,8 @@ void LineFaultsTest::faultyReplies()
         QTRY_VERIFY_WITH_TIMEOUT(shown->toPlainText().endsWith(kWholeReply), kReplyWaitMs);
         QCOMPARE(shown->toPlainText().size(), 3 * shownBytes);
         QCOMPARE(frontLamp(bench.c()), bench.c().imgConnected);
+        // Whatever came ahead of it, the reply itself is decoded.
+        QCOMPARE(bench.c().txtValue[0]->text(), kFirstValue);
     } else if (shownBytes < 0) {
         // Noise alone reaches the threshold, and bytes that arrive after an
         // event has read the buffer are dropped with it, so how much of the
@@ -150,6 +152,7 @@ void LineFaultsTest::faultyReplies()
         QVERIFY(bench.replaceSensor(kSensorValues));
         bench.pickPort(kCom4Entry);
         QVERIFY(bench.port.PortOpen());
+        bench.c().txtValue[0]->setText(QStringLiteral("?"));
         click(bench.c().comDoOnce);
     }
     QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtValue[0]->text(), kFirstValue, kReplyWaitMs);
