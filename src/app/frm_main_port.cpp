@@ -154,7 +154,7 @@ void frmMain::cmdCom_Click()
     if (!opened) {
         problems << QStringLiteral("串口 COM%1 无法打开：%2")
                         .arg(CommNum)
-                        .arg(openFailureText(MSComm1.lastOpenFailure()));
+                        .arg(openFailureText(MSComm1.lastOpenFailure(), MSComm1.lastOpenHolder()));
     }
     if (!writeError)
         problems.prepend(QStringLiteral("串口设置已保存。"));

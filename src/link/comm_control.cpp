@@ -1,6 +1,26 @@
 #include "link/comm_control.h"
 
-QString openFailureText(CommControl::OpenFailure failure)
+namespace {
+
+// The braille display daemon claims USB serial adapters on many desktops.
+const QString kBrailleDaemon = QStringLiteral("brltty");
+
+QString busyText(const std::optional<PortHolder>& holder)
+{
+    QString text = QStringLiteral("串口已被其他程序占用");
+    if (!holder)
+        return text;
+    text += QStringLiteral("（%1，进程 %2）").arg(holder->name).arg(holder->pid);
+    if (holder->name == kBrailleDaemon) {
+        text += QStringLiteral("。提示：brltty 是盲文显示服务，不用时可执行 sudo systemctl stop brltty 停止它"
+                               "（或 sudo apt remove brltty 卸载），再重新插拔适配器");
+    }
+    return text;
+}
+
+}  // namespace
+
+QString openFailureText(CommControl::OpenFailure failure, const std::optional<PortHolder>& holder)
 {
     switch (failure) {
     case CommControl::OpenFailure::None:
@@ -10,7 +30,7 @@ QString openFailureText(CommControl::OpenFailure failure)
     case CommControl::OpenFailure::AccessDenied:
         return QStringLiteral("没有访问串口的权限（Linux 下用户需属于 dialout 组）");
     case CommControl::OpenFailure::Busy:
-        return QStringLiteral("串口已被其他程序占用");
+        return busyText(holder);
     case CommControl::OpenFailure::Other:
         break;
     }

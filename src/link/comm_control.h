@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/port_holder.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -36,6 +38,8 @@ public:
     virtual void setPortOpen(bool open) = 0;
     virtual bool PortOpen() const = 0;
     virtual OpenFailure lastOpenFailure() const = 0;
+    // Who holds the port, when the last open found it busy and the system tells.
+    virtual std::optional<PortHolder> lastOpenHolder() const { return std::nullopt; }
 
     virtual void setInputMode(int mode) = 0;  // 1: Input returns bytes
     virtual void setInputLen(int length) = 0;  // 0: Input returns everything buffered
@@ -64,5 +68,6 @@ signals:
     void OnComm();
 };
 
-// Operator-facing text for an open failure, or empty for None.
-QString openFailureText(CommControl::OpenFailure failure);
+// Operator-facing text for an open failure, or empty for None. A busy port
+// names its holder when one is known.
+QString openFailureText(CommControl::OpenFailure failure, const std::optional<PortHolder>& holder = std::nullopt);

@@ -123,9 +123,11 @@ void QtCommControl::setPortOpen(bool open)
     m_opening = false;
     if (!opened) {
         m_openFailure = openFailureOf(m_port.error(), path);
+        m_openHolder = m_openFailure == OpenFailure::Busy ? findPortHolder(path) : std::nullopt;
         return;
     }
     m_openFailure = OpenFailure::None;
+    m_openHolder.reset();
     ++m_openCount;
 }
 
@@ -137,6 +139,11 @@ bool QtCommControl::PortOpen() const
 CommControl::OpenFailure QtCommControl::lastOpenFailure() const
 {
     return m_openFailure;
+}
+
+std::optional<PortHolder> QtCommControl::lastOpenHolder() const
+{
+    return m_openHolder;
 }
 
 void QtCommControl::setInputMode(int mode)

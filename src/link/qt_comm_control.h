@@ -23,6 +23,7 @@ public:
     void setPortOpen(bool open) override;
     bool PortOpen() const override;
     OpenFailure lastOpenFailure() const override;
+    std::optional<PortHolder> lastOpenHolder() const override;
     void setInputMode(int mode) override;
     void setInputLen(int length) override;
     void setInBufferCount(int count) override;
@@ -51,6 +52,7 @@ private:
     QSerialPort::DataBits m_dataBits = QSerialPort::Data8;
     QSerialPort::StopBits m_stopBits = QSerialPort::OneStop;
     OpenFailure m_openFailure = OpenFailure::None;
+    std::optional<PortHolder> m_openHolder;
     int m_inputMode = 0;
     int m_inputLen = 0;
     int m_sThreshold = 0;

@@ -32,6 +32,7 @@ public:
     PtyPair& operator=(const PtyPair&) = delete;
 
     bool isValid() const { return m_master >= 0 && !m_slavePath.isEmpty(); }
+    const QString& slavePath() const { return m_slavePath; }
     QtCommControl::PortLocator locator() const
     {
         return [path = m_slavePath](int) { return path; };
