@@ -32,6 +32,8 @@ private slots:
     void saveReportsPortThatWillNotOpen();
     void saveReportsFileThatCannotBeWritten();
     void firstSaveMakesTheUserFolder();
+    void saveNamesHolderOfBusyPort_data();
+    void saveNamesHolderOfBusyPort();
 };
 
 void StartupAndSettingsTest::startsFromSavedSettings_data()
@@ -217,6 +219,36 @@ void StartupAndSettingsTest::firstSaveMakesTheUserFolder()
     RecordingMessageBoxes boxes;
     frmMain window(port, boxes, next.settingsFile);
     QCOMPARE(port.openedWith, QStringList{"COM4:9600,N,8,1"});
+}
+
+void StartupAndSettingsTest::saveNamesHolderOfBusyPort_data()
+{
+    QTest::addColumn<std::optional<PortHolder>>("holder");
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("brltty 812") << std::optional<PortHolder>(PortHolder{812, "brltty"})
+                                << "串口 COM5 无法打开：串口已被其他程序占用（brltty，进程 812）。提示：";
+    QTest::newRow("holder unknown") << std::optional<PortHolder>()
+                                    << "串口 COM5 无法打开：串口已被其他程序占用";
+}
+
+void StartupAndSettingsTest::saveNamesHolderOfBusyPort()
+{
+    QFETCH(std::optional<PortHolder>, holder);
+    QFETCH(QString, named);
+
+    WindowFixture f;
+    f.port.failingPorts.insert(5, CommControl::OpenFailure::Busy);
+    if (holder)
+        f.port.holders.insert(5, *holder);
+    f.c().Combo1->setCurrentIndex(4);
+    f.window->cmdCom_Click();
+
+    QCOMPARE(f.boxes.shown.size(), 1);
+    const QStringList lines = f.boxes.shown[0].text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("串口设置已保存。"));
+    QVERIFY2(holder ? lines[1].startsWith(named) : lines[1] == named, qPrintable(lines[1]));
 }
 
 QTEST_MAIN(StartupAndSettingsTest)

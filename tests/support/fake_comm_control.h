@@ -13,6 +13,8 @@ class FakeCommControl final : public CommControl {
 public:
     // Port numbers that fail to open, and why.
     QHash<int, OpenFailure> failingPorts;
+    // Who holds a failing port, when the system would tell.
+    QHash<int, PortHolder> holders;
 
     void setCommPort(qint16 number) override
     {
@@ -39,6 +41,12 @@ public:
     }
     bool PortOpen() const override { return m_open; }
     OpenFailure lastOpenFailure() const override { return m_openFailure; }
+    std::optional<PortHolder> lastOpenHolder() const override
+    {
+        if (m_openFailure == OpenFailure::None || !holders.contains(m_port))
+            return std::nullopt;
+        return holders.value(m_port);
+    }
     void setInputMode(int mode) override { inputMode = mode; }
     void setInputLen(int length) override { inputLen = length; }
     void setInBufferCount(int count) override
