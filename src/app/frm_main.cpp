@@ -2,22 +2,23 @@
 
 #include "app/app_identity.h"
 #include "link/comm_control.h"
-#include "link/port_naming.h"
 #include "protocol/crc16.h"
 #include "protocol/hex_text.h"
-#include "ui/port_list.h"
 
 #include <QComboBox>
 #include <QPushButton>
 
 #include <algorithm>
 
-frmMain::frmMain(CommControl& port, MessageBoxes& messages, QString settingsFile, QWidget* parent)
-    : QWidget(parent), MSComm1(port), m_messages(messages), m_settingsFile(std::move(settingsFile))
+frmMain::frmMain(CommControl& port, MessageBoxes& messages, QString settingsFile,
+                 const SerialDeviceEnumerator* devices, QWidget* parent)
+    : QWidget(parent), MSComm1(port), m_messages(messages), m_settingsFile(std::move(settingsFile)),
+      m_systemDevices(devices ? nullptr : std::make_unique<QtSerialDeviceEnumerator>()),
+      m_devices(devices ? *devices : *m_systemDevices)
 {
     setObjectName(QStringLiteral("frmMain"));
     m_controls = buildMainWindow(this, mainWindowCaption());
-    setPortListTooltips(m_controls.Combo1, portDevicePath);
+    refreshPortListTooltips();
     // A precise timer keeps a 50 ms polling period from drifting by the
     // coarse timer's 5 % slack.
     Timer2.setTimerType(Qt::PreciseTimer);
@@ -29,6 +30,9 @@ void frmMain::connectControls()
 {
     const MainWindowControls& c = m_controls;
     connect(c.Combo1, &QComboBox::activated, this, &frmMain::Combo1_Click);
+    connect(c.Combo1, &DropDown::popupAboutToShow, this, &frmMain::refreshPortListTooltips);
+    c.Combo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(c.Combo1, &QWidget::customContextMenuRequested, this, &frmMain::showPortListMenu);
     connect(c.cmdCom, &QPushButton::clicked, this, &frmMain::cmdCom_Click);
     connect(c.comDoOnce, &QPushButton::clicked, this, &frmMain::comDoOnce_Click);
     connect(c.cmdOneM, &QPushButton::clicked, this, &frmMain::cmdOneM_Click);

@@ -4,6 +4,7 @@
 #include "device/device_request.h"
 #include "device/reply_meaning.h"
 #include "device/request_fields.h"
+#include "link/serial_devices.h"
 #include "protocol/request_frame.h"
 #include "ui/main_window_controls.h"
 
@@ -11,22 +12,27 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
 class CommControl;
 class QComboBox;
+class QMenu;
 
 // The one window. It owns the state of the link and of the last request, and
 // routes each control's event to its handler. A handler reads its controls,
 // asks the device layer what to send or what to tell the operator, runs send
 // sequence A or B, and paints what the reply means. The handlers are split by
-// concern: the port and start-up (frm_main_port.cpp), the request buttons and
+// concern: the port and start-up (frm_main_port.cpp), the port list's menu
+// and its port assignment dialog (frm_main_port_list.cpp), the request buttons and
 // the polling timer (frm_main_requests.cpp), the two send sequences
 // (frm_main_send.cpp) and the port's event (frm_main_replies.cpp).
 class frmMain : public QWidget {
     Q_OBJECT
 public:
     // Builds the window and runs the load handler: the saved port is opened
-    // before the window is first shown.
-    frmMain(CommControl& port, MessageBoxes& messages, QString settingsFile, QWidget* parent = nullptr);
+    // before the window is first shown. `devices` lists the serial devices
+    // for port assignment; without one, the system's.
+    frmMain(CommControl& port, MessageBoxes& messages, QString settingsFile,
+            const SerialDeviceEnumerator* devices = nullptr, QWidget* parent = nullptr);
 
     // Public procedures.
     void Crc16(const RequestFrame& cmdstring, qint16 j);
@@ -93,6 +99,12 @@ private:
     bool closeAndTakeChosenPort();
     void openSelectedPort();
 
+    // The port list's tooltips name what each entry opens now.
+    void refreshPortListTooltips();
+    // "分配串口设备…", offered by the port list's context menu.
+    void showPortListMenu(const QPoint& at);
+    void openAssignPortDialog();
+
     void showMessage(const QString& text);
     void showMessage(const QString& text, const QString& title, MessageBoxes::Icon icon);
     void connectControls();
@@ -102,6 +114,9 @@ private:
     const QString m_settingsFile;
     MainWindowControls m_controls;
     QTimer Timer2;
+    std::unique_ptr<SerialDeviceEnumerator> m_systemDevices;  // when none is given
+    const SerialDeviceEnumerator& m_devices;
+    QMenu* m_portListMenu = nullptr;
 
     qint16 CmdType = 0;
     qint16 ReplyLength = 0;

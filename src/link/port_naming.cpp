@@ -36,3 +36,18 @@ QString devicePathForPortName(const QString& name)
     }
     return name;
 }
+
+QString portDeviceDescription(int portNumber)
+{
+    const QString path = portDevicePath(portNumber);
+    const QFileInfo entry(path);
+    if (!entry.isSymLink())
+        return path;
+    const QString named = entry.symLinkTarget();
+    const QString device = entry.canonicalFilePath();
+    if (device.isEmpty())
+        return QStringLiteral("%1 → %2（设备不在）").arg(path, named);
+    if (device == named)
+        return QStringLiteral("%1 → %2").arg(path, named);
+    return QStringLiteral("%1 → %2 → %3").arg(path, named, device);
+}

@@ -12,3 +12,8 @@ QString portDevicePath(int portNumber);
 // A port as the operator names it: "COMn" (n from 1 to 255) leads where the
 // window's entry "COMn" leads; any other name is a device path, taken as given.
 QString devicePathForPortName(const QString& name);
+
+// What port n opens now, for the operator: the path, and for a link in the
+// ports folder what it names and the device that is, or that the device is
+// missing.
+QString portDeviceDescription(int portNumber);

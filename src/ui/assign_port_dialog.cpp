@@ -22,9 +22,10 @@ QString numbersText(const QList<int>& numbers)
 
 }  // namespace
 
-AssignPortDialog::AssignPortDialog(const SerialDeviceEnumerator& enumerator, const PortAssignments& assignments,
+AssignPortDialog::AssignPortDialog(const SerialDeviceEnumerator& enumerator, PortAssignments assignments,
                                    int openPortNumber, QWidget* parent)
-    : QDialog(parent), m_enumerator(enumerator), m_assignments(assignments), m_openPortNumber(openPortNumber)
+    : QDialog(parent), m_enumerator(enumerator), m_assignments(std::move(assignments)),
+      m_openPortNumber(openPortNumber)
 {
     setObjectName(QStringLiteral("dlgAssignPort"));
     setWindowTitle(QStringLiteral("分配串口设备"));

@@ -25,7 +25,7 @@ public:
     static constexpr int kRefreshMs = 1000;  // a device plugged in shows within about a second
 
     // `openPortNumber` is the port open in the window now, 0 for none.
-    AssignPortDialog(const SerialDeviceEnumerator& enumerator, const PortAssignments& assignments,
+    AssignPortDialog(const SerialDeviceEnumerator& enumerator, PortAssignments assignments,
                      int openPortNumber, QWidget* parent = nullptr);
 
     // Reads the devices and the links again; the chosen device stays chosen
@@ -50,7 +50,7 @@ private:
     QString takesEffectNote(int number) const;
 
     const SerialDeviceEnumerator& m_enumerator;
-    const PortAssignments& m_assignments;
+    const PortAssignments m_assignments;
     const int m_openPortNumber;
     QList<Row> m_rows;
 

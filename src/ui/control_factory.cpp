@@ -1,5 +1,6 @@
 #include "ui/control_factory.h"
 
+#include "ui/drop_down.h"
 #include "ui/font_faces.h"
 #include "ui/layout_table.h"
 #include "ui/twips.h"
@@ -115,13 +116,12 @@ QWidget* createButton(const LayoutRow& row, QWidget* parent)
     return button;
 }
 
-// The entries are fixed: what the operator types is never added to them.
-// Nothing is selected at first; the field shows the design text.
+// The entries are fixed, and only a pick counts: what the operator types is
+// never added to them and selects none. Nothing is selected at first; the
+// field shows the design text.
 QWidget* createDropDown(const LayoutRow& row, QWidget* parent)
 {
-    auto* list = new QComboBox(parent);
-    list->setEditable(true);
-    list->setInsertPolicy(QComboBox::NoInsert);
+    auto* list = new DropDown(parent);
     list->addItems(row.entries);
     list->setCurrentIndex(-1);
     list->setEditText(row.text);

@@ -45,8 +45,8 @@ MainWindowControls gather(const ControlsByName& built)
     c.txtFunID = find<QLineEdit>(built, QStringLiteral("txtFunID"));
     c.txtStartID = find<QLineEdit>(built, QStringLiteral("txtStartID"));
     c.txtDataLength = find<QLineEdit>(built, QStringLiteral("txtDataLength"));
-    c.Combo1 = find<QComboBox>(built, QStringLiteral("Combo1"));
-    c.Combo2 = find<QComboBox>(built, QStringLiteral("Combo2"));
+    c.Combo1 = find<DropDown>(built, QStringLiteral("Combo1"));
+    c.Combo2 = find<DropDown>(built, QStringLiteral("Combo2"));
     c.cmdCom = find<QPushButton>(built, QStringLiteral("cmdCom"));
     c.imgNotConnected = find<QLabel>(built, QStringLiteral("imgNotConnected"));
     c.ImgYellow = find<QLabel>(built, QStringLiteral("ImgYellow"));

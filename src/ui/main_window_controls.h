@@ -1,10 +1,11 @@
 #pragma once
 
+#include "ui/drop_down.h"
+
 #include <QString>
 
 #include <array>
 
-class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -25,8 +26,8 @@ struct MainWindowControls {
     QLineEdit* txtStartID = nullptr;
     QLineEdit* txtDataLength = nullptr;
 
-    QComboBox* Combo1 = nullptr;
-    QComboBox* Combo2 = nullptr;
+    DropDown* Combo1 = nullptr;
+    DropDown* Combo2 = nullptr;
     QPushButton* cmdCom = nullptr;
 
     QLabel* imgNotConnected = nullptr;
