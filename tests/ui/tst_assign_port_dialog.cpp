@@ -34,12 +34,17 @@ struct TwoAdapters {
     PtyPair first;
     PtyPair second;
     FakeDeviceEnumerator devices;
+    const PortAssignments ports{root.filePath(QStringLiteral("ports"))};
 };
 
 // The dialog, shown, with its controls found by name.
 struct DialogUnderTest {
+    DialogUnderTest(const TwoAdapters& adapters, int openPort)
+        : DialogUnderTest(adapters, adapters.ports, openPort)
+    {
+    }
     DialogUnderTest(const TwoAdapters& adapters, const PortAssignments& assignments, int openPort)
-        : dialog(adapters.devices, assignments, openPort)
+        : adaptersValid(adapters.isValid()), dialog(adapters.devices, assignments, openPort)
     {
         dialog.show();
         shown = QTest::qWaitForWindowExposed(&dialog);
@@ -50,7 +55,7 @@ struct DialogUnderTest {
         status = dialog.findChild<QLabel*>(QStringLiteral("lblStatus"));
         numberTarget = dialog.findChild<QLabel*>(QStringLiteral("lblComTarget"));
     }
-    bool isValid() const { return shown && list && number && assign && remove && status && numberTarget; }
+    bool isValid() const { return adaptersValid && shown && list && number && assign && remove && status && numberTarget; }
 
     void clickRow(int row) const
     {
@@ -70,6 +75,7 @@ struct DialogUnderTest {
         return texts;
     }
 
+    bool adaptersValid = false;
     AssignPortDialog dialog;
     bool shown = false;
     QTreeWidget* list = nullptr;
@@ -97,9 +103,8 @@ private slots:
 void TestAssignPortDialog::listsEveryDeviceWithItsFacts()
 {
     TwoAdapters adapters;
-    QVERIFY(adapters.isValid());
-    const PortAssignments assignments(adapters.root.filePath(QStringLiteral("ports")));
-    DialogUnderTest d(adapters, assignments, 4);
+    const PortAssignments& assignments = adapters.ports;
+    DialogUnderTest d(adapters, 4);
     QVERIFY(d.isValid());
     QCOMPARE(d.dialog.objectName(), QStringLiteral("dlgAssignPort"));
 
@@ -149,11 +154,10 @@ void TestAssignPortDialog::assign()
     QFETCH(bool, inUseNote);
 
     TwoAdapters adapters;
-    QVERIFY(adapters.isValid());
-    const PortAssignments assignments(adapters.root.filePath(QStringLiteral("ports")));
+    const PortAssignments& assignments = adapters.ports;
     if (heldBefore >= 0)
         QCOMPARE(assignments.assign(number, adapters.device(heldBefore)), std::nullopt);
-    DialogUnderTest d(adapters, assignments, openPort);
+    DialogUnderTest d(adapters, openPort);
     QVERIFY(d.isValid());
 
     d.clickRow(row);
@@ -178,11 +182,10 @@ void TestAssignPortDialog::assign()
 void TestAssignPortDialog::remove()
 {
     TwoAdapters adapters;
-    QVERIFY(adapters.isValid());
-    const PortAssignments assignments(adapters.root.filePath(QStringLiteral("ports")));
+    const PortAssignments& assignments = adapters.ports;
     QCOMPARE(assignments.assign(6, adapters.device(0)), std::nullopt);
     QCOMPARE(assignments.assign(2, adapters.device(1)), std::nullopt);
-    DialogUnderTest d(adapters, assignments, 6);
+    DialogUnderTest d(adapters, 6);
     QVERIFY(d.isValid());
 
     // Choosing an assigned device offers its number.
@@ -202,7 +205,6 @@ void TestAssignPortDialog::remove()
 void TestAssignPortDialog::unwritableFolder()
 {
     TwoAdapters adapters;
-    QVERIFY(adapters.isValid());
     QFile plain(adapters.root.filePath(QStringLiteral("plain")));
     QVERIFY(plain.open(QIODevice::WriteOnly));
     const PortAssignments assignments(plain.fileName() + QStringLiteral("/ports"));
@@ -224,9 +226,8 @@ void TestAssignPortDialog::unwritableFolder()
 void TestAssignPortDialog::deviceVanishesWhileOpen()
 {
     TwoAdapters adapters;
-    QVERIFY(adapters.isValid());
-    const PortAssignments assignments(adapters.root.filePath(QStringLiteral("ports")));
-    DialogUnderTest d(adapters, assignments, 4);
+    const PortAssignments& assignments = adapters.ports;
+    DialogUnderTest d(adapters, 4);
     QVERIFY(d.isValid());
     d.clickRow(1);
     QVERIFY(d.list->topLevelItem(1)->isSelected());
