@@ -2,12 +2,12 @@
 // started, the port open on the virtual sensor as the saved settings name it.
 #include "arguments.h"
 #include "counting_message_boxes.h"
-#include "first_paint_watch.h"
 #include "process_usage.h"
 #include "window_modes.h"
-#include "window_start.h"
 
 #include "app/frm_main.h"
+#include "app/program_start.h"
+#include "ui/first_paint_watch.h"
 #include "link/qt_comm_control.h"
 
 #include <QApplication>
@@ -29,25 +29,24 @@ int runIdleMode(int argc, char** argv)
     const int idleMs = int(arguments.number("idle-seconds", 10) * 1000);
 
     QApplication app(argc, argv);
-    nameApplicationLikeTheProgram();
+    prepareApplication();
     QtCommControl port;
     CountingMessageBoxes boxes;
     frmMain window(port, boxes, QString::fromStdString(arguments.text("settings")));
 
     UsageReading atFirstPaint;
-    FirstPaintWatch watch;
-    watch.onFirstPaint = [&] {
+    std::int64_t paintedAtNs = 0;
+    new FirstPaintWatch(&window, [&] { paintedAtNs = monotonicNs(); }, [&] {
         atFirstPaint = ownUsage();
         QTimer::singleShot(idleMs, &app, &QCoreApplication::quit);
-    };
-    window.installEventFilter(&watch);
-    showLikeTheProgram(window);
+    });
+    showCentred(window);
     QApplication::exec();
 
     const UsageReading atEnd = ownUsage();
     std::cout << "port_open " << (port.PortOpen() ? 1 : 0) << '\n'
               << "polling " << (window.timer2().isActive() ? 1 : 0) << '\n'
-              << "first_paint_ms " << double(watch.paintedAtNs - launchedAtNs) / 1e6 << '\n'
+              << "first_paint_ms " << double(paintedAtNs - launchedAtNs) / 1e6 << '\n'
               << "startup_cpu_s " << atFirstPaint.cpuSeconds << '\n'
               << "idle_cpu_s " << atEnd.cpuSeconds - atFirstPaint.cpuSeconds << '\n'
               << "idle_wakeups " << atEnd.contextSwitches - atFirstPaint.contextSwitches << '\n'

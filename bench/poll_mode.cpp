@@ -3,13 +3,13 @@
 // each reply once the window has handled it.
 #include "arguments.h"
 #include "counting_message_boxes.h"
-#include "first_paint_watch.h"
 #include "process_usage.h"
 #include "timestamp_files.h"
 #include "window_modes.h"
-#include "window_start.h"
 
 #include "app/frm_main.h"
+#include "app/program_start.h"
+#include "ui/first_paint_watch.h"
 #include "link/qt_comm_control.h"
 #include "protocol/hex_text.h"
 
@@ -69,7 +69,7 @@ int runPollMode(int argc, char** argv)
         replyHexText(QByteArray::fromHex(QByteArray::fromStdString(arguments.text("expect"))));
 
     QApplication app(argc, argv);
-    nameApplicationLikeTheProgram();
+    prepareApplication();
     QtCommControl port;
     CountingMessageBoxes boxes;
     frmMain window(port, boxes, QString::fromStdString(arguments.text("settings")));
@@ -133,14 +133,12 @@ int runPollMode(int argc, char** argv)
             QCoreApplication::exit(1);
         }
     };
-    FirstPaintWatch watch;
     if (hidden) {
         // Never shown, so never painted: what the polling costs without the drawing.
         QTimer::singleShot(kSettleMs, &window, startPolling);
     } else {
-        watch.onFirstPaint = [&] { QTimer::singleShot(kSettleMs, &window, startPolling); };
-        window.installEventFilter(&watch);
-        showLikeTheProgram(window);
+        new FirstPaintWatch(&window, {}, [&] { QTimer::singleShot(kSettleMs, &window, startPolling); });
+        showCentred(window);
     }
     if (QApplication::exec() != 0)
         return 1;

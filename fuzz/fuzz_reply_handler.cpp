@@ -14,7 +14,7 @@
 #include "link/comm_control.h"
 #include "link/settings_file.h"
 #include "protocol/hex_text.h"
-#include "replies/decoders.h"
+#include "protocol/reply_decoders.h"
 #include "support/fake_comm_control.h"
 #include "support/recording_message_boxes.h"
 

@@ -12,11 +12,8 @@ build_dir=$1
 output=$2
 
 cmake --build "$build_dir" --target ui_preview
-preview=$(find "$build_dir" -type f -name ui_preview -perm -u+x | head -n 1)
-if [ -z "$preview" ]; then
-    echo "ui_preview was not built in $build_dir" >&2
-    exit 1
-fi
+# Every program of the build lands in bin/.
+preview=$build_dir/bin/ui_preview
 
 QT_QPA_PLATFORM=xcb QT_FONT_DPI=96 \
     xvfb-run -a -s "-screen 0 1024x800x24 -dpi 96" "$preview" "$output"

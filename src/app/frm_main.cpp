@@ -5,18 +5,18 @@
 #include "link/port_naming.h"
 #include "protocol/crc16.h"
 #include "protocol/hex_text.h"
-#include "ui/lamps.h"
 #include "ui/port_list.h"
 
 #include <QComboBox>
-#include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 frmMain::frmMain(CommControl& port, MessageBoxes& messages, QString settingsFile, QWidget* parent)
     : QWidget(parent), MSComm1(port), m_messages(messages), m_settingsFile(std::move(settingsFile))
 {
     setObjectName(QStringLiteral("frmMain"));
-    m_controls = buildMainWindow(this);
+    m_controls = buildMainWindow(this, mainWindowCaption());
     setPortListTooltips(m_controls.Combo1, portDevicePath);
     // A precise timer keeps a 50 ms polling period from drifting by the
     // coarse timer's 5 % slack.

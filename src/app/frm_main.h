@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/message_boxes.h"
+#include "device/device_request.h"
+#include "device/reply_meaning.h"
+#include "device/request_fields.h"
 #include "protocol/request_frame.h"
 #include "ui/main_window_controls.h"
 
@@ -8,15 +11,16 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <optional>
-
 class CommControl;
+class QComboBox;
 
 // The one window. It owns the state of the link and of the last request, and
-// routes each control's event to its handler. The handlers live in the
-// folders of their subsystems: start-up and port handlers in link/, the
-// request buttons, the polling timer and the send sequences in operations/,
-// the port event in replies/.
+// routes each control's event to its handler. A handler reads its controls,
+// asks the device layer what to send or what to tell the operator, runs send
+// sequence A or B, and paints what the reply means. The handlers are split by
+// concern: the port and start-up (frm_main_port.cpp), the request buttons and
+// the polling timer (frm_main_requests.cpp), the two send sequences
+// (frm_main_send.cpp) and the port's event (frm_main_replies.cpp).
 class frmMain : public QWidget {
     Q_OBJECT
 public:
@@ -28,7 +32,7 @@ public:
     void Crc16(const RequestFrame& cmdstring, qint16 j);
     static QString FormatHex(quint8 bb);
     void OpenOnComm();
-    void CloseOnComm();
+    void CloseOnComm();  // kept for callers of the window; nothing in it closes the port this way
 
     // Public members, as the request sender leaves them.
     qint32 HiByte = 0;  // CRC low-order byte, sent first
@@ -65,16 +69,22 @@ public:
 private:
     // Send sequence A: tests the port first; with the port closed it reports
     // and sends nothing. Returns whether the request went out.
-    bool sendSequenceA(const RequestFrame& frame, qint16 cmdType, qint16 replyLength,
-                       std::optional<qint16> startReadId);
+    bool sendSequenceA(const DeviceRequest& request);
     // Send sequence B: shows the frame first and tests the port last.
-    void sendSequenceB(const RequestFrame& frame, qint16 cmdType, std::optional<qint16> replyLength);
+    void sendSequenceB(const DeviceRequest& request);
     void resetPortForRequest();
-    RequestFrame withChecksum(RequestFrame buffer);
+    void takeChecksum(const RequestFrame& frame);
     void writeRequest(const RequestFrame& frame);
+    void showRequest(const RequestFrame& frame);
 
-    // The four request fields, tested in order; the first bad one is reported.
-    bool requestFieldsValid();
+    // The request group's four texts, and the operator's message when a test
+    // refuses them.
+    std::optional<RequestFields> testedRequestFields();
+    // Shows a refusal's message; returns the request when there is none.
+    const DeviceRequest* requestOrMessage(const OrRefusal<DeviceRequest>& outcome);
+    void paintReply(const ReplyMeaning& meaning);
+    LastRequest lastRequest() const;
+
     // The selected entry of a drop-down list, or -1 when the text is typed.
     static int selectedIndex(const QComboBox* list);
     void applySettingsText();
@@ -99,7 +109,8 @@ private:
     QString SendText;
     bool PortReady = false;
     qint32 EventCount = 0;
+    qint64 m_pollCount = 0;  // what lblCounter shows
 
-    RequestFrame m_lastRequest{};  // the frame of the last request that went out or was shown
+    RequestFrame m_lastFrame{};    // the frame of the last request that went out or was shown
     int m_openMessageBoxes = 0;    // polling stays quiet while one of ours is on screen
 };

@@ -1,5 +1,6 @@
 #include "cli/cli_options.h"
 
+#include "device/parameter_requests.h"
 #include "protocol/register_map.h"
 
 #include <QCommandLineParser>
@@ -126,14 +127,16 @@ void checkCommandArguments(const QStringList& words, CliOptions& options, Checke
             check.refuse(what + QStringLiteral(": the parameter is read only (the window has no write button for it)"));
             return;
         }
-        const std::optional<std::uint16_t> value = parameterWriteValue(words[2], *index, QLocale::c());
-        if (!value) {
-            check.refuse(what + QStringLiteral(": ") + kRefusedValueText
+        // The window's own test and message; a point is the decimal separator here.
+        const OrRefusal<DeviceRequest> write =
+            parameterWrite(words[2], QString::number(options.address), *index, QLocale::c());
+        if (const Refusal* refusal = std::get_if<Refusal>(&write)) {
+            check.refuse(what + QStringLiteral(": ") + refusal->message
                          + QStringLiteral(" (a number from -65535 to 65535; its register value, x10000 for a scale, "
                                           "+65535 when negative, must lie in 0 to 65535)"));
             return;
         }
-        options.writeValue = *value;
+        options.writeFrame = std::get<DeviceRequest>(write).frame;
         return;
     }
     case Command::SetAddress:

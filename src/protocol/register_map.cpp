@@ -26,7 +26,7 @@ constexpr std::array<RegisterEntry, kRegisterCount> kRegisterMap{{
     // Indexes 1 and 2 sit outside the visible part of their group.
     {6, Parameter, 0, TenThousandths, NeverWritten, nullptr, true},
     {7, Parameter, 1, TenThousandths, TimesTenThousand, "值范围为：0.5000-2.0000", false},
-    {8, Parameter, 2, Signed, AsTyped, nullptr, false},
+    {8, Parameter, 2, Signed, AsTyped, "值-2000-2000，默认为0", false},
     {9, Parameter, 3, Integer, AsTyped, "值0-10000，默认为4000", true},
     {10, Parameter, 4, Integer, AsTyped, "值1000-65535，默认为20000", true},
     {11, Parameter, 5, Integer, AsTyped, "值0-1000，默认为0", true},

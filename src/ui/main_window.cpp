@@ -1,6 +1,5 @@
 #include "ui/main_window_controls.h"
 
-#include "app/app_identity.h"
 #include "ui/control_factory.h"
 #include "ui/font_faces.h"
 #include "ui/layout_table.h"
@@ -73,11 +72,11 @@ MainWindowControls gather(const ControlsByName& built)
 
 // The window may be resized, but nothing in it moves or grows, so it offers
 // no maximize button.
-void setUpWindow(QWidget* window)
+void setUpWindow(QWidget* window, const QString& caption)
 {
     window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    window->setWindowTitle(mainWindowCaption());
+    window->setWindowTitle(caption);
     window->setFont(windowDefaultFont());
     window->setBackgroundRole(QPalette::Window);
     window->setAutoFillBackground(true);
@@ -86,9 +85,9 @@ void setUpWindow(QWidget* window)
 
 } // namespace
 
-MainWindowControls buildMainWindow(QWidget* window)
+MainWindowControls buildMainWindow(QWidget* window, const QString& caption)
 {
-    setUpWindow(window);
+    setUpWindow(window, caption);
     ControlsByName built{{kWindowName, window}};
     for (const LayoutRow& row : mainWindowLayout()) {
         Q_ASSERT_X(built.contains(row.parent), "buildMainWindow", qPrintable(row.name));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <array>
 
 class QComboBox;
@@ -55,5 +57,5 @@ struct MainWindowControls {
 
 // Builds every control of the main window as children of `window`, at its
 // place, with its texts, fonts, colours and tooltips, and sets the window's
-// fixed client size. Returns the controls the handlers use.
-MainWindowControls buildMainWindow(QWidget* window);
+// caption and fixed client size. Returns the controls the handlers use.
+MainWindowControls buildMainWindow(QWidget* window, const QString& caption);

@@ -1,5 +1,6 @@
 // Start-up from comm.set, the port list and the save button, over a fake port.
 #include "support/window_fixture.h"
+#include "support/ui_actions.h"
 #include "ui/lamps.h"
 
 #include <QComboBox>
@@ -12,12 +13,6 @@ int selected(const QComboBox* list)
 {
     const int index = list->currentIndex();
     return index >= 0 && list->currentText() == list->itemText(index) ? index : -1;
-}
-
-void pick(QComboBox* list, int index)
-{
-    list->setCurrentIndex(index);
-    emit list->activated(index);
 }
 
 }  // namespace
@@ -105,7 +100,7 @@ void StartupAndSettingsTest::portPickReopensWithSavedSpeed()
 {
     WindowFixture f;
     f.c().Combo2->setCurrentIndex(0);  // 4800, not saved
-    pick(f.c().Combo1, 1);
+    pickEntry(f.c().Combo1, 1);
     QCOMPARE(f.port.openedWith.last(), QStringLiteral("COM2:9600,N,8,1"));
     QCOMPARE(int(f.window->CommNum), 2);
     QCOMPARE(int(f.window->CommRate), 9600);
@@ -118,7 +113,7 @@ void StartupAndSettingsTest::saveWritesExactBytesAndReopens()
     WindowFixture f;
     f.c().Combo1->setCurrentIndex(4);
     f.c().Combo2->setCurrentIndex(3);
-    f.window->cmdCom_Click();
+    click(f.c().cmdCom);
 
     QCOMPARE(fileContent(f.settingsPath), QByteArray::fromHex("352C31393230300D0A"));
     QCOMPARE(f.port.openedWith.last(), QStringLiteral("COM5:19200,N,8,1"));
@@ -133,7 +128,7 @@ void StartupAndSettingsTest::saveWritesExactBytesAndReopens()
 void StartupAndSettingsTest::saveWithoutChosenSpeedWritesFirstEntry()
 {
     WindowFixture f("4,2400\r\n");
-    f.window->cmdCom_Click();
+    click(f.c().cmdCom);
     QCOMPARE(fileContent(f.settingsPath), QByteArray("4,4800\r\n"));
     QCOMPARE(f.port.openedWith.last(), QStringLiteral("COM4:4800,N,8,1"));
 }
@@ -141,7 +136,7 @@ void StartupAndSettingsTest::saveWithoutChosenSpeedWritesFirstEntry()
 void StartupAndSettingsTest::saveWithoutPortAsksForOne()
 {
     WindowFixture f("17,9600\r\n");
-    f.window->cmdCom_Click();
+    click(f.c().cmdCom);
     QCOMPARE(f.boxes.texts(), QStringList{"请选择端口"});
     QCOMPARE(fileContent(f.settingsPath), QByteArray("17,9600\r\n"));
     QVERIFY(!f.port.PortOpen());
@@ -149,7 +144,7 @@ void StartupAndSettingsTest::saveWithoutPortAsksForOne()
     // Typed text is not a chosen entry either.
     f.c().Combo1->setCurrentIndex(2);
     f.c().Combo1->setEditText(QStringLiteral("COM3x"));
-    f.window->cmdCom_Click();
+    click(f.c().cmdCom);
     QCOMPARE(f.boxes.shown.size(), 2);
     QCOMPARE(f.boxes.shown[1].text, QStringLiteral("请选择端口"));
 }
@@ -159,7 +154,7 @@ void StartupAndSettingsTest::saveReportsPortThatWillNotOpen()
     WindowFixture f;
     f.port.failingPorts.insert(7, CommControl::OpenFailure::AccessDenied);
     f.c().Combo1->setCurrentIndex(6);
-    f.window->cmdCom_Click();
+    click(f.c().cmdCom);
 
     QCOMPARE(fileContent(f.settingsPath), QByteArray("7,9600\r\n"));
     QVERIFY(f.window->portReady());
@@ -185,7 +180,7 @@ void StartupAndSettingsTest::saveReportsFileThatCannotBeWritten()
     frmMain window(port, boxes, notAFolder + "/comm.set");
 
     window.controls().Combo1->setCurrentIndex(3);
-    window.cmdCom_Click();
+    click(window.controls().cmdCom);
     QVERIFY(port.PortOpen());
     QCOMPARE(boxes.shown.size(), 1);
     QVERIFY(boxes.shown[0].text != QStringLiteral("串口设置保存成功"));

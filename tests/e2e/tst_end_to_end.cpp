@@ -3,6 +3,7 @@
 #include "app/frm_main.h"
 #include "link/qt_comm_control.h"
 #include "support/virtual_sensor_process.h"
+#include "support/ui_actions.h"
 #include "support/window_fixture.h"
 #include "ui/lamps.h"
 
@@ -49,7 +50,7 @@ void EndToEndTest::singleQueryShowsTheSensorsValues()
     QVERIFY(bench.port.PortOpen());
     QVERIFY(bench.window->portReady());
 
-    bench.window->comDoOnce_Click();
+    click(bench.c().comDoOnce);
     QTRY_COMPARE_WITH_TIMEOUT(frontLamp(bench.c()), bench.c().imgConnected, kReplyWaitMs);
     const QStringList expected{"25.34", "45.12", "1000", "101", "2.50", "359.9"};
     for (int k = 0; k < 6; ++k)
@@ -63,10 +64,10 @@ void EndToEndTest::pollingDecodesEveryReply()
     Bench bench({"--values", "2000,5000,10,100,0,0"});
     QVERIFY(bench.started);
     bench.c().txtTimerSet->setText("50");
-    bench.window->cmdOneM_Click();
+    click(bench.c().cmdOneM);
     // Each reply is one receive event; the counter started at 1.
     QTRY_VERIFY_WITH_TIMEOUT(bench.window->eventCount() >= 21, 20 * kReplyWaitMs);
-    bench.window->cmdStopOnce_Click();
+    click(bench.c().cmdStopOnce);
     QVERIFY(bench.c().lblCounter->text().toInt() >= 21);
     QCOMPARE(bench.c().txtValue[0]->text(), QStringLiteral("20.00"));
     QVERIFY(bench.boxes.shown.isEmpty());
@@ -91,11 +92,11 @@ void EndToEndTest::writtenParametersReadBack()
     Bench bench;
     QVERIFY(bench.started);
     bench.c().txtsetValue[index]->setText(typed);
-    bench.window->cmdSet_Click(index);
+    click(bench.c().cmdSet[index]);
     // The write's echo is shown, then the field is cleared and read back.
     QTRY_VERIFY_WITH_TIMEOUT(bench.c().txtState->toPlainText().startsWith(" 01 06 0A"), kReplyWaitMs);
     bench.c().txtsetValue[index]->setText("?");
-    bench.window->cmdREADS_Click(index);
+    click(bench.c().cmdREADS[index]);
     QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtsetValue[index]->text(), readBack, kReplyWaitMs);
 }
 
@@ -105,7 +106,7 @@ void EndToEndTest::readAllFillsEveryParameter()
     QVERIFY(bench.started);
     for (QLineEdit* field : bench.c().txtsetValue)
         field->setText("?");
-    bench.window->cmdReadRef_Click();
+    click(bench.c().cmdReadRef);
     QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtsetValue[15]->text(), QStringLiteral("3600"), kReplyWaitMs);
     const QStringList defaults{"1.0000", "1.0000", "0", "4000", "20000", "0", "3000", "0",
                                "0",      "1.0000", "0", "0",    "400",   "2000", "0", "3600"};
@@ -117,17 +118,17 @@ void EndToEndTest::addressReadAndChange()
 {
     Bench bench({"--values", "2534,4512,100,101,250,3599", "--address", "9"});
     QVERIFY(bench.started);
-    bench.window->cmdReadAdd_Click();
+    click(bench.c().cmdReadAdd);
     QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtStationID->text(), QStringLiteral("9"), kReplyWaitMs);
     QCOMPARE(bench.c().txtSetID[0]->text(), QStringLiteral("9"));
 
     bench.c().txtSetID[1]->setText("12");
-    bench.window->cmdChangeID_Click();
+    click(bench.c().cmdChangeID);
     QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtStationID->text(), QStringLiteral("12"), kReplyWaitMs);
 
     // The next query goes to the new address, and the sensor answers there.
     bench.c().txtValue[0]->setText("?");
-    bench.window->comDoOnce_Click();
+    click(bench.c().comDoOnce);
     QCOMPARE(bench.c().txtCommand->text().left(3), QStringLiteral("0C "));
     QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtValue[0]->text(), QStringLiteral("25.34"), kReplyWaitMs);
 }

@@ -3,6 +3,7 @@
 #include "app/frm_main.h"
 #include "link/qt_comm_control.h"
 #include "support/recording_message_boxes.h"
+#include "support/ui_actions.h"
 #include "support/virtual_sensor_process.h"
 
 #include <QComboBox>
@@ -54,8 +55,7 @@ struct SensorBench {
     // The operator picks a port from the list, which closes and reopens the port.
     void pickPort(int entry)
     {
-        c().Combo1->setCurrentIndex(entry);
-        emit c().Combo1->activated(entry);
+        pickEntry(c().Combo1, entry);
     }
 
     const MainWindowControls& c() const { return window->controls(); }

@@ -2,6 +2,7 @@
 // come with noise ahead, cut short, in pieces, late or not at all. The real
 // window and port against the virtual sensor.
 #include "faults/sensor_bench.h"
+#include "support/ui_actions.h"
 #include "ui/lamps.h"
 
 #include <QLabel>
@@ -19,7 +20,7 @@ const QString kMeasurementRequest = QStringLiteral("01 03 00 00 00 06 C5 C8 ");
 void startPolling(SensorBench& bench)
 {
     bench.c().txtTimerSet->setText(QStringLiteral("50"));
-    bench.window->cmdOneM_Click();
+    click(bench.c().cmdOneM);
 }
 
 int pollCounter(const SensorBench& bench)
@@ -73,7 +74,7 @@ void LineFaultsTest::deviceVanishesWhilePolling()
     QVERIFY(bench.port.PortOpen());
     QVERIFY(bench.window->portReady());
     QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtValue[0]->text(), kFirstValue, kReplyWaitMs);
-    bench.window->cmdStopOnce_Click();
+    click(bench.c().cmdStopOnce);
     QVERIFY(pollCounter(bench) > counter);
     QVERIFY(bench.window->eventCount() > eventsWhileClosed);
     QCOMPARE(bench.boxes.shown.size(), 1);
@@ -112,7 +113,7 @@ void LineFaultsTest::faultyReplies()
     QSignalSpy ticks(&bench.window->timer2(), &QTimer::timeout);
     startPolling(bench);
     QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 20, 4 * kReplyWaitMs);
-    bench.window->cmdStopOnce_Click();
+    click(bench.c().cmdStopOnce);
     QCOMPARE(pollCounter(bench), 1 + ticks.count());
     QVERIFY(bench.boxes.shown.isEmpty());
     if (shownBytes != 0)
@@ -123,7 +124,7 @@ void LineFaultsTest::faultyReplies()
     // One query: the window shows what came, by the rules of the receive threshold.
     const qint32 eventsBefore = bench.window->eventCount();
     bench.c().txtValue[0]->setText(QStringLiteral("?"));
-    bench.window->comDoOnce_Click();
+    click(bench.c().comDoOnce);
     QCOMPARE(bench.c().txtCommand->text(), kMeasurementRequest);
     const QPlainTextEdit* shown = bench.c().txtState;
     if (shownBytes > 0) {
@@ -149,7 +150,7 @@ void LineFaultsTest::faultyReplies()
         QVERIFY(bench.replaceSensor(kSensorValues));
         bench.pickPort(kCom4Entry);
         QVERIFY(bench.port.PortOpen());
-        bench.window->comDoOnce_Click();
+        click(bench.c().comDoOnce);
     }
     QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtValue[0]->text(), kFirstValue, kReplyWaitMs);
     QCOMPARE(shown->toPlainText(), kWholeReply);

@@ -4,6 +4,7 @@
 // that a failure can only come from the file.
 #include "faults/sensor_bench.h"
 #include "support/file_size_limit.h"
+#include "support/ui_actions.h"
 #include "support/settings_fixture.h"
 
 #include <QComboBox>
@@ -80,7 +81,7 @@ void SettingsFaultsTest::failedSaveKeepsOldFile()
             diskFull.emplace(4);
             QVERIFY(diskFull->isActive());
         }
-        bench.window->cmdCom_Click();
+        click(bench.c().cmdCom);
     }
 
     QCOMPARE(fileContent(oldFile), oldContent);
@@ -94,7 +95,7 @@ void SettingsFaultsTest::failedSaveKeepsOldFile()
     // With the disk usable again, nothing is stuck: the port opens and answers.
     bench.pickPort(kCom4Entry);
     QVERIFY(bench.port.PortOpen());
-    bench.window->comDoOnce_Click();
+    click(bench.c().comDoOnce);
     QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtValue[0]->text(), kFirstValue, kReplyWaitMs);
     QCOMPARE(bench.boxes.shown.size(), 1);
 }
@@ -126,7 +127,7 @@ void SettingsFaultsTest::startsFromDamagedFile()
 
     // Saving a choice replaces the damaged file and opens the port.
     chooseCom4At9600(bench);
-    bench.window->cmdCom_Click();
+    click(bench.c().cmdCom);
     QCOMPARE(bench.boxes.texts(), QStringList{kSaved});
     QCOMPARE(fileContent(bench.settingsPath), QByteArray("4,9600\r\n"));
     QVERIFY(bench.port.PortOpen());

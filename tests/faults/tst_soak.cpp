@@ -2,6 +2,7 @@
 // the program's memory stays flat. TV4182E_SOAK_POLLS sets the number of polls
 // (10000 by default, about 8.5 minutes).
 #include "faults/sensor_bench.h"
+#include "support/ui_actions.h"
 #include "ui/lamps.h"
 
 #include <QApplication>
@@ -77,13 +78,13 @@ void SoakTest::pollsDecodedWithFlatMemory()
         if (ticks == warmUp)
             warmKiB = residentKiB();
         if (ticks == polls)
-            bench.window->cmdStopOnce_Click();
+            click(bench.c().cmdStopOnce);
     });
 
     QElapsedTimer clock;
     clock.start();
     bench.c().txtTimerSet->setText(QString::number(kPeriodMs));
-    bench.window->cmdOneM_Click();
+    click(bench.c().cmdOneM);
     const int pollingWaitMs = 4 * kPeriodMs * polls;
     QTRY_VERIFY_WITH_TIMEOUT(!bench.window->timer2().isActive(), pollingWaitMs);
     // No tick comes after the last poll to discard its reply, so it always arrives.

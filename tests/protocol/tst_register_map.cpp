@@ -71,7 +71,7 @@ void TestRegisterMap::parameterRules_data()
     using enum WriteRule;
     row(0, TenThousandths, NeverWritten, false);
     row(1, TenThousandths, TimesTenThousand, true);
-    row(2, Signed, AsTyped, false);
+    row(2, Signed, AsTyped, true);
     for (int index : {3, 4, 5, 6, 12, 13, 14, 15})
         row(index, Integer, AsTyped, true);
     for (int index : {7, 8, 10, 11})

@@ -30,7 +30,7 @@ private:
 void TestLamps::init()
 {
     m_window = std::make_unique<QWidget>();
-    m_controls = buildMainWindow(m_window.get());
+    m_controls = buildMainWindow(m_window.get(), QStringLiteral("TV4182E"));
 }
 
 void TestLamps::cleanup()

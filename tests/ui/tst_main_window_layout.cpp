@@ -51,7 +51,7 @@ private:
 void TestMainWindowLayout::init()
 {
     m_window = std::make_unique<QWidget>();
-    m_controls = buildMainWindow(m_window.get());
+    m_controls = buildMainWindow(m_window.get(), mainWindowCaption());
 }
 
 void TestMainWindowLayout::cleanup()

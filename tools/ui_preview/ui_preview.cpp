@@ -1,51 +1,16 @@
-// Shows the main window as it is built, waits for its first paint and saves
-// what it shows to the file named on the command line.
+// Shows the main window as it is built, with no port and no handlers, waits
+// for its first paint and saves what it shows to the file named on the
+// command line.
 
+#include "app/app_identity.h"
+#include "app/program_start.h"
+#include "ui/first_paint_watch.h"
 #include "ui/main_window_controls.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QPixmap>
 #include <QTextStream>
 #include <QWidget>
-
-namespace {
-
-// Saves the window once it has been painted, then ends the program.
-class SaveAfterFirstPaint : public QObject {
-public:
-    SaveAfterFirstPaint(QWidget* window, QString path)
-        : QObject(window), m_window(window), m_path(std::move(path))
-    {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_window && event->type() == QEvent::Paint && !m_painted) {
-            m_painted = true;
-            // Queued, so the whole window has been painted before the grab.
-            QMetaObject::invokeMethod(this, &SaveAfterFirstPaint::save, Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    void save()
-    {
-        const bool saved = m_window->grab().save(m_path, "PNG");
-        if (!saved)
-            QTextStream(stderr) << "cannot write " << m_path << '\n';
-        QCoreApplication::exit(saved ? 0 : 1);
-    }
-
-    QWidget* m_window;
-    QString m_path;
-    bool m_painted = false;
-};
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -55,9 +20,16 @@ int main(int argc, char* argv[])
         QTextStream(stderr) << "usage: ui_preview OUTPUT.png\n";
         return 2;
     }
+    prepareApplication();
     QWidget window;
-    buildMainWindow(&window);
-    new SaveAfterFirstPaint(&window, arguments.at(1));
-    window.show();
+    buildMainWindow(&window, mainWindowCaption());
+    const QString path = arguments.at(1);
+    new FirstPaintWatch(&window, {}, [&] {
+        const bool saved = window.grab().save(path, "PNG");
+        if (!saved)
+            QTextStream(stderr) << "cannot write " << path << '\n';
+        QCoreApplication::exit(saved ? 0 : 1);
+    });
+    showCentred(window);
     return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 // Every request frame through the window, byte for byte, and what each of the
 // two send sequences leaves with the port open and closed.
 #include "support/window_fixture.h"
+#include "support/ui_actions.h"
 #include "ui/lamps.h"
 
 #include <QLineEdit>
@@ -20,7 +21,7 @@ Action measurementRead(QString address, QString function, QString start, QString
         f.c().txtFunID->setText(function);
         f.c().txtStartID->setText(start);
         f.c().txtDataLength->setText(count);
-        f.window->comDoOnce_Click();
+        click(f.c().comDoOnce);
     };
 }
 
@@ -77,23 +78,23 @@ void SendSequencesTest::framesGoOutByteForByte_data()
     QTest::newRow("count 7.9 -> 7") << measurementRead("1", "3", "0", "7.9") << hexBytes("01 03 00 00 00 07 04 08") << 19 << 1 << 0 << 0 << true;
     QTest::newRow("start 255.9 -> FF") << measurementRead("1", "3", "255.9", "6") << hexBytes("01 03 00 FF 00 06 F5 F8") << 17 << 1 << 0 << 0 << true;
     QTest::newRow("start 2 count 2 keeps StartReadId 0") << measurementRead("1", "3", "2", "2") << hexBytes("01 03 00 02 00 02 65 CB") << 9 << 1 << 0 << 0 << true;
-    QTest::newRow("01 03 00 06 00 11 65 C7") << Action([](WindowFixture& f) { f.window->cmdReadRef_Click(); })
+    QTest::newRow("01 03 00 06 00 11 65 C7") << Action([](WindowFixture& f) { click(f.c().cmdReadRef); })
                                              << hexBytes("01 03 00 06 00 11 65 C7") << 39 << 1 << 6 << 0 << true;
-    QTest::newRow("01 03 00 06 00 01 64 0B") << Action([](WindowFixture& f) { f.window->cmdREADS_Click(0); })
+    QTest::newRow("01 03 00 06 00 01 64 0B") << Action([](WindowFixture& f) { click(f.c().cmdREADS[0]); })
                                              << hexBytes("01 03 00 06 00 01 64 0B") << 7 << 2 << 0 << 0 << true;
     QTest::newRow("read 15 at address letters -> 00") << Action([](WindowFixture& f) {
         f.c().txtStationID->setText("abc");
-        f.window->cmdREADS_Click(15);
+        click(f.c().cmdREADS[15]);
     }) << hexBytes("00 03 00 15 00 01 94 1F") << 7 << 2 << 0 << 15 << true;
     QTest::newRow("01 06 0A 09 0F A0 5F 98") << Action([](WindowFixture& f) {
         f.c().txtsetValue[3]->setText("4000");
-        f.window->cmdSet_Click(3);
+        click(f.c().cmdSet[3]);
     }) << hexBytes("01 06 0A 09 0F A0 5F 98") << 6 << 3 << 0 << 0 << false;
-    QTest::newRow("FA 25 02 00 00 01 99 FE") << Action([](WindowFixture& f) { f.window->cmdReadAdd_Click(); })
+    QTest::newRow("FA 25 02 00 00 01 99 FE") << Action([](WindowFixture& f) { click(f.c().cmdReadAdd); })
                                              << hexBytes("FA 25 02 00 00 01 99 FE") << 6 << 5 << 0 << 0 << false;
     QTest::newRow("01 06 0B 00 00 02 0A 2F") << Action([](WindowFixture& f) {
         f.c().txtSetID[1]->setText("2");
-        f.window->cmdChangeID_Click();
+        click(f.c().cmdChangeID);
     }) << hexBytes("01 06 0B 00 00 02 0A 2F") << 6 << 5 << 0 << 0 << false;
 }
 
@@ -133,15 +134,15 @@ void SendSequencesTest::sequenceAWithPortClosedReportsAndSendsNothing_data()
 {
     QTest::addColumn<Action>("send");
     QTest::newRow("measurement read") << measurementRead("1", "3", "0", "6");
-    QTest::newRow("read all parameters") << Action([](WindowFixture& f) { f.window->cmdReadRef_Click(); });
-    QTest::newRow("read parameter 5") << Action([](WindowFixture& f) { f.window->cmdREADS_Click(5); });
+    QTest::newRow("read all parameters") << Action([](WindowFixture& f) { click(f.c().cmdReadRef); });
+    QTest::newRow("read parameter 5") << Action([](WindowFixture& f) { click(f.c().cmdREADS[5]); });
 }
 
 void SendSequencesTest::sequenceAWithPortClosedReportsAndSendsNothing()
 {
     QFETCH(Action, send);
     WindowFixture f;
-    f.window->cmdREADS_Click(3);  // leaves a request state behind
+    click(f.c().cmdREADS[3]);  // leaves a request state behind
     f.port.written.clear();
     f.port.setPortOpen(false);
     const QString previous = f.c().txtCommand->text();
@@ -167,12 +168,12 @@ void SendSequencesTest::sequenceBWithPortClosedShowsFrameQuietly_data()
     QTest::addColumn<int>("cmdType");
     QTest::newRow("write") << Action([](WindowFixture& f) {
         f.c().txtsetValue[3]->setText("4000");
-        f.window->cmdSet_Click(3);
+        click(f.c().cmdSet[3]);
     }) << "01 06 0A 09 0F A0 5F 98 " << 3;
-    QTest::newRow("address read") << Action([](WindowFixture& f) { f.window->cmdReadAdd_Click(); }) << "FA 25 02 00 00 01 99 FE " << 5;
+    QTest::newRow("address read") << Action([](WindowFixture& f) { click(f.c().cmdReadAdd); }) << "FA 25 02 00 00 01 99 FE " << 5;
     QTest::newRow("address change") << Action([](WindowFixture& f) {
         f.c().txtSetID[1]->setText("2");
-        f.window->cmdChangeID_Click();
+        click(f.c().cmdChangeID);
     }) << "01 06 0B 00 00 02 0A 2F " << 5;
 }
 
@@ -198,10 +199,10 @@ void SendSequencesTest::sequenceBWithPortClosedShowsFrameQuietly()
 void SendSequencesTest::newRequestDropsBufferedBytes()
 {
     WindowFixture f;
-    f.window->comDoOnce_Click();
+    click(f.c().comDoOnce);
     f.port.receive(hexBytes("01 03 0C"));  // the start of a reply, below the threshold
     QCOMPARE(f.port.InBufferCount(), 3);
-    f.window->comDoOnce_Click();
+    click(f.c().comDoOnce);
     QCOMPARE(f.port.InBufferCount(), 0);
 }
 

@@ -1,20 +1,20 @@
-#include "window_start.h"
+#include "app/program_start.h"
 
 #include "app/app_identity.h"
-#include "app/frm_main.h"
 #include "ui/lamps.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QStyle>
+#include <QWidget>
 
-void nameApplicationLikeTheProgram()
+void prepareApplication()
 {
     QApplication::setApplicationName(kApplicationTitle);
     QApplication::setWindowIcon(QIcon(greenLamp().scaled(32, 32)));
 }
 
-void showLikeTheProgram(frmMain& window)
+void showCentred(QWidget& window)
 {
     window.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window.size(),
                                            window.screen()->availableGeometry()));

@@ -1,5 +1,6 @@
 // Reading and writing the calibration parameters.
 #include "support/window_fixture.h"
+#include "support/ui_actions.h"
 #include "ui/lamps.h"
 
 #include <QLineEdit>
@@ -45,11 +46,11 @@ void ParametersTest::writeSendsRegisterValue()
     QFETCH(QString, typed);
     QFETCH(QByteArray, frame);
     WindowFixture f;
-    f.window->cmdREADS_Click(12);
+    click(f.c().cmdREADS[12]);
     f.port.written.clear();
     f.c().txtsetValue[index]->setText(typed);
 
-    f.window->cmdSet_Click(index);
+    click(f.c().cmdSet[index]);
 
     QVERIFY(f.boxes.shown.isEmpty());
     QCOMPARE(f.port.written, QList<QByteArray>{frame});
@@ -77,12 +78,12 @@ void ParametersTest::writeRefusesWhatCannotBeSent()
     QFETCH(int, index);
     QFETCH(QString, typed);
     WindowFixture f;
-    f.window->comDoOnce_Click();
+    click(f.c().comDoOnce);
     const QString sendBox = f.c().txtCommand->text();
     f.port.written.clear();
     f.c().txtsetValue[index]->setText(typed);
 
-    f.window->cmdSet_Click(index);
+    click(f.c().cmdSet[index]);
 
     QCOMPARE(f.boxes.texts(), QStringList{"你输入的值有误!"});
     QVERIFY(f.port.written.isEmpty());
@@ -105,7 +106,7 @@ void ParametersTest::writeNeedsAByteAddress()
     WindowFixture f;
     f.c().txtStationID->setText(address);
     f.c().txtsetValue[3]->setText("4000");
-    f.window->cmdSet_Click(3);
+    click(f.c().cmdSet[3]);
     QCOMPARE(f.boxes.texts(), QStringList{"你输入的设备地址格式有误!"});
     QVERIFY(f.port.written.isEmpty());
     QCOMPARE(int(f.window->cmdType()), 0);
@@ -117,12 +118,12 @@ void ParametersTest::readRemembersIndexOnlyWhenSent()
     int indexWhenShown = -1;
     QObject::connect(f.c().txtCommand, &QLineEdit::textChanged,
                      [&] { indexWhenShown = f.window->paramIndex(); });
-    f.window->cmdREADS_Click(9);
+    click(f.c().cmdREADS[9]);
     QCOMPARE(indexWhenShown, 0);  // the send box is filled before the index changes
     QCOMPARE(int(f.window->paramIndex()), 9);
 
     f.port.setPortOpen(false);
-    f.window->cmdREADS_Click(4);
+    click(f.c().cmdREADS[4]);
     QCOMPARE(int(f.window->paramIndex()), 9);
     QCOMPARE(f.boxes.texts(), QStringList{"打开串口出错，请确定串口是否已被占用"});
 }
@@ -145,7 +146,7 @@ void ParametersTest::readAllTestsRequestFields()
     WindowFixture f;
     f.c().txtDataLength->setText(count);
     f.c().txtStartID->setText(start);
-    f.window->cmdReadRef_Click();
+    click(f.c().cmdReadRef);
     QCOMPARE(f.boxes.texts(), QStringList{message});
     QVERIFY(f.port.written.isEmpty());
 }

@@ -41,13 +41,12 @@ void frmMain::resetPortForRequest()
     MSComm1.setRThreshold(0);
 }
 
-RequestFrame frmMain::withChecksum(RequestFrame buffer)
+void frmMain::takeChecksum(const RequestFrame& frame)
 {
-    // The checksum of bytes 0 to 5, low byte first, as Crc16 leaves it.
-    Crc16(buffer, 5);
-    buffer[6] = quint8(HiByte);
-    buffer[7] = LoByte;
-    return buffer;
+    // The frame was sealed where it was built: bytes 6 and 7 are the CRC of
+    // bytes 0 to 5, low byte first.
+    HiByte = frame[6];
+    LoByte = frame[7];
 }
 
 void frmMain::writeRequest(const RequestFrame& frame)
@@ -55,8 +54,13 @@ void frmMain::writeRequest(const RequestFrame& frame)
     MSComm1.setOutput(frameBytes(frame));
 }
 
-bool frmMain::sendSequenceA(const RequestFrame& frame, qint16 cmdType, qint16 replyLength,
-                            std::optional<qint16> startReadId)
+void frmMain::showRequest(const RequestFrame& frame)
+{
+    SendText = requestHexText(frameBytes(frame));
+    showRequestText(m_controls.txtCommand, SendText);
+}
+
+bool frmMain::sendSequenceA(const DeviceRequest& request)
 {
     emptyReplyBox(m_controls.txtState);
 
@@ -68,41 +72,39 @@ bool frmMain::sendSequenceA(const RequestFrame& frame, qint16 cmdType, qint16 re
     }
     bringToFront(m_controls.ImgYellow);
     resetPortForRequest();
+    takeChecksum(request.frame);
 
-    const RequestFrame buffer = withChecksum(frame);
-
-    ReplyLength = replyLength;
-    if (startReadId)
-        StartReadId = *startReadId;
+    if (request.replyLength)
+        ReplyLength = *request.replyLength;
+    if (request.startReadId)
+        StartReadId = *request.startReadId;
     MSComm1.setRThreshold(ReplyLength);
-    CmdType = cmdType;
-    writeRequest(buffer);
-    m_lastRequest = buffer;
+    CmdType = kindCode(request.kind);
+    writeRequest(request.frame);
+    m_lastFrame = request.frame;
 
-    SendText = requestHexText(frameBytes(buffer));
-    showRequestText(m_controls.txtCommand, SendText);
+    showRequest(request.frame);
     return true;
 }
 
-void frmMain::sendSequenceB(const RequestFrame& frame, qint16 cmdType, std::optional<qint16> replyLength)
+void frmMain::sendSequenceB(const DeviceRequest& request)
 {
-    CmdType = cmdType;
+    CmdType = kindCode(request.kind);
     SendText.clear();
     emptyReplyBox(m_controls.txtState);
     resetPortForRequest();
+    takeChecksum(request.frame);
 
-    const RequestFrame buffer = withChecksum(frame);
-
-    if (replyLength)
-        ReplyLength = *replyLength;
-    SendText = requestHexText(frameBytes(buffer));
+    if (request.replyLength)
+        ReplyLength = *request.replyLength;
+    // Every request of this sequence is answered with six bytes or more.
     MSComm1.setRThreshold(kWriteReplyLength);
-    showRequestText(m_controls.txtCommand, SendText);
-    m_lastRequest = buffer;
+    showRequest(request.frame);
+    m_lastFrame = request.frame;
 
     if (MSComm1.PortOpen()) {
         bringToFront(m_controls.imgConnected);
-        writeRequest(buffer);
+        writeRequest(request.frame);
     } else {
         bringToFront(m_controls.imgNotConnected);
     }

@@ -4,7 +4,6 @@
 
 #include "link/comm_control.h"
 #include "link/settings_file.h"
-#include "ui/lamps.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,6 +1,7 @@
 // The port's event through the window: counting, the hex echo, dispatch by
 // the last request, and the fields each reply may touch.
-#include "replies/reply_bytes.h"
+#include "support/reply_bytes.h"
+#include "support/ui_actions.h"
 #include "support/window_fixture.h"
 #include "ui/lamps.h"
 
@@ -43,7 +44,7 @@ private slots:
 void ReplyHandlerTest::otherEventsAreOnlyCounted()
 {
     WindowFixture f;
-    f.window->comDoOnce_Click();
+    click(f.c().comDoOnce);
     const auto before = boxTexts(f.window.get());
     f.port.raise(CommControl::kEventPortError);
     f.port.raise(1);
@@ -58,7 +59,7 @@ void ReplyHandlerTest::writeReplyIsOnlyShown()
 {
     WindowFixture f;
     f.c().txtsetValue[3]->setText("4000");
-    f.window->cmdSet_Click(3);
+    click(f.c().cmdSet[3]);
     bringToFront(f.c().ImgYellow);
     const auto before = boxTexts(f.window.get());
     f.port.receive(hexBytes("01 06 0A 09 0F A0 5F 98"));
@@ -70,7 +71,7 @@ void ReplyHandlerTest::writeReplyIsOnlyShown()
 void ReplyHandlerTest::onlyTheLatestReplyIsShown()
 {
     WindowFixture f;
-    f.window->cmdREADS_Click(3);
+    click(f.c().cmdREADS[3]);
     f.port.receive(blockReply({4000}));
     f.port.receive(hexBytes("01 03 02 0F A1 00 00 FF"));  // with a trailing byte
     QCOMPARE(f.c().txtState->toPlainText(), QStringLiteral(" 01 03 02 0F A1 00 00 FF"));
@@ -82,7 +83,7 @@ void ReplyHandlerTest::measurementReplyFillsValues()
 {
     WindowFixture f;
     f.c().txtDataLength->setText("7");
-    f.window->comDoOnce_Click();
+    click(f.c().comDoOnce);
     for (QLineEdit* box : f.c().txtValue) {
         QPalette palette = box->palette();
         palette.setColor(QPalette::Text, Qt::red);
@@ -101,7 +102,7 @@ void ReplyHandlerTest::measurementReplyFillsValues()
 void ReplyHandlerTest::readAllFillsParametersEvenHidden()
 {
     WindowFixture f;
-    f.window->cmdReadRef_Click();
+    click(f.c().cmdReadRef);
     f.port.receive(blockReply({10000, 15000, 65534, 4000, 20000, 0, 3000, 65535, 32768, 10000, 32769, 1, 400,
                                2000, 0, 3600, 777}));
     QCOMPARE(f.c().txtsetValue[1]->text(), QStringLiteral("1.5000"));
@@ -115,7 +116,7 @@ void ReplyHandlerTest::readAllFillsParametersEvenHidden()
 void ReplyHandlerTest::singleReadLandsInItsField()
 {
     WindowFixture f;
-    f.window->cmdREADS_Click(9);
+    click(f.c().cmdREADS[9]);
     f.port.receive(hexBytes("01 03 02 27 10 00 00"));
     QCOMPARE(f.c().txtsetValue[9]->text(), QStringLiteral("1.0000"));
     // A later event with no new request decodes again under the same kind.
@@ -127,11 +128,11 @@ void ReplyHandlerTest::singleReadLandsInItsField()
 void ReplyHandlerTest::addressReadFillsBothBoxes()
 {
     WindowFixture f;
-    f.window->cmdReadAdd_Click();
+    click(f.c().cmdReadAdd);
     f.port.receive(hexBytes("FA 25 01 07 00 00"));
     QCOMPARE(f.c().txtSetID[0]->text(), QStringLiteral("7"));
     QCOMPARE(f.c().txtStationID->text(), QStringLiteral("7"));
-    f.window->comDoOnce_Click();
+    click(f.c().comDoOnce);
     QCOMPARE(quint8(f.port.written.last()[0]), quint8(7));
 }
 
@@ -139,7 +140,7 @@ void ReplyHandlerTest::addressChangeEchoKeepsNewAddress()
 {
     WindowFixture f;
     f.c().txtSetID[1]->setText("2");
-    f.window->cmdChangeID_Click();
+    click(f.c().cmdChangeID);
     f.port.receive(hexBytes("01 06 0B 00 00 02 0A 2F"));
     QCOMPARE(f.c().txtSetID[0]->text(), QStringLiteral("2"));
     QCOMPARE(f.c().txtStationID->text(), QStringLiteral("2"));
@@ -148,7 +149,7 @@ void ReplyHandlerTest::addressChangeEchoKeepsNewAddress()
 void ReplyHandlerTest::emptyReceiveEventDecodesNothing()
 {
     WindowFixture f;
-    f.window->comDoOnce_Click();
+    click(f.c().comDoOnce);
     const auto before = boxTexts(f.window.get());
     f.c().txtState->setPlainText("old");
     f.port.raise(CommControl::kEventReceive);
@@ -163,7 +164,7 @@ void ReplyHandlerTest::decimalCommaLocale()
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     {
         WindowFixture f;
-        f.window->comDoOnce_Click();
+        click(f.c().comDoOnce);
         f.port.receive(blockReply({2534, 5, 12345, 101, 250, 3599}));
         QCOMPARE(f.c().txtValue[0]->text(), QStringLiteral("25,34"));
         QCOMPARE(f.c().txtValue[1]->text(), QStringLiteral("0,05"));
@@ -172,7 +173,7 @@ void ReplyHandlerTest::decimalCommaLocale()
 
         // Typed values use the same separator.
         f.c().txtsetValue[9]->setText("1,5");
-        f.window->cmdSet_Click(9);
+        click(f.c().cmdSet[9]);
         QCOMPARE(f.port.written.last().mid(4, 2), hexBytes("3A 98"));
     }
     QLocale::setDefault(previous);
@@ -183,9 +184,9 @@ void ReplyHandlerTest::randomRepliesTouchOnlyTheirFields()
     WindowFixture f;
     QRandomGenerator random(4182);
     const std::function<void()> requests[] = {
-        [&] { f.window->comDoOnce_Click(); },     [&] { f.window->cmdReadRef_Click(); },
-        [&] { f.window->cmdREADS_Click(int(random.bounded(16))); },
-        [&] { f.window->cmdSet_Click(3); },        [&] { f.window->cmdReadAdd_Click(); },
+        [&] { click(f.c().comDoOnce); },     [&] { click(f.c().cmdReadRef); },
+        [&] { click(f.c().cmdREADS[int(random.bounded(16))]); },
+        [&] { click(f.c().cmdSet[3]); },        [&] { click(f.c().cmdReadAdd); },
     };
     const QString unchanging[] = {"txtFunID", "txtStartID", "txtDataLength", "txtTimerSet", "txtCommand", "txtSetID(1)"};
     for (int round = 0; round < 3000; ++round) {

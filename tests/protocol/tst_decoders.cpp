@@ -1,6 +1,6 @@
 // The three decoders on their own: bytes in, field texts out.
-#include "replies/decoders.h"
-#include "replies/reply_bytes.h"
+#include "protocol/reply_decoders.h"
+#include "support/reply_bytes.h"
 
 #include <QtTest>
 

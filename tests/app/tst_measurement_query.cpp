@@ -1,5 +1,6 @@
 // The single measurement query, polling, and the two counters.
 #include "support/window_fixture.h"
+#include "support/ui_actions.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -59,7 +60,7 @@ void MeasurementQueryTest::registerCountIsTested()
     if (byTick)
         f.window->Timer2_Timer();
     else
-        f.window->comDoOnce_Click();
+        click(f.c().comDoOnce);
     if (message.isEmpty()) {
         QVERIFY(f.boxes.shown.isEmpty());
         QCOMPARE(f.port.written.size(), 1);
@@ -78,13 +79,13 @@ void MeasurementQueryTest::onlyTheFirstBadFieldIsReported()
     WindowFixture f;
     for (QLineEdit* field : {f.c().txtStationID, f.c().txtFunID, f.c().txtDataLength, f.c().txtStartID})
         field->setText("x");
-    f.window->comDoOnce_Click();
+    click(f.c().comDoOnce);
     QCOMPARE(f.boxes.texts(), QStringList{"你输入的设备地址格式有误!"});
 
     f.c().txtStationID->setText("1");
     f.c().txtFunID->setText("3");
     f.c().txtDataLength->setText("6");
-    f.window->comDoOnce_Click();
+    click(f.c().comDoOnce);
     QCOMPARE(f.boxes.texts().last(), QStringLiteral("你输入的起始地址格式有误!"));
     QVERIFY(f.port.written.isEmpty());
 }
@@ -116,7 +117,7 @@ void MeasurementQueryTest::pollingPeriodIsTested()
     WindowFixture f;
     QVERIFY(!f.window->timer2().isActive());
     f.c().txtTimerSet->setText(period);
-    f.window->cmdOneM_Click();
+    click(f.c().cmdOneM);
     QCOMPARE(f.window->timer2().isActive(), interval > 0);
     if (interval > 0)
         QCOMPARE(f.window->timer2().interval(), interval);
@@ -125,7 +126,7 @@ void MeasurementQueryTest::pollingPeriodIsTested()
     QCOMPARE(f.c().lblCounter->text(), QStringLiteral("1"));
     QCOMPARE(f.c().lblErrCounter->text(), QStringLiteral("1"));
     QVERIFY(f.port.written.isEmpty());
-    f.window->cmdStopOnce_Click();
+    click(f.c().cmdStopOnce);
     QVERIFY(!f.window->timer2().isActive());
 }
 
@@ -133,9 +134,9 @@ void MeasurementQueryTest::refusedPeriodKeepsRunningTimer()
 {
     WindowFixture f;
     f.c().txtTimerSet->setText("500");
-    f.window->cmdOneM_Click();
+    click(f.c().cmdOneM);
     f.c().txtTimerSet->setText("10");
-    f.window->cmdOneM_Click();
+    click(f.c().cmdOneM);
     QVERIFY(f.window->timer2().isActive());
     QCOMPARE(f.window->timer2().interval(), 500);
 }
@@ -145,17 +146,17 @@ void MeasurementQueryTest::countersRestartWithPolling()
     WindowFixture f;
     QCOMPARE(f.c().lblCounter->text(), QStringLiteral("0"));
     QCOMPARE(f.c().lblErrCounter->text(), QStringLiteral("0"));
-    f.window->cmdOneM_Click();
+    click(f.c().cmdOneM);
     f.window->Timer2_Timer();
     f.window->Timer2_Timer();
     f.port.raise(CommControl::kEventPortError);
     QCOMPARE(f.c().lblCounter->text(), QStringLiteral("3"));
     QCOMPARE(f.c().lblErrCounter->text(), QStringLiteral("2"));
 
-    f.window->cmdStopOnce_Click();
+    click(f.c().cmdStopOnce);
     QCOMPARE(f.c().lblCounter->text(), QStringLiteral("3"));
     QCOMPARE(f.c().lblErrCounter->text(), QStringLiteral("2"));
-    f.window->cmdOneM_Click();
+    click(f.c().cmdOneM);
     QCOMPARE(f.c().lblCounter->text(), QStringLiteral("1"));
     QCOMPARE(f.c().lblErrCounter->text(), QStringLiteral("1"));
     QCOMPARE(f.window->eventCount(), 1);
@@ -164,7 +165,7 @@ void MeasurementQueryTest::countersRestartWithPolling()
 void MeasurementQueryTest::tickCountsAndSends()
 {
     WindowFixture f;
-    f.window->cmdOneM_Click();
+    click(f.c().cmdOneM);
     f.window->Timer2_Timer();
     QCOMPARE(f.port.written, QList<QByteArray>{hexBytes("01 03 00 00 00 06 C5 C8")});
     QCOMPARE(f.c().lblCounter->text(), QStringLiteral("2"));
@@ -180,7 +181,9 @@ void MeasurementQueryTest::tickCountsAndSends()
 void MeasurementQueryTest::pollCounterWrapsAfter65536()
 {
     WindowFixture f;
-    f.c().lblCounter->setText("65535");
+    for (int tick = 0; tick < 65535; ++tick)
+        f.window->Timer2_Timer();
+    QCOMPARE(f.c().lblCounter->text(), QStringLiteral("65535"));
     f.window->Timer2_Timer();
     QCOMPARE(f.c().lblCounter->text(), QStringLiteral("65536"));
     f.window->Timer2_Timer();
@@ -191,7 +194,7 @@ void MeasurementQueryTest::pollingIsSilentWhilePortNotReady()
 {
     WindowFixture f("17,9600\r\n");  // no listed port, so nothing was opened
     QVERIFY(!f.window->portReady());
-    f.window->cmdOneM_Click();
+    click(f.c().cmdOneM);
     for (int i = 0; i < 3; ++i)
         f.window->Timer2_Timer();
     QCOMPARE(f.c().lblCounter->text(), QStringLiteral("1"));
@@ -203,7 +206,7 @@ void MeasurementQueryTest::pollingIsSilentWhilePortNotReady()
 void MeasurementQueryTest::closedPortSilencesPollingUntilReopened()
 {
     WindowFixture f;
-    f.window->cmdOneM_Click();
+    click(f.c().cmdOneM);
     f.port.setPortOpen(false);
     f.window->Timer2_Timer();
     f.window->Timer2_Timer();

@@ -1,10 +1,9 @@
 // The port's event: every event is counted; a receive event's bytes are
-// shown as hex text and decoded by the kind of the last request.
+// shown as hex text, and what they mean is painted into the fields.
 #include "app/frm_main.h"
 
 #include "link/comm_control.h"
 #include "protocol/hex_text.h"
-#include "replies/decoders.h"
 #include "ui/lamps.h"
 
 #include <QLabel>
@@ -41,6 +40,11 @@ void setTextBlack(QLineEdit* box)
 
 }  // namespace
 
+LastRequest frmMain::lastRequest() const
+{
+    return {RequestKind(CmdType), StartReadId, ParamIndex, m_lastFrame};
+}
+
 void frmMain::MSComm1_OnComm()
 {
     if (EventCount < std::numeric_limits<qint32>::max())
@@ -55,32 +59,21 @@ void frmMain::MSComm1_OnComm()
     MSComm1.setInBufferCount(0);
     m_controls.txtState->setPlainText(replyHexText(reply));
 
-    switch (CmdType) {
-    case 1: {
-        const BlockDecoding decoding = decodeBlockReply(reply, StartReadId);
-        for (const FieldText& field : decoding.texts) {
-            if (QLineEdit* box = valueBox(m_controls, field))
-                box->setText(field.text);
-        }
-        for (int k = 0; k < decoding.valueFieldsToBlacken; ++k)
-            setTextBlack(m_controls.txtValue[k]);
-        break;
-    }
-    case 2:
-        if (const std::optional<FieldText> field = decodeSingleParameterReply(reply, ParamIndex)) {
-            if (QLineEdit* box = valueBox(m_controls, *field))
-                box->setText(field->text);
-        }
-        break;
-    case 5:
-        if (const std::optional<int> address = decodeAddressReply(reply, m_lastRequest)) {
-            m_controls.txtSetID[0]->setText(QString::number(*address));
-            m_controls.txtStationID->setText(QString::number(*address));
-        }
-        break;
-    default:
-        break;  // a write's echo is only shown
-    }
+    paintReply(replyMeaning(reply, lastRequest()));
 
     bringToFront(m_controls.imgConnected);
+}
+
+void frmMain::paintReply(const ReplyMeaning& meaning)
+{
+    for (const FieldText& field : meaning.fields) {
+        if (QLineEdit* box = valueBox(m_controls, field))
+            box->setText(field.text);
+    }
+    for (int k = 0; k < meaning.measurementFieldsToBlacken; ++k)
+        setTextBlack(m_controls.txtValue[k]);
+    if (meaning.address) {
+        m_controls.txtSetID[0]->setText(QString::number(*meaning.address));
+        m_controls.txtStationID->setText(QString::number(*meaning.address));
+    }
 }

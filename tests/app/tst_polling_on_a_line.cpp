@@ -2,6 +2,7 @@
 // one request on the line.
 #include "app/frm_main.h"
 #include "support/pty_pair.h"
+#include "support/ui_actions.h"
 #include "support/recording_message_boxes.h"
 #include "support/settings_fixture.h"
 
@@ -29,10 +30,10 @@ void PollingOnALineTest::everyTickSendsOneRequest()
 
     constexpr int kTicks = 100;
     window.controls().txtTimerSet->setText("50");
-    window.cmdOneM_Click();
+    click(window.controls().cmdOneM);
     // The counter starts at 1 and each tick that sends adds 1.
     QTRY_VERIFY_WITH_TIMEOUT(window.controls().lblCounter->text().toInt() > kTicks, 60000);
-    window.cmdStopOnce_Click();
+    click(window.controls().cmdStopOnce);
     const int ticks = window.controls().lblCounter->text().toInt() - 1;
 
     const QByteArray request = QByteArray::fromHex("010300000006C5C8");

@@ -1,4 +1,4 @@
-#include "replies/decoders.h"
+#include "protocol/reply_decoders.h"
 
 #include <algorithm>
 

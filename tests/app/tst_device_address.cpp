@@ -1,5 +1,6 @@
 // Changing the device's bus address: the tests on the two boxes and the frame.
 #include "support/window_fixture.h"
+#include "support/ui_actions.h"
 #include "ui/lamps.h"
 
 #include <QLineEdit>
@@ -47,7 +48,7 @@ void DeviceAddressTest::changeTestsBothAddresses()
     WindowFixture f;
     f.c().txtSetID[0]->setText(current);
     f.c().txtSetID[1]->setText(target);
-    f.window->cmdChangeID_Click();
+    click(f.c().cmdChangeID);
     if (message.isEmpty()) {
         QVERIFY(f.boxes.shown.isEmpty());
         QCOMPARE(f.port.written, QList<QByteArray>{frame});
@@ -66,7 +67,7 @@ void DeviceAddressTest::readGoesToTheFixedAddress()
 {
     WindowFixture f;
     f.c().txtStationID->setText("abc");  // the query needs no address of ours
-    f.window->cmdReadAdd_Click();
+    click(f.c().cmdReadAdd);
     QCOMPARE(f.port.written, QList<QByteArray>{hexBytes("FA 25 02 00 00 01 99 FE")});
     QCOMPARE(f.c().txtCommand->text(), QStringLiteral("FA 25 02 00 00 01 99 FE "));
     QCOMPARE(frontLamp(f.c()), f.c().imgConnected);

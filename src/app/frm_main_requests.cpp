@@ -1,0 +1,136 @@
+// The request buttons and the polling timer: the measurement query once or
+// by polling, the calibration parameters, and the device's bus address.
+#include "app/frm_main.h"
+
+#include "device/address_requests.h"
+#include "device/measurement_requests.h"
+#include "device/parameter_requests.h"
+#include "protocol/number_text.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+constexpr qint64 kPollCounterWrap = 65535;
+
+}  // namespace
+
+std::optional<RequestFields> frmMain::testedRequestFields()
+{
+    const MainWindowControls& c = m_controls;
+    const OrRefusal<RequestFields> fields = testRequestFields(
+        {c.txtStationID->text(), c.txtFunID->text(), c.txtDataLength->text(), c.txtStartID->text()});
+    if (const Refusal* refusal = std::get_if<Refusal>(&fields)) {
+        showMessage(refusal->message);
+        return std::nullopt;
+    }
+    return std::get<RequestFields>(fields);
+}
+
+const DeviceRequest* frmMain::requestOrMessage(const OrRefusal<DeviceRequest>& outcome)
+{
+    if (const Refusal* refusal = std::get_if<Refusal>(&outcome)) {
+        if (refusal->clearsRequestText)
+            SendText.clear();
+        showMessage(refusal->message);
+        return nullptr;
+    }
+    return &std::get<DeviceRequest>(outcome);
+}
+
+void frmMain::comDoOnce_Click()
+{
+    m_controls.PictureShow->setVisible(true);
+    SendText.clear();
+    if (const std::optional<RequestFields> fields = testedRequestFields())
+        sendSequenceA(measurementQuery(*fields));
+}
+
+void frmMain::cmdOneM_Click()
+{
+    m_controls.PictureShow->setVisible(true);
+    // Both counters restart before the period is tested.
+    m_pollCount = 1;
+    m_controls.lblCounter->setText(QString::number(m_pollCount));
+    EventCount = 1;
+    m_controls.lblErrCounter->setText(QString::number(EventCount));
+
+    const OrRefusal<int> period = pollingPeriod(m_controls.txtTimerSet->text());
+    if (const Refusal* refusal = std::get_if<Refusal>(&period)) {
+        showMessage(refusal->message);
+        return;
+    }
+    // The first query goes out one period from now.
+    Timer2.start(std::get<int>(period));
+}
+
+void frmMain::cmdStopOnce_Click()
+{
+    m_controls.PictureShow->setVisible(true);
+    Timer2.stop();
+}
+
+void frmMain::Timer2_Timer()
+{
+    // While a message box is on screen the ticks stay quiet, so that a closed
+    // port does not stack one box per period; polling goes on once it closes.
+    if (m_openMessageBoxes > 0)
+        return;
+
+    if (!readsAsNumber(m_controls.txtDataLength->text()))
+        m_controls.txtDataLength->setText(QStringLiteral("1"));
+
+    if (m_pollCount > kPollCounterWrap) {
+        m_pollCount = 0;
+        m_controls.lblCounter->setText(QString::number(m_pollCount));
+    }
+    if (!PortReady)
+        return;
+    ++m_pollCount;
+    m_controls.lblCounter->setText(QString::number(m_pollCount));
+    comDoOnce_Click();
+}
+
+void frmMain::cmdREADS_Click(int index)
+{
+    SendText.clear();
+    const DeviceRequest request =
+        parameterRead(m_controls.txtStationID->text(), m_controls.txtFunID->text(), index);
+    if (!sendSequenceA(request))
+        return;
+    // Set only once the request is out, so the reply lands in this field.
+    ParamIndex = *request.parameterIndex;
+}
+
+void frmMain::cmdSet_Click(int index)
+{
+    const OrRefusal<DeviceRequest> write =
+        parameterWrite(m_controls.txtsetValue[index]->text(), m_controls.txtStationID->text(), index);
+    if (const DeviceRequest* request = requestOrMessage(write))
+        sendSequenceB(*request);
+}
+
+void frmMain::cmdReadRef_Click()
+{
+    m_controls.PictureShow->setVisible(true);
+    SendText.clear();
+    // The same four tests as the measurement query, although this request
+    // uses neither the start register nor the count.
+    if (const std::optional<RequestFields> fields = testedRequestFields())
+        sendSequenceA(parameterBlockRead(*fields));
+}
+
+void frmMain::cmdReadAdd_Click()
+{
+    sendSequenceB(addressRead());
+}
+
+void frmMain::cmdChangeID_Click()
+{
+    const OrRefusal<DeviceRequest> change =
+        addressChange(m_controls.txtSetID[0]->text(), m_controls.txtSetID[1]->text());
+    if (const DeviceRequest* request = requestOrMessage(change))
+        sendSequenceB(*request);
+}

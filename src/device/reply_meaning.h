@@ -1,0 +1,32 @@
+#pragma once
+
+#include "device/request_kind.h"
+#include "protocol/reply_decoders.h"
+#include "protocol/request_frame.h"
+
+#include <QByteArray>
+#include <QLocale>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// What the window keeps of the last request to read its reply.
+struct LastRequest {
+    RequestKind kind = RequestKind::None;
+    std::int16_t startReadId = 0;
+    std::int16_t parameterIndex = 0;
+    RequestFrame frame{};  // the last frame that went out or was shown
+};
+
+// What a reply means for the window's fields.
+struct ReplyMeaning {
+    std::vector<FieldText> fields;
+    int measurementFieldsToBlacken = 0;  // txtValue(0) to txtValue(n-1) get black text
+    std::optional<int> address;          // for the current-address and device-address boxes
+};
+
+// Decodes the bytes of one receive event by the kind of the last request.
+// A write's echo, and a reply to a kind the device layer does not know, mean
+// nothing for the fields.
+ReplyMeaning replyMeaning(const QByteArray& reply, const LastRequest& last, const QLocale& locale = QLocale());

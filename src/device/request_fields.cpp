@@ -1,0 +1,39 @@
+#include "device/request_fields.h"
+
+#include "protocol/number_text.h"
+
+#include <array>
+
+namespace {
+
+constexpr double kFewestRegisters = 1;
+constexpr double kMostRegisters = 7;  // the six measurements and one more
+
+}  // namespace
+
+OrRefusal<RequestFields> testRequestFields(const RequestFieldTexts& texts, const QLocale& locale)
+{
+    const std::array<std::pair<const QString*, QString>, 4> inOrder{{
+        {&texts.address, QStringLiteral("你输入的设备地址格式有误!")},
+        {&texts.function, QStringLiteral("你输入的功能码格式有误!")},
+        {&texts.count, QStringLiteral("你输入的数据长度格式有误!")},
+        {&texts.start, QStringLiteral("你输入的起始地址格式有误!")},
+    }};
+    std::array<double, 4> numbers{};
+    for (std::size_t i = 0; i < inOrder.size(); ++i) {
+        const std::optional<double> number = readNumber(*inOrder[i].first, locale);
+        if (!number)
+            return Refusal{inOrder[i].second};
+        numbers[i] = *number;
+    }
+    const auto [address, function, count, start] = numbers;
+    if (wholePart(count) < kFewestRegisters || wholePart(count) > kMostRegisters)
+        return Refusal{QStringLiteral("你输入的数据长度格式有误,正确的值应该为1-7!")};
+
+    return RequestFields{
+        .address = byteValue(wholePart(address)).value_or(0),
+        .function = byteValue(nearestEven(function)).value_or(0),
+        .start = byteValue(wholePart(start)).value_or(0),
+        .count = byteValue(wholePart(count)).value_or(0),
+    };
+}
