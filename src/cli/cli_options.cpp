@@ -4,7 +4,6 @@
 #include "protocol/register_map.h"
 
 #include <QCommandLineParser>
-#include <QRegularExpression>
 
 #include <limits>
 
@@ -40,7 +39,10 @@ constexpr int kHighestAddress = 247;
 // the order of the others is kept.
 QStringList withNegativeNumbersLast(const QStringList& arguments, const QStringList& optionsWithValues)
 {
-    static const QRegularExpression kNegativeNumber(QStringLiteral("^-\\.?[0-9]"));
+    const auto isNegativeNumber = [](const QString& word) {
+        const QStringView rest = QStringView(word).mid(word.startsWith(QLatin1String("-.")) ? 2 : 1);
+        return word.startsWith(QLatin1Char('-')) && !rest.isEmpty() && rest.front().isDigit();
+    };
     QStringList options;
     QStringList negatives;
     bool takesValue = false;
@@ -50,7 +52,7 @@ QStringList withNegativeNumbersLast(const QStringList& arguments, const QStringL
             negatives += arguments.mid(i + 1);
             break;
         }
-        if (!takesValue && kNegativeNumber.match(word).hasMatch()) {
+        if (!takesValue && isNegativeNumber(word)) {
             negatives << word;
             continue;
         }

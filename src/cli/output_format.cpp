@@ -10,14 +10,22 @@ namespace {
 constexpr int kNameWidth = 28;
 constexpr int kValueWidth = 10;
 
+// A point as the decimal separator, whatever the user's locale: the formats
+// are read by programs.
+const QLocale& pointLocale()
+{
+    static const QLocale c = QLocale::c();
+    return c;
+}
+
 QString measurementText(int reg, int raw)
 {
-    return displayText(registerEntry(reg)->display, raw, QLocale::c());
+    return displayText(registerEntry(reg)->display, raw, pointLocale());
 }
 
 QString parameterText(const ParameterValue& value)
 {
-    return displayText(parameterEntry(value.index)->display, value.raw, QLocale::c());
+    return displayText(parameterEntry(value.index)->display, value.raw, pointLocale());
 }
 
 QString alignedLine(const QString& name, const QString& value, const QString& unit = {})
