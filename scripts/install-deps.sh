@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build, the tests and the
-# window need and this machine lacks. Safe to run again: installed packages
-# are skipped. Needs root (or sudo) only when something is missing.
+# window need and this machine lacks; or, given package names, those instead.
+# Safe to run again: installed packages are skipped. Needs root (or sudo) only
+# when something is missing.
 set -euo pipefail
 
 packages=(
@@ -12,6 +13,9 @@ packages=(
   clang libclang-rt-14-dev
   llvm  # llvm-symbolizer: function names and lines in the fuzzers' reports
 )
+if [ $# -gt 0 ]; then
+  packages=("$@")
+fi
 
 missing=()
 for package in "${packages[@]}"; do
