@@ -1,7 +1,9 @@
 #include "ui/control_factory.h"
 
+#include "ui/accessible_role.h"
 #include "ui/drop_down.h"
 #include "ui/font_faces.h"
+#include "ui/lamps.h"
 #include "ui/layout_table.h"
 #include "ui/twips.h"
 
@@ -55,6 +57,8 @@ QWidget* createGroup(const LayoutRow& row, QWidget* parent)
 {
     auto* group = new QGroupBox(row.text, parent);
     group->setStyle(captionInBorderStyle());
+    // Qt reads an unnamed group inside another group by the outer caption.
+    group->setAccessibleName(row.text);
     paintBackground(group, row.look == ControlLook::ButtonFace ? QPalette::Button
                                                                  : QPalette::Window);
     return group;
@@ -105,6 +109,8 @@ QWidget* createMultiLineBox(const LayoutRow& row, QWidget* parent)
     auto* box = new QPlainTextEdit(row.text, parent);
     box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab leaves the box, as it leaves every other field, rather than being typed.
+    box->setTabChangesFocus(true);
     return box;
 }
 
@@ -128,9 +134,9 @@ QWidget* createDropDown(const LayoutRow& row, QWidget* parent)
     return list;
 }
 
-QWidget* createImage(const LayoutRow& row, QWidget* parent)
+QWidget* createLamp(const LayoutRow& row, QWidget* parent)
 {
-    auto* image = new QLabel(parent);
+    auto* image = new StatusLamp(parent);
     if (row.picture)
         image->setPixmap(row.picture());
     image->setScaledContents(true);
@@ -149,6 +155,7 @@ QWidget* createPanel(const LayoutRow& row, QWidget* parent)
         panel->setLineWidth(1);
     }
     paintBackground(panel, QPalette::Window);
+    setAccessibleRole(panel, QAccessible::Pane);
     return panel;
 }
 
@@ -157,6 +164,7 @@ QWidget* createLine(const LayoutRow&, QWidget* parent)
     auto* line = new QFrame(parent);
     line->setFrameStyle(QFrame::HLine | QFrame::Plain);
     line->setLineWidth(1);
+    setAccessibleRole(line, QAccessible::Separator);
     return line;
 }
 
@@ -169,7 +177,7 @@ QWidget* createWidget(const LayoutRow& row, QWidget* parent)
     case ControlKind::MultiLineBox: return createMultiLineBox(row, parent);
     case ControlKind::Button: return createButton(row, parent);
     case ControlKind::DropDown: return createDropDown(row, parent);
-    case ControlKind::Image: return createImage(row, parent);
+    case ControlKind::Lamp: return createLamp(row, parent);
     case ControlKind::Panel: return createPanel(row, parent);
     case ControlKind::Line: return createLine(row, parent);
     }
@@ -182,7 +190,10 @@ QWidget* createControl(const LayoutRow& row, QWidget* parent)
 {
     QWidget* widget = createWidget(row, parent);
     widget->setObjectName(row.name);
-    widget->setAccessibleName(row.name);
+    if (!row.accessibleName.isEmpty())
+        widget->setAccessibleName(row.accessibleName);
+    if (!row.accessibleDescription.isEmpty())
+        widget->setAccessibleDescription(row.accessibleDescription);
     widget->setGeometry(pixelsOf(row.twips));
     if (!row.toolTip.isEmpty())
         widget->setToolTip(row.toolTip);
