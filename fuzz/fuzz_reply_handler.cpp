@@ -1,6 +1,7 @@
 // Replies as they might come off the line, cut short, padded or garbled:
 // first through the three decoders, then through the window's port event
-// after a request chosen by the input.
+// after a request chosen by the input, where no field may change unless the
+// bytes hold a well-formed reply to that request.
 //
 // Input layout:
 //   byte 0      start register of a block reply (0, 6, or any small number)
@@ -13,6 +14,7 @@
 #include "app/frm_main.h"
 #include "link/comm_control.h"
 #include "link/settings_file.h"
+#include "protocol/crc16.h"
 #include "protocol/hex_text.h"
 #include "protocol/reply_decoders.h"
 #include "support/fake_comm_control.h"
@@ -28,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -114,6 +117,41 @@ struct Bench {
     std::unique_ptr<frmMain> window;
 };
 
+// The fuzzer's own, deliberately plain reading of a reply: a run of bytes
+// that starts with the request's address and function, is as long as a reply
+// to it is, and ends in the CRC of the rest. The window asks more of a reply
+// than this, never less.
+bool mayHoldReply(const QByteArray& bytes, const QByteArray& request)
+{
+    const auto address = quint8(request[0]);
+    const auto function = quint8(request[1]);
+    int length = 2 * (256 * quint8(request[4]) + quint8(request[5])) + 5;
+    if (function == 6)
+        length = 8;  // the echo
+    else if (address == 250 && function == 0x25)
+        length = 6;  // FA 25 01, the address, CRC
+    for (qsizetype position = 0; position + length <= bytes.size(); ++position) {
+        const auto* frame = reinterpret_cast<const std::uint8_t*>(bytes.constData()) + position;
+        if (frame[0] != address || frame[1] != function)
+            continue;
+        const std::uint16_t crc = crc16Modbus(std::span(frame, std::size_t(length - 2)));
+        if (frame[length - 2] == (crc & 0xFF) && frame[length - 1] == (crc >> 8))
+            return true;
+    }
+    return false;
+}
+
+// Every single-line box's text, and the text colour of the measurement boxes.
+QStringList fieldState(const frmMain& window)
+{
+    QStringList state;
+    for (const QLineEdit* box : window.findChildren<QLineEdit*>())
+        state << box->objectName() + QLatin1Char('=') + box->text();
+    for (const QLineEdit* box : window.controls().txtValue)
+        state << box->palette().color(QPalette::Text).name();
+    return state;
+}
+
 void checkWindow(std::uint8_t choice, const QByteArray& reply)
 {
     static Bench bench;
@@ -122,6 +160,16 @@ void checkWindow(std::uint8_t choice, const QByteArray& reply)
     FUZZ_CHECK(port.PortOpen());
     sendRequest(window, choice);
     FUZZ_CHECK(bench.boxes.shown.isEmpty());
+    FUZZ_CHECK(!port.written.isEmpty());
+    const QByteArray request = port.written.takeLast();
+    port.written.clear();
+    // Left black by an earlier reply, the colour would not show a change.
+    for (QLineEdit* box : window.controls().txtValue) {
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Text, Qt::red);
+        box->setPalette(palette);
+    }
+    const QStringList fieldsBefore = fieldState(window);
 
     // A reply shorter than the threshold raises no event by itself; the
     // event is raised anyway, so that short replies reach the handler too.
@@ -132,6 +180,8 @@ void checkWindow(std::uint8_t choice, const QByteArray& reply)
     FUZZ_CHECK(window.eventCount() == eventsBefore + 1);
     FUZZ_CHECK(window.controls().txtState->toPlainText() == replyHexText(reply));
     FUZZ_CHECK(port.InBufferCount() == 0);
+    if (!mayHoldReply(reply, request))
+        FUZZ_CHECK(fieldState(window) == fieldsBefore);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build, the tests and the
-# window need and this machine lacks. Safe to run again: installed packages
-# are skipped. Needs root (or sudo) only when something is missing.
+# window need and this machine lacks; or, given package names, those instead.
+# Safe to run again: installed packages are skipped. Needs root (or sudo) only
+# when something is missing.
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,9 @@ packages=(
   dpkg-dev file desktop-file-utils appstream  # the package, and its checks
   xdotool  # presses a button of the installed window in the package check
 )
+if [ $# -gt 0 ]; then
+  packages=("$@")
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -7,9 +7,10 @@
 #
 # The 10,000-poll soak spends most of its 8.5 minutes waiting for the next
 # poll, so it runs in the background from the moment its program is built,
-# while the processors build and test everything else; so does the shorter
-# soak of the sanitizer build. Work in the foreground runs at a lower
-# priority (nice), so that the soaks keep their cadence.
+# while the processors build everything else; so do the other test runs,
+# which mostly wait on their sensors and windows, each beside the next
+# build. The builds run at a lower priority (nice), so that the tests keep
+# their cadence.
 #
 # Each stage writes its output to build/test-logs/STAGE.log. A stage that
 # fails, in the foreground or the background, fails the script and has its
@@ -110,7 +111,8 @@ check_background() {
       cpu=$(processor_seconds "$logs/$name.times")
       record "$name" "$start" "$(cat "$logs/$name.end")" "$cpu" "$status"
       [ "$status" = ok ] || failed "$name"
-      tail -n 3 "$logs/$name.log"
+      echo "== $name passed:"
+      summary "$name"
     else
       remaining+=("$entry")
     fi
@@ -119,7 +121,7 @@ check_background() {
 }
 
 summary() {  # NAME: the closing lines of a CTest run
-  grep -E 'tests passed|tests failed|Total Test time' "$logs/$1.log" || true
+  grep -E 'tests passed|tests failed|Total Test time' "$logs/$1.log" || tail -n 3 "$logs/$1.log"
 }
 
 stage install-deps "$root/scripts/install-deps.sh"
@@ -129,29 +131,29 @@ stage build-soak env TV4182E_TARGETS="tst_soak tv4182e-sim" "$root/scripts/build
 start_background soak bash -c "cd '$root/build' && ctest -L soak --output-on-failure"
 
 stage build nice "$root/scripts/build.sh" "$root/build"
-stage tests nice bash -c "cd '$root/build' && ctest -LE soak --output-on-failure --timeout 600"
-summary tests
-check_background
+# The tests mostly wait on their virtual sensors and windows: they run beside
+# the next build.
+start_background tests bash -c "cd '$root/build' && ctest -LE soak --output-on-failure --timeout 600"
 
 # Debug, because unoptimised code compiles faster and the tests are light.
 # Every sanitizer report aborts the test it happens in. The soak runs with
 # fewer polls here: under the sanitizers it checks for faults, not for time.
 stage build-asan nice "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTV4182E_SANITIZE=ON
+check_background
 start_background asan-soak env "${sanitizer_env[@]}" TV4182E_SOAK_POLLS=1000 \
   bash -c "cd '$root/build-asan' && ctest -L soak --output-on-failure"
-stage asan-tests env "${sanitizer_env[@]}" \
-  nice bash -c "cd '$root/build-asan' && ctest -LE soak --output-on-failure --timeout 600"
-summary asan-tests
-check_background
+start_background asan-tests env "${sanitizer_env[@]}" \
+  bash -c "cd '$root/build-asan' && ctest -LE soak --output-on-failure --timeout 600"
 
 stage fuzzers nice "$root/fuzz/run_fuzzers.sh" 30
 cat "$logs/fuzzers.log"
 check_background
 
-# Installs the package on this machine and removes it again.
+# The package is built from build/ once every test there has ended; it is
+# installed on this machine and removed again.
+check_background wait
 stage package nice "$root/scripts/check-package.sh" "$root/build"
 cat "$logs/package.log"
 
-check_background wait
 print_timings
 echo "== all passed"

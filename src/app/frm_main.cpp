@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 
@@ -69,7 +70,9 @@ void frmMain::showMessage(const QString& text)
 
 void frmMain::showMessage(const QString& text, const QString& title, MessageBoxes::Icon icon)
 {
-    ++m_openMessageBoxes;
+    // Ticks that come while the box is on screen hold back only when a tick
+    // opened it. What runs while it is on screen is no longer the tick.
+    const QScopedValueRollback tickBox(m_tickBoxOnScreen, m_tickBoxOnScreen || m_ticking);
+    const QScopedValueRollback notTicking(m_ticking, false);
     m_messages.show(text, title, icon);
-    --m_openMessageBoxes;
 }

@@ -129,5 +129,6 @@ private:
     qint64 m_pollCount = 0;  // what lblCounter shows
 
     RequestFrame m_lastFrame{};    // the frame of the last request that went out or was shown
-    int m_openMessageBoxes = 0;    // polling stays quiet while one of ours is on screen
+    bool m_ticking = false;        // a polling tick is running
+    bool m_tickBoxOnScreen = false;  // a box that a tick opened is on screen
 };

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -76,10 +77,12 @@ void frmMain::cmdStopOnce_Click()
 
 void frmMain::Timer2_Timer()
 {
-    // While a message box is on screen the ticks stay quiet, so that a closed
-    // port does not stack one box per period; polling goes on once it closes.
-    if (m_openMessageBoxes > 0)
+    // While a box that a tick opened is on screen the ticks stay quiet, so
+    // that a closed port does not stack one box per period; polling goes on
+    // once it closes. The boxes of other handlers do not hold polling up.
+    if (m_tickBoxOnScreen)
         return;
+    const QScopedValueRollback ticking(m_ticking, true);
 
     if (!readsAsNumber(m_controls.txtDataLength->text()))
         m_controls.txtDataLength->setText(QStringLiteral("1"));

@@ -1,9 +1,9 @@
 #include "cli/cli_options.h"
 
+#include "device/parameter_requests.h"
 #include "protocol/register_map.h"
 
 #include <QCommandLineParser>
-#include <QRegularExpression>
 
 #include <limits>
 
@@ -39,7 +39,10 @@ constexpr int kHighestAddress = 247;
 // the order of the others is kept.
 QStringList withNegativeNumbersLast(const QStringList& arguments, const QStringList& optionsWithValues)
 {
-    static const QRegularExpression kNegativeNumber(QStringLiteral("^-\\.?[0-9]"));
+    const auto isNegativeNumber = [](const QString& word) {
+        const QStringView rest = QStringView(word).mid(word.startsWith(QLatin1String("-.")) ? 2 : 1);
+        return word.startsWith(QLatin1Char('-')) && !rest.isEmpty() && rest.front().isDigit();
+    };
     QStringList options;
     QStringList negatives;
     bool takesValue = false;
@@ -49,7 +52,7 @@ QStringList withNegativeNumbersLast(const QStringList& arguments, const QStringL
             negatives += arguments.mid(i + 1);
             break;
         }
-        if (!takesValue && kNegativeNumber.match(word).hasMatch()) {
+        if (!takesValue && isNegativeNumber(word)) {
             negatives << word;
             continue;
         }
@@ -126,14 +129,16 @@ void checkCommandArguments(const QStringList& words, CliOptions& options, Checke
             check.refuse(what + QStringLiteral(": the parameter is read only (the window has no write button for it)"));
             return;
         }
-        const std::optional<std::uint16_t> value = parameterWriteValue(words[2], *index, QLocale::c());
-        if (!value) {
-            check.refuse(what + QStringLiteral(": ") + kRefusedValueText
+        // The window's own test and message; a point is the decimal separator here.
+        const OrRefusal<DeviceRequest> write =
+            parameterWrite(words[2], QString::number(options.address), *index, QLocale::c());
+        if (const Refusal* refusal = std::get_if<Refusal>(&write)) {
+            check.refuse(what + QStringLiteral(": ") + refusal->message
                          + QStringLiteral(" (a number from -65535 to 65535; its register value, x10000 for a scale, "
                                           "+65535 when negative, must lie in 0 to 65535)"));
             return;
         }
-        options.writeValue = *value;
+        options.writeFrame = std::get<DeviceRequest>(write).frame;
         return;
     }
     case Command::SetAddress:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/output_format.h"
+#include "protocol/request_frame.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,7 +25,7 @@ struct CliOptions {
     int count = 0;               // watch: 0 until stopped
     int parameterIndex = -1;     // get, set
     QString valueText;           // set, as typed
-    std::uint16_t writeValue = 0;  // set: the register value, by the window's write rule
+    RequestFrame writeFrame{};   // set: the write the window would send for it
     std::uint8_t newAddress = 0;   // set-address
 };
 

@@ -115,7 +115,7 @@ int runCommand(const CliOptions& options, SensorSession& session, const Console&
     case Command::Get:
         return report(console, asked, session.readParameter(options.parameterIndex), printParameter);
     case Command::Set:
-        return report(console, asked, session.writeParameter(options.parameterIndex, options.writeValue),
+        return report(console, asked, session.writeParameter(options.parameterIndex, options.writeFrame),
                       printParameter);
     case Command::Address:
         return report(console, asked, session.queryAddress(), printAddress);

@@ -4,22 +4,28 @@
 
 #include <QStringList>
 
-#include <cstdio>
-
 namespace {
 
 // Names in the first column, values right-aligned after them, then the unit.
 constexpr int kNameWidth = 28;
 constexpr int kValueWidth = 10;
 
+// A point as the decimal separator, whatever the user's locale: the formats
+// are read by programs.
+const QLocale& pointLocale()
+{
+    static const QLocale c = QLocale::c();
+    return c;
+}
+
 QString measurementText(int reg, int raw)
 {
-    return displayText(registerEntry(reg)->display, raw, QLocale::c());
+    return displayText(registerEntry(reg)->display, raw, pointLocale());
 }
 
 QString parameterText(const ParameterValue& value)
 {
-    return displayText(parameterEntry(value.index)->display, value.raw, QLocale::c());
+    return displayText(parameterEntry(value.index)->display, value.raw, pointLocale());
 }
 
 QString alignedLine(const QString& name, const QString& value, const QString& unit = {})
@@ -54,18 +60,26 @@ std::optional<OutputFormat> outputFormatNamed(const QString& name)
 
 QString utcTimeText(std::chrono::system_clock::time_point time)
 {
-    // By the calendar of <chrono> rather than QDateTime::toString, which costs
-    // a third of all the work of a poll at 50 ms.
+    // By the calendar of <chrono>, digit by digit, rather than by
+    // QDateTime::toString, which cost a third of all the work of a poll.
     using namespace std::chrono;
     const auto ms = floor<milliseconds>(time);
     const auto day = floor<days>(ms);
     const year_month_day date{day};
     const hh_mm_ss clock{ms - day};
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", int(date.year()),
-                  unsigned(date.month()), unsigned(date.day()), int(clock.hours().count()),
-                  int(clock.minutes().count()), int(clock.seconds().count()), int(clock.subseconds().count()));
-    return QString::fromLatin1(text);
+    char text[] = "0000-00-00T00:00:00.000Z";
+    const auto put = [&text](int at, int width, long long value) {
+        for (int i = at + width - 1; i >= at; --i, value /= 10)
+            text[i] = char('0' + value % 10);
+    };
+    put(0, 4, int(date.year()));
+    put(5, 2, unsigned(date.month()));
+    put(8, 2, unsigned(date.day()));
+    put(11, 2, clock.hours().count());
+    put(14, 2, clock.minutes().count());
+    put(17, 2, clock.seconds().count());
+    put(20, 3, clock.subseconds().count());
+    return QString::fromLatin1(text, qsizetype(sizeof text - 1));
 }
 
 QString jsonNumber(const QString& windowText)
@@ -99,36 +113,49 @@ QString OutputFormatter::readingsHeader(bool withTime) const
 
 QString OutputFormatter::reading(const Reading& reading, bool withTime) const
 {
+    // One string grown in place: watch formats a reading every period.
     QString out;
-    QStringList fields;
+    out.reserve(256);
+    const auto text = [&reading](const MeasurementName& m) {
+        return measurementText(m.reg, reading.raw[std::size_t(m.reg)]);
+    };
     switch (m_format) {
     case OutputFormat::Text:
         if (withTime)
             out += alignedLine(QStringLiteral("time"), utcTimeText(reading.time));
         for (const MeasurementName& m : measurementNames())
-            out += alignedLine(QString::fromUtf8(m.name), measurementText(m.reg, reading.raw[std::size_t(m.reg)]),
-                               QString::fromUtf8(m.unit));
+            out += alignedLine(QString::fromUtf8(m.name), text(m), QString::fromUtf8(m.unit));
         // A blank line between the readings of watch.
-        return withTime ? out + QLatin1Char('\n') : out;
+        if (withTime)
+            out += QLatin1Char('\n');
+        return out;
     case OutputFormat::Csv:
         if (withTime)
-            fields << utcTimeText(reading.time);
-        for (const MeasurementName& m : measurementNames())
-            fields << measurementText(m.reg, reading.raw[std::size_t(m.reg)]);
-        return fields.join(QLatin1Char(',')) + QLatin1Char('\n');
+            out += utcTimeText(reading.time);
+        for (const MeasurementName& m : measurementNames()) {
+            if (!out.isEmpty())
+                out += QLatin1Char(',');
+            out += text(m);
+        }
+        out += QLatin1Char('\n');
+        return out;
     case OutputFormat::Jsonl:
-        fields << jsonString(QStringLiteral("time")) + QLatin1Char(':') + jsonString(utcTimeText(reading.time));
+        out += QLatin1String("{\"time\":\"") + utcTimeText(reading.time) + QLatin1Char('"');
         for (const MeasurementName& m : measurementNames())
-            fields << jsonString(QString::fromUtf8(m.name)) + QLatin1Char(':')
-                          + jsonNumber(measurementText(m.reg, reading.raw[std::size_t(m.reg)]));
-        return QLatin1Char('{') + fields.join(QLatin1Char(',')) + QStringLiteral("}\n");
+            out += QLatin1String(",\"") + QLatin1String(m.name) + QLatin1String("\":") + jsonNumber(text(m));
+        out += QLatin1String("}\n");
+        return out;
     case OutputFormat::Influx: {
         // Every field a float, so that the database keeps one type per field.
-        for (const MeasurementName& m : measurementNames())
-            fields << QString::fromUtf8(m.name) + QLatin1Char('=')
-                          + jsonNumber(measurementText(m.reg, reading.raw[std::size_t(m.reg)]));
+        out += QLatin1String("tv4182e,address=") + QString::number(m_address);
+        QChar separator = QLatin1Char(' ');
+        for (const MeasurementName& m : measurementNames()) {
+            out += separator + QLatin1String(m.name) + QLatin1Char('=') + jsonNumber(text(m));
+            separator = QLatin1Char(',');
+        }
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(reading.time.time_since_epoch()).count();
-        return QStringLiteral("tv4182e,address=%1 %2 %3\n").arg(m_address).arg(fields.join(QLatin1Char(','))).arg(ns);
+        out += QLatin1Char(' ') + QString::number(ns) + QLatin1Char('\n');
+        return out;
     }
     }
     return out;

@@ -1,91 +1,62 @@
 #include "cli/reply_check.h"
 
 #include "protocol/crc16.h"
+#include "protocol/reply_frame.h"
 
 #include <QString>
 
+#include <optional>
 #include <span>
 
 namespace {
 
-constexpr std::uint8_t kExceptionFlag = 0x80;
 constexpr qsizetype kCrcLength = 2;
-constexpr qsizetype kExceptionLength = 3 + kCrcLength;  // address, function | 0x80, code, CRC
 constexpr qsizetype kByteCountPosition = 2;
-constexpr qsizetype kHeaderLength = 3;                  // address, function, byte count
+constexpr qsizetype kHeaderLength = 3;  // address, function, byte count
 
 std::uint8_t byteAt(const QByteArray& bytes, qsizetype index)
 {
     return static_cast<std::uint8_t>(bytes[index]);
 }
 
-// The CRC of the first length - 2 bytes from `start`, low byte first after them.
-bool crcHolds(const QByteArray& bytes, qsizetype start, qsizetype length)
-{
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData()) + start;
-    const std::uint16_t crc = crc16Modbus(std::span<const std::uint8_t>(data, static_cast<std::size_t>(length - kCrcLength)));
-    return data[length - 2] == (crc & 0xFF) && data[length - 1] == (crc >> 8);
-}
-
-// What a reply to this request looks like: a read and the device's address
-// query answer with a byte count and data, a write with its own echo.
-enum class Shape { ByteCount, Echo };
-
-Shape shapeOf(const RequestFrame& request)
-{
-    return request[1] == kWriteSingleRegister ? Shape::Echo : Shape::ByteCount;
-}
-
-int expectedByteCount(const RequestFrame& request)
-{
-    // The address query carries one byte, the address; a read two a register.
-    if (request[1] == kAddressQueryFunction)
-        return 1;
-    return 2 * (request[4] << 8 | request[5]);
-}
-
-// A frame of the request's device and function starting at `start`, judged
-// once whole; Incomplete while its bytes are still on the way or when the
-// bytes there are not a reply at all.
-ReplyScan frameAt(const RequestFrame& request, const QByteArray& received, qsizetype start)
+// The length of a whole frame with the request's device and function at
+// `start` whose CRC holds, or nothing: a write is answered by an 8-byte echo,
+// anything else by a byte count and that many bytes.
+std::optional<qsizetype> wholeFrameAt(const RequestFrame& request, const QByteArray& received, qsizetype start)
 {
     const qsizetype available = received.size() - start;
-    if (byteAt(received, start + 1) == (request[1] | kExceptionFlag)) {
-        if (available >= kExceptionLength && crcHolds(received, start, kExceptionLength))
-            return {ReplyVerdict::Exception, received.mid(start, kExceptionLength)};
-        return {};
-    }
-
-    qsizetype length = 0;
-    if (shapeOf(request) == Shape::Echo) {
-        length = qsizetype(request.size());
-    } else {
+    qsizetype length = qsizetype(request.size());
+    if (request[1] != kWriteSingleRegister) {
         if (available <= kByteCountPosition)
-            return {};
+            return std::nullopt;
         length = kHeaderLength + byteAt(received, start + kByteCountPosition) + kCrcLength;
     }
-    if (available < length || !crcHolds(received, start, length))
-        return {};
-
-    const QByteArray frame = received.mid(start, length);
-    const bool answers = shapeOf(request) == Shape::Echo
-                             ? frame == frameBytes(request)
-                             : byteAt(frame, kByteCountPosition) == expectedByteCount(request);
-    return {answers ? ReplyVerdict::Answer : ReplyVerdict::Mismatch, frame};
+    if (available < length)
+        return std::nullopt;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(received.constData()) + start;
+    if (!crcChecks(std::span<const std::uint8_t>(data, static_cast<std::size_t>(length))))
+        return std::nullopt;
+    return length;
 }
 
 }  // namespace
 
 ReplyScan scanReply(const RequestFrame& request, const QByteArray& received)
 {
+    // The answer and the exception are found by the same check the window uses.
+    const ReplyFrame found = findReplyFrame(received, request);
+    if (found.kind == ReplyFrameKind::Reply)
+        return {ReplyVerdict::Answer, received.mid(found.position, found.length)};
+    if (found.kind == ReplyFrameKind::Exception)
+        return {ReplyVerdict::Exception, received.mid(found.position, found.length)};
+
+    // No answer: a whole frame from the request's device and function whose
+    // CRC holds, but which answers another request, ends this try at once.
     for (qsizetype start = 0; start + 1 < received.size(); ++start) {
-        const std::uint8_t function = byteAt(received, start + 1);
-        if (byteAt(received, start) != request[0]
-            || (function != request[1] && function != (request[1] | kExceptionFlag)))
+        if (byteAt(received, start) != request[0] || byteAt(received, start + 1) != request[1])
             continue;
-        const ReplyScan scan = frameAt(request, received, start);
-        if (scan.verdict != ReplyVerdict::Incomplete)
-            return scan;
+        if (const std::optional<qsizetype> length = wholeFrameAt(request, received, start))
+            return {ReplyVerdict::Mismatch, received.mid(start, *length)};
     }
     return {};
 }

@@ -4,9 +4,10 @@
 
 #include <QByteArray>
 
-// The master's check of a reply: address, function, length, byte count and
-// CRC, and for a write the echo of the request. The window takes replies by
-// position and checks nothing; a master that is left alone on a bus must.
+// The master's check of a reply. The answer and the exception are found by
+// the window's own frame check (protocol/reply_frame.h); the master adds what
+// a master left alone on a bus needs: telling a whole frame that answers
+// something else from bytes still on the way.
 
 enum class ReplyVerdict {
     Incomplete,  // no whole reply yet: wait for more bytes

@@ -89,9 +89,10 @@ Outcome<ParameterValue> SensorSession::readParameter(int index)
     return Outcome<ParameterValue>::done({index, registerValue(exchanged.value->reply, 0)});
 }
 
-Outcome<ParameterValue> SensorSession::writeParameter(int index, std::uint16_t value)
+Outcome<ParameterValue> SensorSession::writeParameter(int index, const RequestFrame& write)
 {
-    const auto written = exchange(parameterWriteFrame(m_address, index, value));
+    const int value = write[4] << 8 | write[5];
+    const auto written = exchange(write);
     if (!written.value)
         return Outcome<ParameterValue>::failed(written.failure);
     const Outcome<ParameterValue> readBack = readParameter(index);

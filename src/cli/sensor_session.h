@@ -41,9 +41,9 @@ public:
     Outcome<Reading> readMeasurements();
     Outcome<std::vector<ParameterValue>> readParameters();
     Outcome<ParameterValue> readParameter(int index);
-    // Writes the register value, then reads the parameter back; a different
-    // value read back is a failure.
-    Outcome<ParameterValue> writeParameter(int index, std::uint16_t value);
+    // Sends the write of parameter `index`, then reads the parameter back; a
+    // value read back other than the one written is a failure.
+    Outcome<ParameterValue> writeParameter(int index, const RequestFrame& write);
     // Through the device's own query to address 250, whatever its address.
     Outcome<int> queryAddress();
     // Moves the device to `newAddress`, then asks for a reading there.

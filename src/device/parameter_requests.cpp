@@ -32,7 +32,7 @@ OrRefusal<DeviceRequest> parameterWrite(const QString& valueText, const QString&
 {
     const std::optional<std::uint16_t> value = parameterWriteValue(valueText, index, locale);
     if (!value)
-        return Refusal{kRefusedValueText};
+        return Refusal{QStringLiteral("你输入的值有误!")};
     const std::optional<std::uint8_t> address = byteFromWholePart(addressText, locale);
     if (!address)
         return Refusal{QStringLiteral("你输入的设备地址格式有误!")};

@@ -26,7 +26,10 @@ struct ReplyMeaning {
     std::optional<int> address;          // for the current-address and device-address boxes
 };
 
-// Decodes the bytes of one receive event by the kind of the last request.
-// A write's echo, and a reply to a kind the device layer does not know, mean
-// nothing for the fields.
-ReplyMeaning replyMeaning(const QByteArray& reply, const LastRequest& last, const QLocale& locale = QLocale());
+// What the bytes of one receive event mean, by the kind of the last request.
+// Only the first complete, well-formed answer to the last frame among them is
+// decoded (findReplyFrame); noise, replies cut short or damaged, replies from
+// another device and late replies to another request mean nothing, and so does
+// a refusal. A write's echo, and a reply to a kind the device layer does not
+// know, mean nothing for the fields either.
+ReplyMeaning replyMeaning(const QByteArray& received, const LastRequest& last, const QLocale& locale = QLocale());

@@ -15,12 +15,12 @@
 
 namespace {
 
+#ifndef Q_OS_WIN
 QString systemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-#ifndef Q_OS_WIN
 // 0, or the errno of the step that failed.
 int makeFolder(const QString& folder)
 {

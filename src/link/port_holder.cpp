@@ -26,6 +26,7 @@ QString lockFileName(const QString& devicePath)
     return QStringLiteral("LCK..") + name;
 }
 
+#ifndef Q_OS_WIN
 // Another live process. This program's own holds (a second port object on
 // the same device) are not another program's.
 std::optional<PortHolder> otherLiveProcess(qint64 pid)
@@ -51,7 +52,6 @@ std::optional<PortHolder> holderInLockFile(const QString& path)
     return ok ? otherLiveProcess(pid) : std::nullopt;
 }
 
-#ifndef Q_OS_WIN
 QByteArray linkText(const QByteArray& link)
 {
     char target[4096];

@@ -3,7 +3,8 @@
 #include "link/settings_location.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
+
+#include <algorithm>
 
 QString portsFolder()
 {
@@ -27,14 +28,16 @@ QString portDevicePath(int portNumber)
 
 QString devicePathForPortName(const QString& name)
 {
-    static const QRegularExpression kPortNumber(QStringLiteral("^COM([1-9][0-9]{0,2})$"));
-    const QRegularExpressionMatch match = kPortNumber.match(name);
-    if (match.hasMatch()) {
-        const int number = match.captured(1).toInt();
-        if (number <= 255)
-            return portDevicePath(number);
-    }
-    return name;
+    // "COM" and a number written as the port list writes it: no sign, no leading zero.
+    const QStringView digits = QStringView(name).mid(3);
+    if (!name.startsWith(QLatin1String("COM")) || digits.isEmpty() || digits.front() == QLatin1Char('0'))
+        return name;
+    bool isNumber = false;
+    const int number = digits.toInt(&isNumber, 10);
+    const bool plainDigits = std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); });
+    if (!isNumber || !plainDigits || number > 255)
+        return name;
+    return portDevicePath(number);
 }
 
 QString portDeviceDescription(int portNumber)

@@ -18,3 +18,11 @@ std::uint16_t crc16Modbus(std::span<const std::uint8_t> bytes)
     }
     return crc;
 }
+
+bool crcChecks(std::span<const std::uint8_t> frame)
+{
+    if (frame.size() < 3)
+        return false;
+    const std::uint16_t crc = crc16Modbus(frame.first(frame.size() - 2));
+    return frame[frame.size() - 2] == (crc & 0xFF) && frame[frame.size() - 1] == (crc >> 8);
+}

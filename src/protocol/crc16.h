@@ -7,3 +7,7 @@
 // init 0xFFFF, input and output reflected, no final XOR; check value over
 // "123456789" is 0x4B37. The low-order byte goes on the wire first.
 std::uint16_t crc16Modbus(std::span<const std::uint8_t> bytes);
+
+// Whether the last two bytes are the CRC of the others, low byte first.
+// Fewer than three bytes never check.
+bool crcChecks(std::span<const std::uint8_t> frame);

@@ -50,9 +50,6 @@ int signedRegisterValue(int value);
 
 QString displayText(DisplayRule rule, int value, const QLocale& locale = QLocale());
 
-// What the window says when the write rule refuses a typed value.
-inline const QString kRefusedValueText = QStringLiteral("你输入的值有误!");
-
 // The write rule: the typed text read as a single-precision number, range
 // -65535 to 65535 tested before scaling, x10000 for the scale factors, then
 // +65535 when negative, then the nearest whole number (halves to even).

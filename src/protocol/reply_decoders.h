@@ -23,8 +23,10 @@ struct BlockDecoding {
     int valueFieldsToBlacken = 0;  // txtValue(0) to txtValue(n-1) get black text
 };
 
-// The decoders read the reply by position and verify nothing. A byte past the
-// end leaves its holder with the last byte read in this reply (0 before any).
+// The decoders read the reply by position and verify nothing: the device
+// layer hands them only a reply that findReplyFrame accepted. On bytes of any
+// other shape they stay within them: a byte past the end leaves its holder
+// with the last byte read in this reply (0 before any).
 
 // Reply to a block read: byte count in byte 2, registers from byte 3 on, the
 // first being register startReadId.

@@ -1,7 +1,9 @@
 #include "ui/control_factory.h"
 
+#include "ui/accessible_role.h"
 #include "ui/drop_down.h"
 #include "ui/font_faces.h"
+#include "ui/lamps.h"
 #include "ui/layout_table.h"
 #include "ui/remembered_looks_style.h"
 #include "ui/twips.h"
@@ -80,6 +82,8 @@ QWidget* createGroup(const LayoutRow& row, QWidget* parent)
 {
     auto* group = new QGroupBox(row.text, parent);
     group->setStyle(captionInBorderStyle());
+    // Qt reads an unnamed group inside another group by the outer caption.
+    group->setAccessibleName(row.text);
     paintBackground(group, row.look == ControlLook::ButtonFace ? QPalette::Button
                                                                  : QPalette::Window);
     return group;
@@ -132,6 +136,8 @@ QWidget* createMultiLineBox(const LayoutRow& row, QWidget* parent)
     auto* box = new QPlainTextEdit(row.text, parent);
     box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Tab leaves the box, as it leaves every other field, rather than being typed.
+    box->setTabChangesFocus(true);
     // The bar paints every pixel of itself. Saying so (after its style is
     // set, which clears it) spares the group, the frame and the window under
     // it a repaint whenever its range changes, which a reply that wraps does
@@ -163,9 +169,9 @@ QWidget* createDropDown(const LayoutRow& row, QWidget* parent)
     return list;
 }
 
-QWidget* createImage(const LayoutRow& row, QWidget* parent)
+QWidget* createLamp(const LayoutRow& row, QWidget* parent)
 {
-    auto* image = new QLabel(parent);
+    auto* image = new StatusLamp(parent);
     if (row.picture)
         image->setPixmap(row.picture());
     image->setScaledContents(true);
@@ -184,6 +190,7 @@ QWidget* createPanel(const LayoutRow& row, QWidget* parent)
         panel->setLineWidth(1);
     }
     paintBackground(panel, QPalette::Window);
+    setAccessibleRole(panel, QAccessible::Pane);
     return panel;
 }
 
@@ -196,6 +203,7 @@ QWidget* createLine(const LayoutRow&, QWidget* parent)
     line->setFrameStyle(QFrame::HLine | QFrame::Plain);
     line->setLineWidth(1);
     paintBackground(line, parent->backgroundRole());
+    setAccessibleRole(line, QAccessible::Separator);
     return line;
 }
 
@@ -208,7 +216,7 @@ QWidget* createWidget(const LayoutRow& row, QWidget* parent)
     case ControlKind::MultiLineBox: return createMultiLineBox(row, parent);
     case ControlKind::Button: return createButton(row, parent);
     case ControlKind::DropDown: return createDropDown(row, parent);
-    case ControlKind::Image: return createImage(row, parent);
+    case ControlKind::Lamp: return createLamp(row, parent);
     case ControlKind::Panel: return createPanel(row, parent);
     case ControlKind::Line: return createLine(row, parent);
     }
@@ -221,7 +229,10 @@ QWidget* createControl(const LayoutRow& row, QWidget* parent)
 {
     QWidget* widget = createWidget(row, parent);
     widget->setObjectName(row.name);
-    widget->setAccessibleName(row.name);
+    if (!row.accessibleName.isEmpty())
+        widget->setAccessibleName(row.accessibleName);
+    if (!row.accessibleDescription.isEmpty())
+        widget->setAccessibleDescription(row.accessibleDescription);
     // Nothing in the window moves or grows. A fixed size also keeps a label
     // whose text changes from asking its parent for a layout pass each time.
     widget->setGeometry(pixelsOf(row.twips));

@@ -2,8 +2,9 @@
 
 #include "ui/main_window_controls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QImage>
-#include <QLabel>
 
 #include <array>
 
@@ -85,23 +86,69 @@ QPixmap greenLamp()
     return QPixmap::fromImage(lamp);
 }
 
-void bringToFront(QLabel* lamp)
-{
-    lamp->raise();
-}
+namespace {
 
 // Raising a widget moves it to the end of its parent's children, so the
 // lamp that comes last there is the one in front.
-QLabel* frontLamp(const MainWindowControls& controls)
+QLabel* frontLampIn(const QWidget* place)
 {
-    const std::array<QLabel*, 3> lamps = {controls.imgNotConnected, controls.ImgYellow,
-                                          controls.imgConnected};
-    const QObjectList& siblings = controls.imgNotConnected->parentWidget()->children();
-    for (auto it = siblings.crbegin(); it != siblings.crend(); ++it) {
-        for (QLabel* lamp : lamps) {
-            if (*it == lamp)
-                return lamp;
-        }
+    const QObjectList& stacked = place->children();
+    for (auto it = stacked.crbegin(); it != stacked.crend(); ++it) {
+        if (auto* lamp = qobject_cast<StatusLamp*>(*it))
+            return lamp;
     }
     return nullptr;
+}
+
+// A lamp behind the front one is covered, and tells assistive tools so.
+class LampAccessible final : public QAccessibleWidget {
+public:
+    explicit LampAccessible(QWidget* lamp) : QAccessibleWidget(lamp, QAccessible::Graphic) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (frontLampIn(widget()->parentWidget()) != widget())
+            state.invisible = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* lampAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(StatusLamp::staticMetaObject.className()))
+        return new LampAccessible(static_cast<StatusLamp*>(object));
+    return nullptr;
+}
+
+void tellAssistiveTools(QWidget* lamp, QAccessible::Event event)
+{
+    QAccessibleEvent shownOrHidden(lamp, event);
+    QAccessible::updateAccessibility(&shownOrHidden);
+}
+
+} // namespace
+
+StatusLamp::StatusLamp(QWidget* parent) : QLabel(parent)
+{
+    static const bool registered = [] {
+        QAccessible::installFactory(lampAccessible);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+void bringToFront(QLabel* lamp)
+{
+    QLabel* before = frontLampIn(lamp->parentWidget());
+    if (before == lamp)
+        return;
+    lamp->raise();
+    tellAssistiveTools(before, QAccessible::ObjectHide);
+    tellAssistiveTools(lamp, QAccessible::ObjectShow);
+}
+
+QLabel* frontLamp(const MainWindowControls& controls)
+{
+    return frontLampIn(controls.Picture2);
 }

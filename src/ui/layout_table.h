@@ -15,7 +15,7 @@ enum class ControlKind {
     MultiLineBox,  // wrapping, with a vertical scroll bar
     Button,
     DropDown,      // editable, fixed entries
-    Image,         // picture stretched to the control
+    Lamp,          // status lamp: a picture stretched to the control
     Panel,
     Line,          // horizontal, in the window-text colour
 };
@@ -38,9 +38,11 @@ enum class Visibility { Shown, Hidden };
 
 inline const QString kWindowName = QStringLiteral("frmMain");
 
-// One row of the window's layout: what a control is, where it sits and what
-// it shows when the window is created. Rows are ordered parents first; among
-// siblings a later row lies above an earlier one.
+// One row of the window's layout: what a control is, where it sits, what it
+// shows when the window is created and what assistive tools read for it.
+// Rows are ordered parents first; among siblings a later row lies above an
+// earlier one. The rows follow the window's reading order (the left column
+// top to bottom, then the parameter groups), which is also the Tab order.
 struct LayoutRow {
     QString name;
     ControlKind kind;
@@ -53,7 +55,25 @@ struct LayoutRow {
     QString toolTip = {};
     QStringList entries = {};         // drop-down entries
     QPixmap (*picture)() = nullptr;  // image contents
+
+    // An empty name leaves the control's own text to be read: a button's
+    // caption, a label's text, and so a counter's or a unit's current value.
+    // An empty description leaves the tooltip.
+    QString accessibleName = {};
+    QString accessibleDescription = {};
+    QString labelledBy = {};  // the label read as this box's name
 };
+
+// A row read by a name (and description) other than its own text.
+LayoutRow readAs(LayoutRow row, QString name, QString description = {});
+// A box named by the label in front of it: read by the label's words, and
+// tied to it as its buddy.
+LayoutRow labelledBy(LayoutRow row, QString label, QString description = {});
+
+// A caption as a person reads it: letters spaced out for the eye close up
+// ("温     度" is "温度"), other runs of blanks become one, and a trailing
+// colon is left to the eye.
+QString spokenCaption(const QString& caption);
 
 // The window's controls as the window is first built.
 const std::vector<LayoutRow>& mainWindowLayout();

@@ -1,5 +1,6 @@
 #include "ui/main_window_controls.h"
 
+#include "ui/accessible_role.h"
 #include "ui/control_factory.h"
 #include "ui/font_faces.h"
 #include "ui/layout_table.h"
@@ -77,6 +78,7 @@ void setUpWindow(QWidget* window, const QString& caption)
     window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     window->setWindowTitle(caption);
+    setAccessibleRole(window, QAccessible::Window);
     window->setFont(windowDefaultFont());
     window->setBackgroundRole(QPalette::Window);
     window->setAutoFillBackground(true);
@@ -92,6 +94,12 @@ MainWindowControls buildMainWindow(QWidget* window, const QString& caption)
     for (const LayoutRow& row : mainWindowLayout()) {
         Q_ASSERT_X(built.contains(row.parent), "buildMainWindow", qPrintable(row.name));
         built.insert(row.name, createControl(row, built.value(row.parent)));
+    }
+    // A label that names a box is its buddy, which assistive tools report as
+    // the box's label.
+    for (const LayoutRow& row : mainWindowLayout()) {
+        if (!row.labelledBy.isEmpty())
+            find<QLabel>(built, row.labelledBy)->setBuddy(built.value(row.name));
     }
     return gather(built);
 }

@@ -15,8 +15,9 @@ class QPushButton;
 class QWidget;
 
 // The controls the handlers touch, by their names in the window. Every
-// control (these and the plain labels) carries its name as objectName and
-// accessibleName; control-array members are named like "txtValue(0)".
+// control (these and the plain labels) carries its name as objectName;
+// control-array members are named like "txtValue(0)". What assistive tools
+// read for a control is in the layout tables.
 struct MainWindowControls {
     QFrame* PictureShow = nullptr;
     QWidget* Picture2 = nullptr;

@@ -34,18 +34,22 @@ constexpr MeasurementRow kRows[] = {
 
 } // namespace
 
+// Each value box is read by its row's name, with the unit as its description.
 std::vector<LayoutRow> measurementRows()
 {
     const QString panel = QStringLiteral("PictureShow");
     std::vector<LayoutRow> controls;
     int valueIndex = 0;
     for (const MeasurementRow& row : kRows) {
-        controls.push_back({arrayMemberName("lblDanWei", row.nameIndex), ControlKind::Label, panel,
-                         {kNameLeft, row.top, row.nameWidth, kLabelHeight}, row.name,
-                         ControlLook::QuantityName});
-        controls.push_back({arrayMemberName("txtValue", valueIndex++), ControlKind::TextBox, panel,
-                         {kValueLeft, row.top, kValueWidth, kValueHeight}, "0",
-                         ControlLook::ValueBox, Align::Centre});
+        const QString name = arrayMemberName("lblDanWei", row.nameIndex);
+        controls.push_back(readAs({name, ControlKind::Label, panel,
+                                   {kNameLeft, row.top, row.nameWidth, kLabelHeight}, row.name,
+                                   ControlLook::QuantityName},
+                                  spokenCaption(QString::fromUtf8(row.name))));
+        controls.push_back(labelledBy({arrayMemberName("txtValue", valueIndex++), ControlKind::TextBox,
+                                       panel, {kValueLeft, row.top, kValueWidth, kValueHeight}, "0",
+                                       ControlLook::ValueBox, Align::Centre},
+                                      name, QString::fromUtf8(row.unit)));
         if (row.unitIndex >= 0)
             controls.push_back({arrayMemberName("lblDanWei", row.unitIndex), ControlKind::Label,
                              panel, {kUnitLeft, row.top, row.unitWidth, kLabelHeight}, row.unit,

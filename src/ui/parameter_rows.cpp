@@ -2,7 +2,26 @@
 
 #include "protocol/register_map.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
+
+// The five groups of the parameter column, in `Frame3`.
+struct ParameterGroup {
+    const char* name;
+    const char* caption;
+    QRect twips;
+    ControlLook look;
+};
+
+const ParameterGroup kGroups[] = {
+    {"Frame4", "风速", {240, 240, 4095, 2895}, ControlLook::Plain},
+    {"Frame8", "温湿度参数", {240, 3120, 4095, 1695}, ControlLook::Plain},
+    {"Frame14", "光照度参数", {240, 4920, 4095, 1695}, ControlLook::Plain},
+    {"Frame2", "大气气压参数", {240, 6720, 4095, 975}, ControlLook::ButtonFace},
+    {"Frame7", "风向", {240, 7680, 4095, 2535}, ControlLook::ButtonFace},
+};
 
 // What of a parameter row the operator sees.
 enum class RowShows {
@@ -79,34 +98,63 @@ Visibility shownUnless(bool hidden)
     return hidden ? Visibility::Hidden : Visibility::Shown;
 }
 
+QString captionOf(const char* group)
+{
+    const auto found = std::find_if(std::begin(kGroups), std::end(kGroups),
+                                    [&](const ParameterGroup& g) { return std::strcmp(g.name, group) == 0; });
+    return QString::fromUtf8(found->caption);
+}
+
+// What a row is called when read aloud: its label, and the group's caption
+// before it where another group has a row of the same label ("风速 电压低值").
+QString spokenRowName(const ParameterRow& row)
+{
+    const auto sameLabel = std::count_if(std::begin(kRows), std::end(kRows), [&](const ParameterRow& other) {
+        return std::strcmp(other.label, row.label) == 0;
+    });
+    const QString label = QString::fromUtf8(row.label);
+    return sameLabel > 1 ? captionOf(row.group) + QLatin1Char(' ') + label : label;
+}
+
+LayoutRow button(const ParameterRow& row, const char* kind, const char* caption, QPoint at,
+                 Visibility visibility)
+{
+    return readAs({arrayMemberName(kind, row.index), ControlKind::Button, QString::fromLatin1(row.group),
+                   {at, kButtonSize}, caption, ControlLook::Plain, Align::Left, visibility},
+                  spokenRowName(row) + QLatin1Char(' ') + QString::fromUtf8(caption));
+}
+
 } // namespace
 
-// Labels and hints come first so that a hint reaching under a button stays
-// behind it.
+// The groups, then each row: labels and hints come first so that a hint
+// reaching under a button stays behind it. The value field is read by its
+// row's name, with the hint as its description; the buttons by the row's
+// name and their caption. The read-all button comes last, under the groups.
 std::vector<LayoutRow> parameterRows()
 {
     std::vector<LayoutRow> controls;
+    for (const ParameterGroup& group : kGroups)
+        controls.push_back({group.name, ControlKind::Group, "Frame3", group.twips, group.caption, group.look});
+
     for (const ParameterRow& row : kRows) {
         const QString group = QString::fromLatin1(row.group);
         const Visibility rowVisibility = shownUnless(row.shows == RowShows::Nothing);
         const Visibility writeVisibility = shownUnless(row.shows != RowShows::Everything);
+        const QString label = arrayMemberName("lblsetValue", row.labelIndex);
+        const QString hint = row.hintIndex >= 0 ? QString::fromUtf8(parameterEntry(row.index)->hint) : QString();
 
-        controls.push_back({arrayMemberName("lblsetValue", row.labelIndex), ControlKind::Label, group,
-                         {row.labelAt, QSize(row.labelWidth, kLabelHeight)}, row.label,
-                         ControlLook::Plain, Align::Left, rowVisibility});
+        controls.push_back({label, ControlKind::Label, group, {row.labelAt, QSize(row.labelWidth, kLabelHeight)},
+                            row.label, ControlLook::Plain, Align::Left, rowVisibility});
         if (row.hintIndex >= 0)
             controls.push_back({arrayMemberName("Label2", row.hintIndex), ControlKind::Label, group,
-                             row.hintRect, QString::fromUtf8(parameterEntry(row.index)->hint), ControlLook::Hint, Align::Left,
-                             rowVisibility});
-        controls.push_back({arrayMemberName("txtsetValue", row.index), ControlKind::TextBox, group,
-                         {row.valueAt, kValueSize}, row.value, ControlLook::Plain, Align::Centre,
-                         rowVisibility});
-        controls.push_back({arrayMemberName("cmdREADS", row.index), ControlKind::Button, group,
-                         {row.readAt, kButtonSize}, "读出", ControlLook::Plain, Align::Left,
-                         rowVisibility});
-        controls.push_back({arrayMemberName("cmdSet", row.index), ControlKind::Button, group,
-                         {row.writeAt, kButtonSize}, "设置", ControlLook::Plain, Align::Left,
-                         writeVisibility});
+                                row.hintRect, hint, ControlLook::Hint, Align::Left, rowVisibility});
+        LayoutRow value{arrayMemberName("txtsetValue", row.index), ControlKind::TextBox, group,
+                        {row.valueAt, kValueSize}, row.value, ControlLook::Plain, Align::Centre, rowVisibility};
+        controls.push_back(labelledBy(readAs(std::move(value), spokenRowName(row)), label, hint));
+        controls.push_back(button(row, "cmdREADS", "读出", row.readAt, rowVisibility));
+        controls.push_back(button(row, "cmdSet", "设置", row.writeAt, writeVisibility));
     }
+
+    controls.push_back({"cmdReadRef", ControlKind::Button, "Frame3", {2880, 10320, 1215, 495}, "批量读参数"});
     return controls;
 }

@@ -1,11 +1,15 @@
 // The single measurement query, polling, and the two counters.
+#include "support/reply_bytes.h"
 #include "support/window_fixture.h"
+#include "support/other_buttons_boxes.h"
 #include "support/ui_actions.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
+
+#include <utility>
 
 class MeasurementQueryTest : public QObject {
     Q_OBJECT
@@ -21,7 +25,10 @@ private slots:
     void pollCounterWrapsAfter65536();
     void pollingIsSilentWhilePortNotReady();
     void closedPortSilencesPollingUntilReopened();
-    void ticksStayQuietWhileABoxIsOnScreen();
+    void ticksStayQuietWhileATicksBoxIsOnScreen_data();
+    void ticksStayQuietWhileATicksBoxIsOnScreen();
+    void pollingGoesOnBesideOtherBoxes_data();
+    void pollingGoesOnBesideOtherBoxes();
 };
 
 void MeasurementQueryTest::registerCountIsTested_data()
@@ -220,19 +227,84 @@ void MeasurementQueryTest::closedPortSilencesPollingUntilReopened()
     QCOMPARE(f.c().lblCounter->text(), QStringLiteral("3"));
 }
 
-void MeasurementQueryTest::ticksStayQuietWhileABoxIsOnScreen()
+// A tick that opens a box holds back the ticks that come while it is on
+// screen, so that one fault does not stack a box per period.
+void MeasurementQueryTest::ticksStayQuietWhileATicksBoxIsOnScreen_data()
 {
+    QTest::addColumn<bool>("portOpen");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("closed port") << false << "1" << "打开串口出错，请确定串口是否已被占用";
+    QTest::newRow("bad device address") << true << "x" << "你输入的设备地址格式有误!";
+}
+
+void MeasurementQueryTest::ticksStayQuietWhileATicksBoxIsOnScreen()
+{
+    QFETCH(bool, portOpen);
+    QFETCH(QString, address);
+    QFETCH(QString, message);
     WindowFixture f;
-    f.port.setPortOpen(false);
+    f.port.setPortOpen(portOpen);
+    f.c().txtStationID->setText(address);
     int ticksDuringBox = 0;
+    QString counterDuringBox;
+    bool onScreen = false;
     f.boxes.whileShown = [&] {
+        if (std::exchange(onScreen, true))
+            return;  // a box over the first one is recorded, and closed at once
         for (; ticksDuringBox < 5; ++ticksDuringBox)
             f.window->Timer2_Timer();
+        counterDuringBox = f.c().lblCounter->text();
+        onScreen = false;
     };
     f.window->Timer2_Timer();
     QCOMPARE(ticksDuringBox, 5);
-    QCOMPARE(f.boxes.shown.size(), 1);
-    QCOMPARE(f.c().lblCounter->text(), QStringLiteral("1"));
+    QCOMPARE(f.boxes.texts(), QStringList{message});
+    QCOMPARE(counterDuringBox, QStringLiteral("1"));
+    QVERIFY(f.port.written.isEmpty());
+
+    // Once it is closed, the next tick runs in full again.
+    f.boxes.whileShown = nullptr;
+    f.window->Timer2_Timer();
+    QCOMPARE(f.boxes.shown.size(), portOpen ? 2 : 1);
+}
+
+// The box of another handler leaves polling running: requests go out,
+// replies are decoded and both counters move while it is on screen.
+void MeasurementQueryTest::pollingGoesOnBesideOtherBoxes_data()
+{
+    addBoxesOfOtherButtons();
+}
+
+void MeasurementQueryTest::pollingGoesOnBesideOtherBoxes()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, newAddress);
+    QFETCH(QString, message);
+    WindowFixture f;
+    click(f.c().cmdOneM);
+    f.c().txtSetID[1]->setText(newAddress);
+    struct Seen {
+        qsizetype requests = 0;
+        QString counter;
+        QString events;
+        QString temperature;
+    } seen;
+    f.boxes.whileShown = [&] {
+        for (int tick = 0; tick < 3; ++tick) {
+            f.window->Timer2_Timer();
+            f.port.receive(blockReply({2534, 4512, 100, 101, 250, 3599}));
+        }
+        seen = {f.port.written.size(), f.c().lblCounter->text(), f.c().lblErrCounter->text(),
+                f.c().txtValue[0]->text()};
+    };
+    click(f.window->findChild<QPushButton*>(button));
+    QCOMPARE(f.boxes.texts(), QStringList{message});
+    QCOMPARE(seen.requests, 3);
+    QCOMPARE(f.port.written.last(), hexBytes("01 03 00 00 00 06 C5 C8"));
+    QCOMPARE(seen.counter, QStringLiteral("4"));
+    QCOMPARE(seen.events, QStringLiteral("4"));
+    QCOMPARE(seen.temperature, QStringLiteral("25.34"));
 }
 
 QTEST_MAIN(MeasurementQueryTest)

@@ -1,10 +1,12 @@
 // The port's event through the window: counting, the hex echo, dispatch by
 // the last request, and the fields each reply may touch.
+#include "protocol/hex_text.h"
 #include "support/reply_bytes.h"
 #include "support/ui_actions.h"
 #include "support/window_fixture.h"
 #include "ui/lamps.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,6 +23,22 @@ QMap<QString, QString> boxTexts(const QWidget* window)
         if (!box->objectName().isEmpty())
             texts.insert(box->objectName(), box->text());
     return texts;
+}
+
+// The boxes whose text differs, as "name=text".
+QStringList changedBoxes(const QMap<QString, QString>& before, const QMap<QString, QString>& after)
+{
+    QStringList changed;
+    for (auto box = after.cbegin(); box != after.cend(); ++box)
+        if (before.value(box.key()) != box.value())
+            changed << box.key() + QLatin1Char('=') + box.value();
+    return changed;
+}
+
+QByteArray flipped(QByteArray bytes, int position, int bit)
+{
+    bytes[position] = char(quint8(bytes[position]) ^ (1 << bit));
+    return bytes;
 }
 
 }  // namespace
@@ -40,6 +58,8 @@ private slots:
     void emptyReceiveEventDecodesNothing();
     void decimalCommaLocale();
     void randomRepliesTouchOnlyTheirFields();
+    void onlyAWellFormedReplyIsDecoded_data();
+    void onlyAWellFormedReplyIsDecoded();
 };
 
 void ReplyHandlerTest::otherEventsAreOnlyCounted()
@@ -74,8 +94,8 @@ void ReplyHandlerTest::onlyTheLatestReplyIsShown()
     WindowFixture f;
     click(f.c().cmdREADS[3]);
     f.port.receive(blockReply({4000}));
-    f.port.receive(hexBytes("01 03 02 0F A1 00 00 FF"));  // with a trailing byte
-    QCOMPARE(f.c().txtState->toPlainText(), QStringLiteral(" 01 03 02 0F A1 00 00 FF"));
+    f.port.receive(hexBytes("01 03 02 0F A1 7C 0C FF"));  // with a trailing byte
+    QCOMPARE(f.c().txtState->toPlainText(), QStringLiteral(" 01 03 02 0F A1 7C 0C FF"));
     QCOMPARE(f.c().txtsetValue[3]->text(), QStringLiteral("4001"));
     QCOMPARE(f.port.InBufferCount(), 0);
 }
@@ -139,7 +159,7 @@ void ReplyHandlerTest::singleReadLandsInItsField()
 {
     WindowFixture f;
     click(f.c().cmdREADS[9]);
-    f.port.receive(hexBytes("01 03 02 27 10 00 00"));
+    f.port.receive(hexBytes("01 03 02 27 10 A2 78"));
     QCOMPARE(f.c().txtsetValue[9]->text(), QStringLiteral("1.0000"));
     // A later event with no new request decodes again under the same kind.
     f.port.setRThreshold(1);
@@ -151,7 +171,7 @@ void ReplyHandlerTest::addressReadFillsBothBoxes()
 {
     WindowFixture f;
     click(f.c().cmdReadAdd);
-    f.port.receive(hexBytes("FA 25 01 07 00 00"));
+    f.port.receive(hexBytes("FA 25 01 07 61 65"));
     QCOMPARE(f.c().txtSetID[0]->text(), QStringLiteral("7"));
     QCOMPARE(f.c().txtStationID->text(), QStringLiteral("7"));
     click(f.c().comDoOnce);
@@ -227,6 +247,106 @@ void ReplyHandlerTest::randomRepliesTouchOnlyTheirFields()
         QCOMPARE(frontLamp(f.c()), f.c().imgConnected);
         f.c().txtStationID->setText("1");
     }
+}
+
+void ReplyHandlerTest::onlyAWellFormedReplyIsDecoded_data()
+{
+    QTest::addColumn<QStringList>("typed");     // "name=text" put into boxes before the request
+    QTest::addColumn<QString>("button");        // the request
+    QTest::addColumn<bool>("reopened");         // port picked again after it: threshold 1
+    QTest::addColumn<QByteArray>("received");   // in one receive event
+    QTest::addColumn<QStringList>("changed");   // boxes whose text changes, "name=text"
+    QTest::addColumn<int>("blackened");         // measurement boxes whose text turns black
+
+    const QByteArray measured = blockReply({2534, 4512, 100, 101, 250, 3599});
+    const QStringList measuredTexts{"txtValue(0)=25.34", "txtValue(1)=45.12", "txtValue(2)=1000",
+                                    "txtValue(3)=101",   "txtValue(4)=2.50",  "txtValue(5)=359.9"};
+    const QByteArray parameters = blockReply({12345, 15000, 65534, 4321, 20001, 7, 3001, 65533, 12, 20000, 65436, 5,
+                                              401, 2001, 2, 3601, 777});
+    const QStringList parameterTexts{
+        "txtsetValue(0)=1.2345", "txtsetValue(1)=1.5000",  "txtsetValue(10)=-99",  "txtsetValue(11)=5",
+        "txtsetValue(12)=401",   "txtsetValue(13)=2001",   "txtsetValue(14)=2",    "txtsetValue(15)=3601",
+        "txtsetValue(2)=-1",     "txtsetValue(3)=4321",    "txtsetValue(4)=20001", "txtsetValue(5)=7",
+        "txtsetValue(6)=3001",   "txtsetValue(7)=-2",      "txtsetValue(8)=12",    "txtsetValue(9)=2.0000"};
+    const QStringList none;
+    const QString query = QStringLiteral("comDoOnce");
+
+    QTest::newRow("good reply") << none << query << false << measured << measuredTexts << 6;
+    QTest::newRow("address bit flipped") << none << query << false << flipped(measured, 0, 1) << none << 0;
+    QTest::newRow("function bit flipped") << none << query << false << flipped(measured, 1, 0) << none << 0;
+    QTest::newRow("byte count bit flipped") << none << query << false << flipped(measured, 2, 2) << none << 0;
+    QTest::newRow("data bit flipped") << none << query << false << flipped(measured, 3, 4) << none << 0;
+    QTest::newRow("CRC bit flipped") << none << query << false << flipped(measured, 16, 7) << none << 0;
+    QTest::newRow("noise in front") << none << query << false << hexBytes("FF 00 5A") + measured << measuredTexts << 6;
+    QTest::newRow("tail of an earlier reply in front") << none << query << false << measured.right(6) + measured
+                                                       << measuredTexts << 6;
+    QTest::newRow("late measurement reply, then the parameter block")
+        << none << "cmdReadRef" << false << measured + parameters << parameterTexts << 6;
+    QTest::newRow("reply from another address") << none << query << false
+                                                << blockReply({2534, 4512, 100, 101, 250, 3599}, 2) << none << 0;
+    QTest::newRow("noise as long as the reply") << none << query << false
+                                                << hexBytes("01 03 0C 95 27 FF 10 00 00 3A 01 03 0C 7F 00 01 02") << none
+                                                << 0;
+    // Shorter than the threshold: only seen while the threshold is 1.
+    QTest::newRow("exception reply") << none << query << true << withCrc(hexBytes("01 83 02")) << none << 0;
+    QTest::newRow("reply cut short") << none << query << true << measured.chopped(3) << none << 0;
+
+    QTest::newRow("one parameter") << none << "cmdREADS(9)" << false << blockReply({10000})
+                                   << QStringList{"txtsetValue(9)=1.0000"} << 0;
+    QTest::newRow("one parameter, CRC bit flipped") << none << "cmdREADS(9)" << false
+                                                    << flipped(blockReply({10000}), 5, 0) << none << 0;
+    QTest::newRow("address answer") << none << "cmdReadAdd" << false << withCrc(hexBytes("FA 25 01 07"))
+                                    << QStringList{"txtSetID(0)=7", "txtStationID=7"} << 0;
+    QTest::newRow("address answer, CRC bit flipped") << none << "cmdReadAdd" << false
+                                                     << flipped(withCrc(hexBytes("FA 25 01 07")), 4, 3) << none << 0;
+    QTest::newRow("address change echo") << QStringList{"txtSetID(1)=2"} << "cmdChangeID" << false
+                                         << hexBytes("01 06 0B 00 00 02 0A 2F")
+                                         << QStringList{"txtSetID(0)=2", "txtStationID=2"} << 0;
+    QTest::newRow("write echo: only shown") << QStringList{"txtsetValue(3)=4000"} << "cmdSet(3)" << false
+                                            << hexBytes("01 06 0A 09 0F A0 5F 98") << none << 0;
+}
+
+// Whatever the bytes, the event is counted, every byte is shown, the buffer
+// is emptied and the green lamp comes forward; only a well-formed reply to
+// the last request changes a field.
+void ReplyHandlerTest::onlyAWellFormedReplyIsDecoded()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QString, button);
+    QFETCH(bool, reopened);
+    QFETCH(QByteArray, received);
+    QFETCH(QStringList, changed);
+    QFETCH(int, blackened);
+
+    WindowFixture f;
+    for (const QString& entry : typed) {
+        const QStringList nameAndText = entry.split(QLatin1Char('='));
+        f.window->findChild<QLineEdit*>(nameAndText[0])->setText(nameAndText[1]);
+    }
+    auto* request = f.window->findChild<QAbstractButton*>(button);
+    QVERIFY(request);
+    click(request);
+    QVERIFY(f.boxes.shown.isEmpty());
+    if (reopened)
+        pickEntry(f.c().Combo1, 3);
+    for (QLineEdit* box : f.c().txtValue) {
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Text, Qt::red);
+        box->setPalette(palette);
+    }
+    const auto before = boxTexts(f.window.get());
+    const qint32 events = f.window->eventCount();
+
+    f.port.receive(received);
+    QCOMPARE(f.window->eventCount(), events + 1);
+    QCOMPARE(f.c().txtState->toPlainText(), replyHexText(received));
+    QCOMPARE(f.port.InBufferCount(), 0);
+    QCOMPARE(changedBoxes(before, boxTexts(f.window.get())), changed);
+    int black = 0;
+    for (const QLineEdit* box : f.c().txtValue)
+        black += box->palette().color(QPalette::Text) == Qt::black;
+    QCOMPARE(black, blackened);
+    QCOMPARE(frontLamp(f.c()), f.c().imgConnected);
 }
 
 QTEST_MAIN(ReplyHandlerTest)

@@ -75,7 +75,8 @@ void TestCliOptions::accepted()
     QVERIFY2(parsed.action == ParsedCommandLine::Action::Run, qPrintable(parsed.error));
     QCOMPARE(int(parsed.options.command), command);
     QCOMPARE(parsed.options.parameterIndex, parameterIndex);
-    QCOMPARE(int(parsed.options.writeValue), writeValue);
+    if (parsed.options.command == Command::Set)
+        QCOMPARE(parsed.options.writeFrame, parameterWriteFrame(parsed.options.address, parameterIndex, std::uint16_t(writeValue)));
     QCOMPARE(int(parsed.options.newAddress), newAddress);
 }
 

@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(LastRequest)
+
 namespace {
 
 QByteArray bytes(const DeviceRequest& request)
@@ -30,6 +32,7 @@ private slots:
     void everyOperationsRequest();
     void refusals_data();
     void refusals();
+    void replyMeaningFollowsTheKind_data();
     void replyMeaningFollowsTheKind();
 };
 
@@ -133,23 +136,57 @@ void DeviceRequestsTest::refusals()
     QCOMPARE(refusal.clearsRequestText, clearsRequestText);
 }
 
+void DeviceRequestsTest::replyMeaningFollowsTheKind_data()
+{
+    QTest::addColumn<LastRequest>("last");
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<QStringList>("fields");  // v: txtValue, p: txtsetValue
+    QTest::addColumn<int>("blackened");
+    QTest::addColumn<int>("address");  // -1: none
+
+    const RequestFields group{.address = 1, .function = 3, .start = 0, .count = 6};
+    const LastRequest measurements{RequestKind::BlockRead, 0, 0, measurementQuery(group).frame};
+    const LastRequest parameter7{RequestKind::ParameterRead, 0, 7, parameterRead("1", "3", 7, QLocale::c()).frame};
+    const LastRequest write{RequestKind::ParameterWrite, 0, 0,
+                            std::get<DeviceRequest>(parameterWrite("4000", "1", 3, QLocale::c())).frame};
+    const LastRequest addressQuery{RequestKind::Address, 0, 0, addressRead().frame};
+    const LastRequest change{RequestKind::Address, 0, 0,
+                             std::get<DeviceRequest>(addressChange("1", "2", QLocale::c())).frame};
+    const QByteArray measured = blockReply({2534, 5000, 100, 101, 241, 2792});
+    const QStringList measuredTexts{"v0=25.34", "v1=50.00", "v2=1000", "v3=101", "v4=2.41", "v5=279.2"};
+
+    QTest::newRow("measurements") << measurements << measured << measuredTexts << 6 << -1;
+    QTest::newRow("measurements after noise") << measurements << hex("00 FF 01") + measured << measuredTexts << 6 << -1;
+    QTest::newRow("measurements with a bad CRC") << measurements << measured.chopped(1) + char(~measured.back()) << QStringList{} << 0 << -1;
+    QTest::newRow("measurements refused") << measurements << withCrc(hex("01 83 02")) << QStringList{} << 0 << -1;
+    QTest::newRow("parameter 7: 65534 -> -1") << parameter7 << blockReply({65534}) << QStringList{"p7=-1"} << 0 << -1;
+    QTest::newRow("parameter 7 from a block: nothing") << parameter7 << measured << QStringList{} << 0 << -1;
+    QTest::newRow("address answer FA 25 01 07") << addressQuery << withCrc(hex("FA 25 01 07")) << QStringList{} << 0 << 7;
+    QTest::newRow("address answer with a bad CRC") << addressQuery << hex("FA 25 01 07 00 00") << QStringList{} << 0 << -1;
+    QTest::newRow("address change echo: the new address") << change << hex("01 06 0B 00 00 02 0A 2F") << QStringList{}
+                                                          << 0 << 2;
+    QTest::newRow("write echo: only shown") << write << hex("01 06 0A 09 0F A0 5F 98") << QStringList{} << 0 << -1;
+    // Function 6 typed into the request group: the device takes the read
+    // for a write and echoes it, which carries no register value.
+    const LastRequest readAsWrite{RequestKind::ParameterRead, 0, 9, parameterRead("1", "6", 9, QLocale::c()).frame};
+    QTest::newRow("read sent as function 6: its echo is no value") << readAsWrite << frameBytes(readAsWrite.frame)
+                                                                   << QStringList{} << 0 << -1;
+}
+
 void DeviceRequestsTest::replyMeaningFollowsTheKind()
 {
-    const QByteArray measurements = blockReply({2534, 5000, 100, 101, 241, 2792});
-    const ReplyMeaning block = replyMeaning(measurements, {RequestKind::BlockRead, 0, 0, {}}, QLocale::c());
-    QCOMPARE(block.fields.size(), std::size_t(6));
-    QCOMPARE(block.fields[0], (FieldText{FieldKind::Measurement, 0, "25.34"}));
-    QCOMPARE(block.measurementFieldsToBlacken, 6);
-
-    const ReplyMeaning one = replyMeaning(blockReply({65534}), {RequestKind::ParameterRead, 0, 7, {}}, QLocale::c());
-    QCOMPARE(one.fields, (std::vector<FieldText>{{FieldKind::Parameter, 7, "-1"}}));
-
-    const ReplyMeaning address = replyMeaning(hex("FA 25 01 07 00 00"), {RequestKind::Address, 0, 0, {}}, QLocale::c());
-    QCOMPARE(address.address, std::optional<int>(7));
-
-    const ReplyMeaning echo = replyMeaning(measurements, {RequestKind::ParameterWrite, 0, 0, {}}, QLocale::c());
-    QVERIFY(echo.fields.empty());
-    QVERIFY(!echo.address);
+    QFETCH(LastRequest, last);
+    QFETCH(QByteArray, received);
+    QFETCH(QStringList, fields);
+    QFETCH(int, blackened);
+    QFETCH(int, address);
+    const ReplyMeaning meaning = replyMeaning(received, last, QLocale::c());
+    QStringList texts;
+    for (const FieldText& field : meaning.fields)
+        texts << QStringLiteral("%1%2=%3").arg(field.field == FieldKind::Measurement ? "v" : "p").arg(field.index).arg(field.text);
+    QCOMPARE(texts, fields);
+    QCOMPARE(meaning.measurementFieldsToBlacken, blackened);
+    QCOMPARE(meaning.address.value_or(-1), address);
 }
 
 QTEST_GUILESS_MAIN(DeviceRequestsTest)

@@ -2,6 +2,7 @@
 // real port adapter, a pseudo-terminal and the sensor's own answers.
 #include "app/frm_main.h"
 #include "link/qt_comm_control.h"
+#include "support/field_watch.h"
 #include "support/virtual_sensor_process.h"
 #include "support/ui_actions.h"
 #include "support/window_fixture.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kReplyWaitMs = 5000;
 const QStringList kSensorValues{"--values", "2534,4512,100,101,250,3599"};
+const QStringList kHeldTexts{"25.34", "45.12", "1000", "101", "2.50", "359.9"};
 
 // The sensor, started before the window so that start-up finds its port.
 struct RunningSensor {
@@ -41,6 +43,7 @@ private slots:
     void writtenParametersReadBack();
     void readAllFillsEveryParameter();
     void addressReadAndChange();
+    void noisySplitLineShowsOnlyTheSensorsValues();
 };
 
 void EndToEndTest::singleQueryShowsTheSensorsValues()
@@ -52,9 +55,8 @@ void EndToEndTest::singleQueryShowsTheSensorsValues()
 
     click(bench.c().comDoOnce);
     QTRY_COMPARE_WITH_TIMEOUT(frontLamp(bench.c()), bench.c().imgConnected, kReplyWaitMs);
-    const QStringList expected{"25.34", "45.12", "1000", "101", "2.50", "359.9"};
     for (int k = 0; k < 6; ++k)
-        QCOMPARE(bench.c().txtValue[k]->text(), expected[k]);
+        QCOMPARE(bench.c().txtValue[k]->text(), kHeldTexts[k]);
     QVERIFY(bench.c().txtState->toPlainText().startsWith(" 01 03 0C 09 E6 11 A0"));
     QVERIFY(bench.boxes.shown.isEmpty());
 }
@@ -108,10 +110,9 @@ void EndToEndTest::readAllFillsEveryParameter()
         field->setText("?");
     click(bench.c().cmdReadRef);
     QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtsetValue[15]->text(), QStringLiteral("3600"), kReplyWaitMs);
-    const QStringList defaults{"1.0000", "1.0000", "0", "4000", "20000", "0", "3000", "0",
-                               "0",      "1.0000", "0", "0",    "400",   "2000", "0", "3600"};
-    for (int i = 0; i < 16; ++i)
-        QCOMPARE(bench.c().txtsetValue[i]->text(), defaults[i]);
+    const QMap<QString, QString> defaults = heldBySensor(kHeldTexts);
+    for (const QLineEdit* field : bench.c().txtsetValue)
+        QCOMPARE(field->text(), defaults.value(field->objectName()));
 }
 
 void EndToEndTest::addressReadAndChange()
@@ -131,6 +132,36 @@ void EndToEndTest::addressReadAndChange()
     click(bench.c().comDoOnce);
     QCOMPARE(bench.c().txtCommand->text().left(3), QStringLiteral("0C "));
     QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtValue[0]->text(), QStringLiteral("25.34"), kReplyWaitMs);
+}
+
+// Three bytes of noise ahead of every reply, and every reply in two pieces:
+// every field the requests fill shows the sensor's own value or nothing new.
+void EndToEndTest::noisySplitLineShowsOnlyTheSensorsValues()
+{
+    Bench bench(kSensorValues + QStringList{"--noise", "3", "--split"});
+    QVERIFY(bench.started);
+    FieldWatch watch(*bench.window, bench.port, heldBySensor(kHeldTexts));
+
+    // Reads reach their threshold only with the second piece, so the event
+    // holds the noise and the whole reply behind it.
+    click(bench.c().comDoOnce);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtValue[0]->text(), kHeldTexts[0], kReplyWaitMs);
+    QVERIFY(bench.c().txtState->toPlainText().endsWith(QStringLiteral(" 01 03 0C 09 E6 11 A0 00 64 00 65 00 FA 0E 0F 63 EB")));
+    for (QLineEdit* field : bench.c().txtsetValue)
+        field->setText("?");
+    click(bench.c().cmdReadRef);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtsetValue[15]->text(), QStringLiteral("3600"), kReplyWaitMs);
+    bench.c().txtsetValue[9]->setText("?");
+    click(bench.c().cmdREADS[9]);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtsetValue[9]->text(), QStringLiteral("1.0000"), kReplyWaitMs);
+
+    // The address answer is as long as its threshold: the noise and its first
+    // piece may raise the event alone, which then holds no whole answer.
+    const int events = watch.eventsSeen();
+    click(bench.c().cmdReadAdd);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.eventsSeen() > events, kReplyWaitMs);
+    QVERIFY(!bench.c().txtState->toPlainText().isEmpty());
+    QVERIFY2(watch.complaints().isEmpty(), qPrintable(watch.complaints().join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(EndToEndTest)

@@ -18,7 +18,8 @@ namespace faults {
 // 17 bytes: 25.34 ℃, 45.12 %, ... as in kWholeReply.
 inline const QStringList kSensorValues{"--values", "2534,4512,100,101,250,3599"};
 inline const QString kWholeReply = QStringLiteral(" 01 03 0C 09 E6 11 A0 00 64 00 65 00 FA 0E 0F 63 EB");
-inline const QString kFirstValue = QStringLiteral("25.34");
+inline const QStringList kHeldTexts{"25.34", "45.12", "1000", "101", "2.50", "359.9"};
+inline const QString kFirstValue = kHeldTexts[0];
 constexpr int kCom4Entry = 3;  // "COM4" is the fourth entry of the port list
 constexpr int kReplyWaitMs = 5000;
 

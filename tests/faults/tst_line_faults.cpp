@@ -1,7 +1,9 @@
 // A line that misbehaves: the device vanishes while it is polled, and replies
 // come with noise ahead, cut short, in pieces, late or not at all. The real
-// window and port against the virtual sensor.
+// window and port against the virtual sensor, whose values are fixed: no value
+// box may ever show anything else.
 #include "faults/sensor_bench.h"
+#include "support/field_watch.h"
 #include "support/ui_actions.h"
 #include "ui/lamps.h"
 
@@ -42,6 +44,7 @@ void LineFaultsTest::deviceVanishesWhilePolling()
 {
     SensorBench bench;
     QVERIFY(bench.start());
+    FieldWatch watch(*bench.window, bench.port, heldBySensor(kHeldTexts));
     QList<int> events;
     connect(&bench.port, &CommControl::OnComm, bench.window.get(),
             [&events, &bench] { events << bench.port.CommEvent(); });
@@ -78,6 +81,7 @@ void LineFaultsTest::deviceVanishesWhilePolling()
     QVERIFY(pollCounter(bench) > counter);
     QVERIFY(bench.window->eventCount() > eventsWhileClosed);
     QCOMPARE(bench.boxes.shown.size(), 1);
+    QVERIFY2(watch.complaints().isEmpty(), qPrintable(watch.complaints().join(QLatin1Char('\n'))));
 }
 
 void LineFaultsTest::faultyReplies_data()
@@ -86,18 +90,23 @@ void LineFaultsTest::faultyReplies_data()
     QTest::addColumn<int>("shownBytes");   // what a query shows in txtState; 0 nothing, -1 any count
     QTest::addColumn<int>("leftWaiting");  // bytes buffered below the receive threshold
     QTest::addColumn<bool>("sameSensorAnswers");
+    // The query goes to the same faulty sensor, restarted: the last polled
+    // reply may still be on its way, and a piece of it landing after the
+    // query would be shown with the query's reply.
+    QTest::addColumn<bool>("freshLineForQuery");
 
     QTest::newRow("5 noise bytes ahead: 22 bytes shown")
-        << QStringList{"--noise", "5"} << 22 << 0 << false;
+        << QStringList{"--noise", "5"} << 22 << 0 << false << true;
     // Noise alone reaches the threshold of 17: it may be shown on its own,
     // and the reply after it in a second event.
     QTest::newRow("40 noise bytes ahead: noise raises its own event")
-        << QStringList{"--noise", "40"} << -1 << 0 << false;
+        << QStringList{"--noise", "40"} << -1 << 0 << false << false;
     QTest::newRow("reply cut to 9 bytes: nothing shown")
-        << QStringList{"--truncate", "9"} << 0 << 9 << false;
-    QTest::newRow("reply in two pieces: shown whole") << QStringList{"--split"} << 17 << 0 << true;
-    QTest::newRow("reply 500 ms late, polled every 50 ms") << QStringList{"--delay", "500"} << 17 << 0 << true;
-    QTest::newRow("no reply at all") << QStringList{"--silent"} << 0 << 0 << false;
+        << QStringList{"--truncate", "9"} << 0 << 9 << false << true;
+    QTest::newRow("reply in two pieces: shown whole") << QStringList{"--split"} << 17 << 0 << true << true;
+    // Late replies to the polls are the same 17 bytes as the query's.
+    QTest::newRow("reply 500 ms late, polled every 50 ms") << QStringList{"--delay", "500"} << 17 << 0 << true << false;
+    QTest::newRow("no reply at all") << QStringList{"--silent"} << 0 << 0 << false << false;
 }
 
 void LineFaultsTest::faultyReplies()
@@ -106,8 +115,10 @@ void LineFaultsTest::faultyReplies()
     QFETCH(int, shownBytes);
     QFETCH(int, leftWaiting);
     QFETCH(bool, sameSensorAnswers);
+    QFETCH(bool, freshLineForQuery);
     SensorBench bench;
     QVERIFY(bench.start(kSensorValues + fault));
+    FieldWatch watch(*bench.window, bench.port, heldBySensor(kHeldTexts));
 
     // Polling: every tick sends, whatever came back for the one before.
     QSignalSpy ticks(&bench.window->timer2(), &QTimer::timeout);
@@ -122,6 +133,11 @@ void LineFaultsTest::faultyReplies()
         QCOMPARE(bench.window->eventCount(), 1);
 
     // One query: the window shows what came, by the rules of the receive threshold.
+    if (freshLineForQuery) {
+        QVERIFY(bench.replaceSensor(kSensorValues + fault));
+        bench.pickPort(kCom4Entry);
+        QVERIFY(bench.port.PortOpen());
+    }
     const qint32 eventsBefore = bench.window->eventCount();
     bench.c().txtValue[0]->setText(QStringLiteral("?"));
     click(bench.c().comDoOnce);
@@ -131,6 +147,8 @@ void LineFaultsTest::faultyReplies()
         QTRY_VERIFY_WITH_TIMEOUT(shown->toPlainText().endsWith(kWholeReply), kReplyWaitMs);
         QCOMPARE(shown->toPlainText().size(), 3 * shownBytes);
         QCOMPARE(frontLamp(bench.c()), bench.c().imgConnected);
+        // Whatever came ahead of it, the reply itself is decoded.
+        QCOMPARE(bench.c().txtValue[0]->text(), kFirstValue);
     } else if (shownBytes < 0) {
         // Noise alone reaches the threshold, and bytes that arrive after an
         // event has read the buffer are dropped with it, so how much of the
@@ -150,12 +168,14 @@ void LineFaultsTest::faultyReplies()
         QVERIFY(bench.replaceSensor(kSensorValues));
         bench.pickPort(kCom4Entry);
         QVERIFY(bench.port.PortOpen());
+        bench.c().txtValue[0]->setText(QStringLiteral("?"));
         click(bench.c().comDoOnce);
     }
     QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtValue[0]->text(), kFirstValue, kReplyWaitMs);
     QCOMPARE(shown->toPlainText(), kWholeReply);
     QVERIFY(bench.window->eventCount() > eventsBefore);
     QVERIFY(bench.boxes.shown.isEmpty());
+    QVERIFY2(watch.complaints().isEmpty(), qPrintable(watch.complaints().join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(LineFaultsTest)

@@ -6,6 +6,19 @@
 
 #include <initializer_list>
 
+// Hex text such as "01 03 00 00 00 06 C5 C8" as bytes.
+inline QByteArray hexBytes(const char* text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+// The bytes followed by their CRC, low byte first.
+inline QByteArray withCrc(QByteArray frame)
+{
+    const auto crc = crc16Modbus({reinterpret_cast<const std::uint8_t*>(frame.constData()), std::size_t(frame.size())});
+    return frame.append(char(crc & 0xFF)).append(char(crc >> 8));
+}
+
 // A standard block reply: address, function, byte count, registers high byte
 // first, CRC low byte first.
 inline QByteArray blockReply(std::initializer_list<int> registers, int address = 1, int function = 3)
@@ -14,7 +27,5 @@ inline QByteArray blockReply(std::initializer_list<int> registers, int address =
     reply.append(char(address)).append(char(function)).append(char(2 * registers.size()));
     for (int value : registers)
         reply.append(char(value >> 8)).append(char(value & 0xFF));
-    const auto crc = crc16Modbus({reinterpret_cast<const std::uint8_t*>(reply.constData()), std::size_t(reply.size())});
-    reply.append(char(crc & 0xFF)).append(char(crc >> 8));
-    return reply;
+    return withCrc(reply);
 }

@@ -20,11 +20,14 @@ public:
     VirtualSensorProcess(const VirtualSensorProcess&) = delete;
     VirtualSensorProcess& operator=(const VirtualSensorProcess&) = delete;
 
-    // Starts the sensor and waits until its link exists.
+    // Starts the sensor and waits until its link exists. With "--verbose" the
+    // sensor's log is kept for log() rather than passed on.
     bool start()
     {
         m_process.setArguments(m_arguments);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setProcessChannelMode(m_arguments.contains(QStringLiteral("--verbose"))
+                                            ? QProcess::SeparateChannels
+                                            : QProcess::ForwardedErrorChannel);
         m_process.start();
         if (!m_process.waitForStarted(10000))
             return false;
@@ -46,10 +49,18 @@ public:
     }
 
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+
+    // How many requests the sensor has logged so far ("rx ..." lines).
+    int requestsLogged()
+    {
+        m_log += m_process.readAllStandardError();
+        return int(m_log.count("rx "));
+    }
     QString portsFolder() const { return m_ports.path(); }
 
 private:
     QTemporaryDir m_ports;
     QStringList m_arguments;
     QProcess m_process;
+    QByteArray m_log;
 };

@@ -3,18 +3,13 @@
 #include "app/frm_main.h"
 #include "support/fake_comm_control.h"
 #include "support/recording_message_boxes.h"
+#include "support/reply_bytes.h"
 #include "support/settings_fixture.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>
 
 #include <memory>
-
-// Hex text such as "01 03 00 00 00 06 C5 C8" as bytes.
-inline QByteArray hexBytes(const char* text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
 
 // A window over a port, started from a comm.set with the given content (no
 // file for a null content).

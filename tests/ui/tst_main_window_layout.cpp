@@ -77,7 +77,8 @@ void TestMainWindowLayout::everyControlSitsInsideItsParent()
         const QList<QWidget*> found = m_window->findChildren<QWidget*>(row.name);
         QVERIFY2(found.size() == 1, name);
         QWidget* widget = found.first();
-        QCOMPARE(widget->accessibleName(), row.name);
+        // The code name is for tests and tools; a person never hears it.
+        QVERIFY2(widget->accessibleName() != row.name, name);
         const QWidget* parent = widget->parentWidget();
         QVERIFY2(parent == m_window.get() ? row.parent == kWindowName
                                           : parent->objectName() == row.parent,
