@@ -174,8 +174,9 @@ OurPolling runOurPolling(const RunContext& context, const SensorSetup& sensorSet
     // Tick i sent request i only when none went missing.
     if (arrivals.size() == ticks.size())
         result.requestDelay = delaysOf(ticks, arrivals);
-    result.latency = latencyOf(readTimestamps(sensor.timestampsPath(), "tx"),
-                               readTimestamps(folder.file("window-times.log"), "handled"));
+    const std::vector<std::int64_t> repliesWritten = readTimestamps(sensor.timestampsPath(), "tx");
+    result.latency = latencyOf(repliesWritten, readTimestamps(folder.file("window-times.log"), "handled"));
+    result.screenLatency = latencyOf(repliesWritten, readTimestamps(folder.file("window-times.log"), "painted"));
     result.ran = true;
     return result;
 }

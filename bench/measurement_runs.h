@@ -26,6 +26,7 @@ struct OurPolling {
     Cadence ticks;        // the spacing of the timer's ticks, as the window saw them
     Spread requestDelay;  // from the timer handler's end to the request's arrival
     Spread latency;       // from the reply's last byte to the window having handled it
+    Spread screenLatency; // the same, to the window repainted with the values
     double pollingCpuSeconds = 0;  // from the start of polling to the last poll
     double wholeCpuSeconds = 0;    // the process from start to end
     long peakResidentKb = 0;

@@ -1,6 +1,6 @@
 // The polling window under measurement: the real window and port adapter,
 // polling the virtual sensor, with hooks that note each poll and timestamp
-// each reply once the window has handled it.
+// each reply once the window has handled it and once it has been repainted.
 #include "arguments.h"
 #include "counting_message_boxes.h"
 #include "process_usage.h"
@@ -14,10 +14,12 @@
 #include "protocol/hex_text.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include <functional>
 #include <iostream>
 
 namespace {
@@ -39,6 +41,39 @@ struct PollRecord {
     UsageReading atLastPoll;
     std::vector<std::int64_t> ticks;    // each poll, once the timer handler has run
     std::vector<std::int64_t> handled;  // each reply shown, once the window has handled it
+    std::vector<std::int64_t> painted;  // the same, once the window has been repainted
+};
+
+// Runs a step once the repaints asked for so far are done. Qt posts a
+// window's repaint as an event of low priority, and posted events of one
+// priority are delivered in the order they were posted; the window's
+// backing store is painted and flushed by the time the step runs.
+class AfterRepaints final : public QObject {
+public:
+    void post(std::function<void()> step)
+    {
+        QCoreApplication::postEvent(this, new Step(std::move(step)), Qt::LowEventPriority);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != Step::kType)
+            return QObject::event(event);
+        static_cast<Step*>(event)->run();
+        return true;
+    }
+
+private:
+    class Step final : public QEvent {
+    public:
+        static constexpr QEvent::Type kType = QEvent::User;
+        explicit Step(std::function<void()> step) : QEvent(kType), m_step(std::move(step)) {}
+        void run() const { m_step(); }
+
+    private:
+        std::function<void()> m_step;
+    };
 };
 
 void printFigures(const PollRecord& record, const CountingMessageBoxes& boxes)
@@ -82,12 +117,15 @@ int runPollMode(int argc, char** argv)
     PollRecord record;
     record.ticks.reserve(std::size_t(pollsWanted));
     record.handled.reserve(std::size_t(pollsWanted));
+    record.painted.reserve(std::size_t(pollsWanted));
     QTimer benchTimer;
     benchTimer.setTimerType(Qt::PreciseTimer);
     const bool operatorPeriod = periodMs >= kShortestOperatorPeriodMs;
 
     // Connected after the window's own handlers, so these run once theirs
-    // have: the values are in their fields by then.
+    // have: the values are in their fields by then, and on screen once the
+    // repaints their change asked for are done.
+    AfterRepaints afterRepaints;
     QObject::connect(&port, &CommControl::OnComm, &window, [&] {
         if (port.CommEvent() != CommControl::kEventReceive)
             return;
@@ -96,9 +134,10 @@ int runPollMode(int argc, char** argv)
         if (window.controls().txtState->toPlainText() == expectedText) {
             ++record.decoded;
             record.handled.push_back(now);
+            afterRepaints.post([&record] { record.painted.push_back(monotonicNs()); });
         }
         if (record.stopped && record.receiveEvents >= record.polls)
-            app.quit();
+            afterRepaints.post([&app] { app.quit(); });
     });
     const auto onPoll = [&] {
         record.ticks.push_back(monotonicNs());
@@ -145,7 +184,7 @@ int runPollMode(int argc, char** argv)
         return 1;
 
     printFigures(record, boxes);
-    if (!writeTimestamps(arguments.text("times"), {{"tick", record.ticks}, {"handled", record.handled}})) {
+    if (!writeTimestamps(arguments.text("times"), {{"tick", record.ticks}, {"handled", record.handled}, {"painted", record.painted}})) {
         std::cerr << "poll: cannot write the window's timestamps\n";
         return 1;
     }

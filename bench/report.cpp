@@ -101,10 +101,12 @@ void printPolling(const SuiteResults& r)
         print({"  the same p50, window never shown, ms", fixed(r.oursHidden.requestDelay.medianMs)});
     print({"replies decoded / polls", std::to_string(o.decoded) + "/" + std::to_string(o.polls), "", "", "", "all",
            met(o.decoded == o.polls && o.messageBoxes == 0)});
-    print({"reply latency median, ms", fixed(o.latency.medianMs)});
-    print({"reply latency p99, ms", fixed(o.latency.p99Ms), "", "", "", "< 1 ms",
-           met(o.latency.p99Ms < kLatencyP99TargetMs)});
-    print({"reply latency max, ms", fixed(o.latency.maxMs)});
+    print({"reply latency to values in fields median, ms", fixed(o.latency.medianMs)});
+    print({"reply latency to values in fields p99, ms", fixed(o.latency.p99Ms)});
+    print({"reply latency to window repainted median, ms", fixed(o.screenLatency.medianMs)});
+    print({"reply latency to window repainted p99, ms", fixed(o.screenLatency.p99Ms), "", "", "", "< 1 ms",
+           met(o.screenLatency.p99Ms < kLatencyP99TargetMs)});
+    print({"reply latency to window repainted max, ms", fixed(o.screenLatency.maxMs)});
 
     // The peer says nothing of its own, so its whole process stands for both.
     const double ourCpu = perThousand(o.pollingCpuSeconds, o.polls);
