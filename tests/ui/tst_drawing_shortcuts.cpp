@@ -53,6 +53,8 @@ private slots:
     void rememberedBarLooksDrawnAfresh();
 
 private:
+    QScrollBar* receiveBarShowing(const QString& text);
+
     std::unique_ptr<QWidget> m_window;
     MainWindowControls m_controls;
 };
@@ -66,6 +68,18 @@ void TestDrawingShortcuts::init()
 void TestDrawingShortcuts::cleanup()
 {
     m_window.reset();
+}
+
+// The receive box's bar with the window on screen and `text` in the box;
+// nullptr when the window never showed.
+QScrollBar* TestDrawingShortcuts::receiveBarShowing(const QString& text)
+{
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window.get()))
+        return nullptr;
+    m_controls.txtState->setPlainText(text);
+    QCoreApplication::sendPostedEvents();
+    return m_controls.txtState->verticalScrollBar();
 }
 
 // The receive box and the plain labels skip text shaping; in the face the
@@ -113,11 +127,8 @@ void TestDrawingShortcuts::rememberedBarLooksDrawnAfresh_data()
 void TestDrawingShortcuts::receiveBarPaintsEveryPixel()
 {
     QFETCH(QString, text);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_controls.txtState->setPlainText(text);
-    QCoreApplication::sendPostedEvents();
-    QScrollBar* bar = m_controls.txtState->verticalScrollBar();
+    QScrollBar* bar = receiveBarShowing(text);
+    QVERIFY(bar);
     QVERIFY(bar->testAttribute(Qt::WA_OpaquePaintEvent));
     QCOMPARE(bar->maximum() > 0, !text.isEmpty());
 
@@ -137,11 +148,8 @@ void TestDrawingShortcuts::receiveBarPaintsEveryPixel()
 void TestDrawingShortcuts::rememberedBarLooksDrawnAfresh()
 {
     QFETCH(QString, text);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_controls.txtState->setPlainText(text);
-    QCoreApplication::sendPostedEvents();
-    QScrollBar* bar = m_controls.txtState->verticalScrollBar();
+    QScrollBar* bar = receiveBarShowing(text);
+    QVERIFY(bar);
 
     const QImage afresh = bar->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (int time = 0; time < 2; ++time) {
