@@ -4,7 +4,7 @@
 #include "ui/lamps.h"
 
 #include <QLineEdit>
-#include <QtTest>
+#include <QTest>
 
 class ParametersTest : public QObject {
     Q_OBJECT

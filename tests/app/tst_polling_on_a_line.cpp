@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 class PollingOnALineTest : public QObject {
     Q_OBJECT

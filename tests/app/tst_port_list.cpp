@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "device/reply_meaning.h"
 #include "support/reply_bytes.h"
 
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(LastRequest)
 

@@ -10,7 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QtTest>
+#include <QTest>
 
 #include <cerrno>
 #include <optional>

@@ -2,7 +2,7 @@
 #include "protocol/reply_decoders.h"
 #include "support/reply_bytes.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

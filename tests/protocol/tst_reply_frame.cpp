@@ -3,7 +3,7 @@
 #include "protocol/reply_frame.h"
 #include "support/reply_bytes.h"
 
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(ReplyFrame)
 

@@ -4,7 +4,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 // What the operator does with the window's controls, through the controls
 // themselves, so that a handler wired to the wrong control fails a test.
