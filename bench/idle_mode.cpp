@@ -7,7 +7,7 @@
 
 #include "app/frm_main.h"
 #include "app/program_start.h"
-#include "ui/first_paint_watch.h"
+#include "first_paint_watch.h"
 #include "link/qt_comm_control.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "app/program_start.h"
 #include "support/fake_device_enumerator.h"
 #include "ui/assign_port_dialog.h"
-#include "ui/first_paint_watch.h"
+#include "first_paint_watch.h"
 #include "ui/main_window_controls.h"
 
 #include <QApplication>
