@@ -34,9 +34,7 @@ std::string expectedReplyHex(const std::string& values)
         reply.push_back(std::uint8_t(value >> 8));
         reply.push_back(std::uint8_t(value & 0xFF));
     }
-    const std::uint16_t crc = crc16Modbus(reply);
-    reply.push_back(std::uint8_t(crc & 0xFF));
-    reply.push_back(std::uint8_t(crc >> 8));
+    appendCrc(reply);
     std::string hex;
     for (const std::uint8_t byte : reply) {
         char digits[3];

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kParameterCount = 16;
 
 void checkByte(std::optional<std::uint8_t> byte, std::optional<double> number, double (*toWhole)(double))
 {

@@ -35,7 +35,6 @@
 namespace {
 
 constexpr std::size_t kHeaderSize = 11;
-constexpr int kParameterCount = 16;
 constexpr int kMeasurementFields = 6;
 
 int startReadIdFrom(std::uint8_t byte)
@@ -118,7 +117,7 @@ struct Bench {
 };
 
 // The fuzzer's own, deliberately plain reading of a reply: a run of bytes
-// that starts with the request's address and function, is as long as a reply
+// that starts with the request's address (any, for the address query) and function, is as long as a reply
 // to it is, and ends in the CRC of the rest. The window asks more of a reply
 // than this, never less.
 bool mayHoldReply(const QByteArray& bytes, const QByteArray& request)
@@ -126,13 +125,15 @@ bool mayHoldReply(const QByteArray& bytes, const QByteArray& request)
     const auto address = quint8(request[0]);
     const auto function = quint8(request[1]);
     int length = 2 * (256 * quint8(request[4]) + quint8(request[5])) + 5;
+    // The address query's answer may come from any address.
+    const bool anyAddress = address == 250 && function == 0x25;
     if (function == 6)
         length = 8;  // the echo
-    else if (address == 250 && function == 0x25)
-        length = 6;  // FA 25 01, the address, CRC
+    else if (anyAddress)
+        length = 6;  // any address, 25, any byte, the address, CRC
     for (qsizetype position = 0; position + length <= bytes.size(); ++position) {
         const auto* frame = reinterpret_cast<const std::uint8_t*>(bytes.constData()) + position;
-        if (frame[0] != address || frame[1] != function)
+        if ((frame[0] != address && !anyAddress) || frame[1] != function)
             continue;
         const std::uint16_t crc = crc16Modbus(std::span(frame, std::size_t(length - 2)));
         if (frame[length - 2] == (crc & 0xFF) && frame[length - 1] == (crc >> 8))

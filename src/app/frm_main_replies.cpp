@@ -56,11 +56,15 @@ void frmMain::MSComm1_OnComm()
         return;
 
     const QByteArray reply = MSComm1.Input();
-    // Bytes arriving after the read are dropped with the rest.
-    MSComm1.setInBufferCount(0);
+    const ReplyMeaning meaning = replyMeaning(reply, lastRequest());
+    // Bytes arriving after the read are dropped with the rest, unless they
+    // begin an echo still on its way: the next bytes raise the event again,
+    // and the whole echo is shown and read then.
+    if (!meaning.awaitsRest)
+        MSComm1.setInBufferCount(0);
     m_controls.txtState->setPlainText(replyHexText(reply));
 
-    paintReply(replyMeaning(reply, lastRequest()));
+    paintReply(meaning);
 
     bringToFront(m_controls.imgConnected);
 }

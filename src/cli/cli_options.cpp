@@ -1,5 +1,6 @@
 #include "cli/cli_options.h"
 
+#include "device/address_requests.h"
 #include "device/parameter_requests.h"
 #include "protocol/register_map.h"
 
@@ -30,8 +31,8 @@ constexpr CommandWord kCommands[] = {
     {"set-address", Command::SetAddress, 1},
 };
 
-constexpr int kLowestAddress = 1;
-constexpr int kHighestAddress = 247;
+constexpr int kLowestBusAddress = 1;
+constexpr int kHighestBusAddress = 247;
 
 // A negative VALUE such as -1 would read as an option. A word that reads as
 // a negative number and is no option's value goes after "--", where the
@@ -129,23 +130,25 @@ void checkCommandArguments(const QStringList& words, CliOptions& options, Checke
             check.refuse(what + QStringLiteral(": the parameter is read only (the window has no write button for it)"));
             return;
         }
-        // The window's own test and message; a point is the decimal separator here.
-        const OrRefusal<DeviceRequest> write =
-            parameterWrite(words[2], QString::number(options.address), *index, QLocale::c());
-        if (const Refusal* refusal = std::get_if<Refusal>(&write)) {
-            check.refuse(what + QStringLiteral(": ") + refusal->message
-                         + QStringLiteral(" (a number from -65535 to 65535; its register value, x10000 for a scale, "
-                                          "+65535 when negative, must lie in 0 to 65535)"));
+        // The device's write rule, as the window applies it; a point is the decimal separator here.
+        const std::optional<std::uint16_t> value = parameterRegisterValue(words[2], *index, QLocale::c());
+        if (!value) {
+            check.refuse(what + QStringLiteral(": not a value it takes (a number from -65535 to 65535; its register "
+                                               "value, x10000 for a scale, +65535 when negative, must lie in 0 to 65535)"));
             return;
         }
-        options.writeFrame = std::get<DeviceRequest>(write).frame;
+        options.writeFrame = parameterWrite(options.address, *index, *value).frame;
         return;
     }
     case Command::SetAddress:
-        if (const std::optional<int> value = wholeNumber(words[1], kLowestAddress, kHighestAddress))
+        // The device's rule, as the window holds it.
+        if (const std::optional<int> value = wholeNumber(words[1], kLowestAddress, kHighestNewAddress))
             options.newAddress = std::uint8_t(*value);
         else
-            check.refuse(QStringLiteral("set-address %1: the new address must be 1 to 247").arg(words[1]));
+            check.refuse(QStringLiteral("set-address %1: the new address must be %2 to %3")
+                             .arg(words[1])
+                             .arg(kLowestAddress)
+                             .arg(kHighestNewAddress));
         return;
     default:
         return;
@@ -216,7 +219,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
         else
             check.refuse(QStringLiteral("--baud %1: must be 4800, 9600 or 19200").arg(text));
     }
-    check.number(kAddress, kLowestAddress, kHighestAddress, QStringLiteral("the address must be 1 to 247"),
+    check.number(kAddress, kLowestBusAddress, kHighestBusAddress, QStringLiteral("the address must be 1 to 247"),
                  [&](int v) { options.address = std::uint8_t(v); });
     check.number(kTimeout, 1, 60000, QStringLiteral("must be 1 to 60000 ms"), [&](int v) { options.timeoutMs = v; });
     check.number(kRetries, 0, 10, QStringLiteral("must be 0 to 10"), [&](int v) { options.retries = v; });
@@ -288,7 +291,7 @@ QString usageText()
         "  get PARAM          one parameter\n"
         "  set PARAM VALUE    write one parameter, then read it back and compare\n"
         "  address            ask the device for its address (function 0x25 sent to address 250)\n"
-        "  set-address NEW    change the address from --address to NEW (1 to 247), then confirm it\n"
+        "  set-address NEW    change the address from --address to NEW (1 to 35), then confirm it\n"
         "  --help, --version\n"
         "\n"
         "PARAM is an index 0 to 15 or a name:\n");

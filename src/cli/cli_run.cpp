@@ -7,6 +7,7 @@
 #include "cli/stop_signals.h"
 #include "cli/watch_cadence.h"
 #include "link/port_naming.h"
+#include "link/qt_serial_line.h"
 
 namespace {
 
@@ -36,6 +37,20 @@ private:
     std::FILE* m_out;
     std::FILE* m_err;
 };
+
+// Why the port would not open, in the tool's words.
+QString openFailureReason(CommControl::OpenFailure failure)
+{
+    switch (failure) {
+    case CommControl::OpenFailure::NoSuchDevice: return QStringLiteral("no such device");
+    case CommControl::OpenFailure::AccessDenied:
+        return QStringLiteral("permission denied (the user needs the dialout group)");
+    case CommControl::OpenFailure::Busy: return QStringLiteral("the port is in use by another program");
+    case CommControl::OpenFailure::None:
+    case CommControl::OpenFailure::Other: break;
+    }
+    return QStringLiteral("the port could not be opened");
+}
 
 // The value or the failure of one operation, printed; the exit status it gives.
 template <typename T, typename Print>
@@ -146,13 +161,14 @@ int runCli(const QStringList& arguments, std::FILE* out, std::FILE* err)
     }
 
     const CliOptions& options = parsed.options;
-    RtuMaster master({options.baudRate, options.timeoutMs, options.retries});
+    QtSerialLine line;
+    RtuMaster master(line, {options.baudRate, options.timeoutMs, options.retries});
     const QString devicePath = devicePathForPortName(options.portName);
     const CommControl::OpenFailure failure = master.open(devicePath);
     if (failure != CommControl::OpenFailure::None) {
         const QString port =
             devicePath == options.portName ? devicePath : QStringLiteral("%1 (%2)").arg(options.portName, devicePath);
-        console.error(QStringLiteral("cannot open %1: %2").arg(port, openFailureText(failure)));
+        console.error(QStringLiteral("cannot open %1: %2").arg(port, openFailureReason(failure)));
         return kExitPortFailed;
     }
     SensorSession session(master, options.address);

@@ -1,50 +1,27 @@
 #include "cli/rtu_master.h"
 
-#include "cli/reply_check.h"
-#include "link/open_failure.h"
+#include "protocol/line_timing.h"
+#include "protocol/reply_scan.h"
 
 #include <thread>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// A frame ends after 3.5 characters of silence. A character is 11 bits on
-// the line, so at 9600 baud 3.5 characters take 3.5 × 11 / 9600 s ≈ 4.0 ms;
-// above 19200 baud the silence is fixed at 1.75 ms.
-std::chrono::microseconds frameSilence(int baudRate)
-{
-    if (baudRate > 19200)
-        return std::chrono::microseconds{1750};
-    return std::chrono::microseconds{(3'500'000LL * 11 + baudRate - 1) / baudRate};
-}
-
-int millisecondsLeft(Clock::time_point deadline)
-{
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
-}
+using Clock = SerialLine::Clock;
 
 }  // namespace
 
-RtuMaster::RtuMaster(const Settings& settings)
-    : m_settings(settings)
+RtuMaster::RtuMaster(SerialLine& line, const Settings& settings)
+    : m_line(line)
+    , m_settings(settings)
 {
 }
 
 CommControl::OpenFailure RtuMaster::open(const QString& devicePath)
 {
-    m_port.setPortName(devicePath);
-    m_port.setBaudRate(m_settings.baudRate);
-    m_port.setDataBits(QSerialPort::Data8);
-    m_port.setParity(QSerialPort::NoParity);
-    m_port.setStopBits(QSerialPort::OneStop);
-    m_port.setFlowControl(QSerialPort::NoFlowControl);
-    if (!m_port.open(QIODevice::ReadWrite))
-        return openFailureOf(m_port.error(), devicePath);
-    discardInput();
+    const CommControl::OpenFailure failure = m_line.open(devicePath, m_settings.baudRate);
     m_lineQuietSince = Clock::now();
-    return CommControl::OpenFailure::None;
+    return failure;
 }
 
 Transaction RtuMaster::transact(const RequestFrame& request)
@@ -79,36 +56,31 @@ RtuMaster::TryEnd RtuMaster::tryOnce(const RequestFrame& request, Transaction& t
 {
     keepFrameSilence();
     // Whatever is still on the way from an earlier try is not this reply.
-    discardInput();
+    m_line.clearInput();
     received.clear();
 
-    m_port.write(frameBytes(request));
-    // Hands the bytes to the driver now; the reply's time runs from here.
-    m_port.flush();
+    const bool written = m_line.write(frameBytes(request));
     transaction.sentAt = std::chrono::system_clock::now();
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds{m_settings.timeoutMs};
-    if (m_port.bytesToWrite() > 0 && !m_port.waitForBytesWritten(millisecondsLeft(deadline))) {
-        if (m_port.error() != QSerialPort::TimeoutError) {
-            transaction.portError = m_port.errorString();
-            return TryEnd::PortFailed;
-        }
-        m_port.clearError();
+    if (!written) {
+        transaction.portError = m_line.errorText();
+        return TryEnd::PortFailed;
     }
+    // The reply's time runs from the request's departure.
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds{m_settings.timeoutMs};
     m_lineQuietSince = Clock::now();
 
     while (true) {
-        const int left = millisecondsLeft(deadline);
-        if (left <= 0 || !m_port.waitForReadyRead(left)) {
-            if (m_port.error() != QSerialPort::NoError && m_port.error() != QSerialPort::TimeoutError) {
-                transaction.portError = m_port.errorString();
-                return TryEnd::PortFailed;
-            }
-            m_port.clearError();
-            if (Clock::now() >= deadline)
-                return TryEnd::TimedOut;
-            continue;
+        switch (m_line.waitForBytes(deadline)) {
+        case SerialLine::Wait::BytesArrived:
+            break;
+        case SerialLine::Wait::DeadlinePassed:
+        case SerialLine::Wait::Stopped:
+            return TryEnd::TimedOut;
+        case SerialLine::Wait::LineFailed:
+            transaction.portError = m_line.errorText();
+            return TryEnd::PortFailed;
         }
-        received += m_port.readAll();
+        received += m_line.readAvailable();
         m_lineQuietSince = Clock::now();
         const ReplyScan scan = scanReply(request, received);
         switch (scan.verdict) {
@@ -121,6 +93,7 @@ RtuMaster::TryEnd RtuMaster::tryOnce(const RequestFrame& request, Transaction& t
         case ReplyVerdict::Exception:
             transaction.result = Transaction::Result::Exception;
             transaction.reply = scan.frame;
+            transaction.exceptionCode = scan.exceptionCode;
             return TryEnd::Answered;
         case ReplyVerdict::Mismatch:
             return TryEnd::Mismatched;
@@ -131,11 +104,4 @@ RtuMaster::TryEnd RtuMaster::tryOnce(const RequestFrame& request, Transaction& t
 void RtuMaster::keepFrameSilence()
 {
     std::this_thread::sleep_until(m_lineQuietSince + frameSilence(m_settings.baudRate));
-}
-
-void RtuMaster::discardInput()
-{
-    m_port.clear(QSerialPort::Input);
-    if (m_port.bytesAvailable() > 0)
-        m_port.skip(m_port.bytesAvailable());
 }

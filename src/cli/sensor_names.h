@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/register_numbers.h"
+
 #include <QString>
 
 #include <array>
@@ -14,8 +16,6 @@ struct MeasurementName {
     const char* unit;  // "℃"
 };
 
-inline constexpr int kMeasurementCount = 6;
-inline constexpr int kParameterCount = 16;
 
 const std::array<MeasurementName, kMeasurementCount>& measurementNames();
 

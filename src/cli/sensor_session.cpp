@@ -1,6 +1,6 @@
 #include "cli/sensor_session.h"
 
-#include "cli/reply_check.h"
+#include "protocol/reply_scan.h"
 #include "protocol/hex_text.h"
 #include "protocol/register_map.h"
 
@@ -16,16 +16,33 @@ int registerValue(const QByteArray& reply, int k)
     return quint8(reply[position]) << 8 | quint8(reply[position + 1]);
 }
 
+QString exceptionMeaning(ExceptionReason reason)
+{
+    switch (reason) {
+    case ExceptionReason::IllegalFunction: return QStringLiteral("illegal function");
+    case ExceptionReason::IllegalDataAddress: return QStringLiteral("illegal data address");
+    case ExceptionReason::IllegalDataValue: return QStringLiteral("illegal data value");
+    case ExceptionReason::ServerDeviceFailure: return QStringLiteral("server device failure");
+    case ExceptionReason::Acknowledge: return QStringLiteral("acknowledge: the device is still working on it");
+    case ExceptionReason::ServerDeviceBusy: return QStringLiteral("server device busy");
+    case ExceptionReason::MemoryParityError: return QStringLiteral("memory parity error");
+    case ExceptionReason::GatewayPathUnavailable: return QStringLiteral("gateway path unavailable");
+    case ExceptionReason::GatewayTargetFailed: return QStringLiteral("gateway target device failed to respond");
+    case ExceptionReason::Unknown: break;
+    }
+    return QStringLiteral("unknown exception");
+}
+
 QString whatHappened(const Transaction& transaction, int timeoutMs)
 {
     const QString tries = transaction.tries == 1 ? QStringLiteral("1 try") : QStringLiteral("%1 tries").arg(transaction.tries);
     switch (transaction.result) {
     case Transaction::Result::Answer:
         break;
-    case Transaction::Result::Exception: {
-        const int code = exceptionCode(transaction.reply);
-        return QStringLiteral("the device refused it: exception %1 (%2)").arg(code).arg(exceptionMeaning(code));
-    }
+    case Transaction::Result::Exception:
+        return QStringLiteral("the device refused it: exception %1 (%2)")
+            .arg(transaction.exceptionCode)
+            .arg(exceptionMeaning(exceptionReason(transaction.exceptionCode)));
     case Transaction::Result::NoReply:
         return QStringLiteral("no reply within %1 ms (%2)").arg(timeoutMs).arg(tries);
     case Transaction::Result::Damaged:

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr double kLowestAddress = 1;
-constexpr double kHighestNewAddress = 35;
 constexpr double kHighestCurrentAddress = 255;
 
 const QString kBadCurrentAddress = QStringLiteral("你输入的原设备地址格式有误!");

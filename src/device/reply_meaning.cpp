@@ -1,6 +1,7 @@
 #include "device/reply_meaning.h"
 
 #include "protocol/reply_frame.h"
+#include "protocol/reply_scan.h"
 
 namespace {
 
@@ -16,10 +17,14 @@ bool carriesRegisterValues(const LastRequest& last)
 ReplyMeaning replyMeaning(const QByteArray& received, const LastRequest& last, const QLocale& locale)
 {
     ReplyMeaning meaning;
-    const ReplyFrame found = findReplyFrame(received, last.frame);
-    if (found.kind != ReplyFrameKind::Reply)
+    const ReplyScan scan = scanReply(last.frame, received);
+    if (scan.verdict != ReplyVerdict::Answer) {
+        // A write's echo is longer than the six bytes that raise the receive
+        // event: its first bytes wait for the rest rather than being dropped.
+        meaning.awaitsRest = scan.unfinishedFrom.has_value() && replyShape(last.frame) == ReplyShape::Echo;
         return meaning;
-    const QByteArray reply = received.mid(found.position, found.length);
+    }
+    const QByteArray& reply = scan.frame;
 
     switch (last.kind) {
     case RequestKind::BlockRead:

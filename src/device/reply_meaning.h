@@ -24,6 +24,9 @@ struct ReplyMeaning {
     std::vector<FieldText> fields;
     int measurementFieldsToBlacken = 0;  // txtValue(0) to txtValue(n-1) get black text
     std::optional<int> address;          // for the current-address and device-address boxes
+    // The bytes end in the unfinished start of a write's echo: they stay
+    // buffered so that the rest of the echo completes it.
+    bool awaitsRest = false;
 };
 
 // What the bytes of one receive event mean, by the kind of the last request.

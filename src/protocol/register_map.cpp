@@ -43,8 +43,6 @@ constexpr std::array<RegisterEntry, kRegisterCount> kRegisterMap{{
     {22, None, -1, NotShown, NeverWritten, nullptr, false},
 }};
 
-constexpr int kParameterCount = 16;
-
 }  // namespace
 
 const std::array<RegisterEntry, kRegisterCount>& registerMap()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/register_numbers.h"
+
 #include <QLocale>
 #include <QString>
 
@@ -37,7 +39,6 @@ struct RegisterEntry {
     bool visible;         // whether the row is shown in the window
 };
 
-inline constexpr int kRegisterCount = 23;
 const std::array<RegisterEntry, kRegisterCount>& registerMap();
 
 // The entry of a register number, or nullptr past the map.

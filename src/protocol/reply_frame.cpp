@@ -11,8 +11,7 @@ constexpr std::uint8_t kExceptionFlag = 0x80;
 constexpr std::uint8_t kBroadcastAddress = 0;
 // A read asks for 1 to 125 registers, so that their bytes fit the byte count.
 constexpr int kMostRegistersRead = 125;
-constexpr int kAddressAnswerByteCount = 1;
-constexpr int kAddressAnswerLength = 6;  // FA 25 01, the address, CRC
+constexpr int kAddressAnswerLength = 6;  // any address, 0x25, any byte, the address, CRC
 constexpr int kByteCountPosition = 2;
 constexpr int kEchoedBytes = 6;  // address, function, register, value
 
@@ -26,7 +25,7 @@ std::optional<int> expectedByteCount(const RequestFrame& request)
 {
     switch (replyShape(request)) {
     case ReplyShape::RegisterValues: return 2 * registersAsked(request);
-    case ReplyShape::AddressAnswer: return kAddressAnswerByteCount;
+    case ReplyShape::AddressAnswer:
     case ReplyShape::Echo:
     case ReplyShape::None: break;
     }
@@ -44,12 +43,27 @@ std::optional<std::span<const std::uint8_t>> frameAt(const QByteArray& received,
 
 bool isReplyTo(std::span<const std::uint8_t> frame, const RequestFrame& request)
 {
-    if (replyShape(request) == ReplyShape::Echo)
+    switch (replyShape(request)) {
+    case ReplyShape::Echo:
         return std::equal(request.begin(), request.begin() + kEchoedBytes, frame.begin()) && crcChecks(frame);
+    case ReplyShape::AddressAnswer:
+        return crcChecks(frame);
+    case ReplyShape::RegisterValues:
+    case ReplyShape::None:
+        break;
+    }
     return frame[kByteCountPosition] == expectedByteCount(request) && crcChecks(frame);
 }
 
 }  // namespace
+
+bool answersFrom(const RequestFrame& request, std::uint8_t address)
+{
+    // All we know of the answer to the address query is its length, its
+    // function and the address in byte 3: a sensor may send it from 250 or
+    // from its own address.
+    return address == request[0] || replyShape(request) == ReplyShape::AddressAnswer;
+}
 
 ReplyShape replyShape(const RequestFrame& request)
 {
@@ -83,13 +97,12 @@ ReplyFrame findReplyFrame(const QByteArray& received, const RequestFrame& reques
     const std::optional<int> length = expectedReplyLength(request);
     if (!length)
         return {};
-    const std::uint8_t address = request[0];
     const std::uint8_t function = request[1];
     const auto refusal = static_cast<std::uint8_t>(function | kExceptionFlag);
 
     // The shortest answer is a refusal; no frame starts closer to the end.
     for (qsizetype position = 0; position + kExceptionReplyLength <= received.size(); ++position) {
-        if (quint8(received[position]) != address)
+        if (!answersFrom(request, quint8(received[position])))
             continue;
         const auto functionHere = quint8(received[position + 1]);
         if (functionHere == function) {

@@ -12,10 +12,14 @@ enum class ReplyShape {
     None,            // no answer is well formed: a broadcast, or a function code of 0x80 and above
     RegisterValues,  // a read: address, function, byte count 2 × registers asked for, values, CRC
     Echo,            // a write of one register: the request itself, CRC included
-    AddressAnswer,   // the address query to 250: FA 25 01, the device's address, CRC
+    AddressAnswer,   // the address query to 250: six bytes, 0x25 in byte 1, the device's address in byte 3
 };
 
 ReplyShape replyShape(const RequestFrame& request);
+
+// Whether an answer to the request may come from this address: the
+// request's own, or any for the address query.
+bool answersFrom(const RequestFrame& request, std::uint8_t address);
 
 // The length of a well-formed reply to the request; none when there is none.
 std::optional<int> expectedReplyLength(const RequestFrame& request);
@@ -39,7 +43,7 @@ struct ReplyFrame {
 };
 
 // The first complete, well-formed answer to `request` in `received`: the
-// request's address and function (or the function with its high bit set, for
+// request's address (any for the address query) and function (or the function with its high bit set, for
 // an exception), the byte count the request calls for where the reply carries
 // one, and a CRC that checks. Bytes in front of it (line noise, the tail of an
 // earlier reply, a reply to another request) and after it are passed over.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/register_numbers.h"
+
 #include <QByteArray>
 
 #include <array>
@@ -26,15 +28,8 @@ QByteArray frameBytes(const RequestFrame& frame);
 
 // Expected reply lengths: address, function, byte count, 2 bytes a register, CRC.
 constexpr int blockReplyLength(int registerCount) { return 2 * registerCount + 5; }
-constexpr int kParameterBlockReplyLength = blockReplyLength(17);  // registers 6 to 22
+constexpr int kParameterBlockReplyLength = blockReplyLength(kParameterBlockRegisterCount);
 constexpr int kSingleReadReplyLength = blockReplyLength(1);
 constexpr int kWriteReplyLength = 6;  // the threshold of every write and of the address read
 
-constexpr std::uint8_t kAddressQuerySlave = 250;  // the sensor answers an address query here whatever its own address
-constexpr std::uint8_t kAddressQueryFunction = 0x25;
-constexpr std::uint8_t kReadHoldingRegisters = 3;  // the function code the window's box holds at start-up
-constexpr std::uint8_t kWriteSingleRegister = 6;
-constexpr int kFirstParameterRegister = 6;
-constexpr int kParameterBlockRegisterCount = 17;
-constexpr std::uint16_t kParameterWriteBase = 0x0A00;  // parameter register r is written at 0x0A00 + r
-constexpr std::uint16_t kAddressRegister = 0x0B00;
+

@@ -60,6 +60,8 @@ private slots:
     void randomRepliesTouchOnlyTheirFields();
     void onlyAWellFormedReplyIsDecoded_data();
     void onlyAWellFormedReplyIsDecoded();
+    void echoByteByByteEndsInTheBoxes_data();
+    void echoByteByByteEndsInTheBoxes();
 };
 
 void ReplyHandlerTest::otherEventsAreOnlyCounted()
@@ -299,6 +301,11 @@ void ReplyHandlerTest::onlyAWellFormedReplyIsDecoded_data()
                                     << QStringList{"txtSetID(0)=7", "txtStationID=7"} << 0;
     QTest::newRow("address answer, CRC bit flipped") << none << "cmdReadAdd" << false
                                                      << flipped(withCrc(hexBytes("FA 25 01 07")), 4, 3) << none << 0;
+    QTest::newRow("address answer from its own address") << none << "cmdReadAdd" << false
+                                                         << withCrc(hexBytes("07 25 02 07"))
+                                                         << QStringList{"txtSetID(0)=7", "txtStationID=7"} << 0;
+    QTest::newRow("address answer from its own address, CRC bit flipped")
+        << none << "cmdReadAdd" << false << flipped(withCrc(hexBytes("07 25 02 07")), 5, 1) << none << 0;
     QTest::newRow("address change echo") << QStringList{"txtSetID(1)=2"} << "cmdChangeID" << false
                                          << hexBytes("01 06 0B 00 00 02 0A 2F")
                                          << QStringList{"txtSetID(0)=2", "txtStationID=2"} << 0;
@@ -347,6 +354,61 @@ void ReplyHandlerTest::onlyAWellFormedReplyIsDecoded()
         black += box->palette().color(QPalette::Text) == Qt::black;
     QCOMPARE(black, blackened);
     QCOMPARE(frontLamp(f.c()), f.c().imgConnected);
+}
+
+// A write's echo handed over a byte at a time: the event fires from the
+// sixth byte on; its first bytes wait for the rest, every byte is shown, and
+// the whole echo ends in the boxes, however often it is done.
+void ReplyHandlerTest::echoByteByByteEndsInTheBoxes_data()
+{
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("noise");
+    QTest::addColumn<QByteArray>("echo");
+    QTest::addColumn<QStringList>("changed");
+
+    const QByteArray change = hexBytes("01 06 0B 00 00 02 0A 2F");
+    const QByteArray write = hexBytes("01 06 0A 09 0F A0 5F 98");
+    const QStringList newAddress{"txtSetID(0)=2", "txtStationID=2"};
+    QTest::newRow("address change") << QStringList{"txtSetID(1)=2"} << "cmdChangeID" << QByteArray() << change
+                                    << newAddress;
+    QTest::newRow("address change after noise") << QStringList{"txtSetID(1)=2"} << "cmdChangeID"
+                                                << hexBytes("FF 01 33") << change << newAddress;
+    QTest::newRow("parameter write") << QStringList{"txtsetValue(3)=4000"} << "cmdSet(3)" << QByteArray() << write
+                                     << QStringList{};
+}
+
+void ReplyHandlerTest::echoByteByByteEndsInTheBoxes()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(QString, button);
+    QFETCH(QByteArray, noise);
+    QFETCH(QByteArray, echo);
+    QFETCH(QStringList, changed);
+
+    WindowFixture f;
+    auto* request = f.window->findChild<QAbstractButton*>(button);
+    QVERIFY(request);
+    for (int round = 0; round < 5; ++round) {
+        for (const QString& entry : typed) {
+            const QStringList nameAndText = entry.split(QLatin1Char('='));
+            f.window->findChild<QLineEdit*>(nameAndText[0])->setText(nameAndText[1]);
+        }
+        f.c().txtSetID[0]->setText(QStringLiteral("1"));
+        f.c().txtStationID->setText(QStringLiteral("1"));
+        click(request);
+        const auto before = boxTexts(f.window.get());
+        const qint32 events = f.window->eventCount();
+        const QByteArray line = noise + echo;
+        for (const char byte : line)
+            f.port.receive(QByteArray(1, byte));
+        // One event a byte from the sixth on, each showing all it holds.
+        QCOMPARE(f.window->eventCount(), events + int(line.size()) - 5);
+        QCOMPARE(f.c().txtState->toPlainText(), replyHexText(line));
+        QCOMPARE(f.port.InBufferCount(), 0);
+        QCOMPARE(changedBoxes(before, boxTexts(f.window.get())), changed);
+        QCOMPARE(frontLamp(f.c()), f.c().imgConnected);
+    }
 }
 
 QTEST_MAIN(ReplyHandlerTest)

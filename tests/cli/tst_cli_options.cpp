@@ -57,8 +57,8 @@ void TestCliOptions::accepted_data()
                                << 0;
     QTest::newRow("address") << QStringList{"--port", "/dev/ttyUSB0", "address"} << int(Command::Address) << none << 0
                              << 0;
-    QTest::newRow("set-address 247") << QStringList{"--port", "COM4", "set-address", "247"}
-                                     << int(Command::SetAddress) << none << 0 << 247;
+    QTest::newRow("set-address 35") << QStringList{"--port", "COM4", "set-address", "35"}
+                                    << int(Command::SetAddress) << none << 0 << 35;
     QTest::newRow("params, = forms") << QStringList{"--port=COM4", "--address=247", "--baud=19200", "params"}
                                      << int(Command::Params) << none << 0 << 0;
 }
@@ -148,16 +148,17 @@ void TestCliOptions::refused_data()
     QTest::newRow("set the read-only parameter") << QStringList{"--port", "COM4", "set", "wind_speed.voltage", "1"}
                                                  << "set wind_speed.voltage 1: the parameter is read only";
     QTest::newRow("set 65536") << QStringList{"--port", "COM4", "set", "3", "65536"}
-                               << "set wind_speed.voltage_low 65536: 你输入的值有误!";
-    QTest::newRow("set -65536") << QStringList{"--port", "COM4", "set", "7", "-65536"} << "你输入的值有误!";
+                               << "set wind_speed.voltage_low 65536: not a value it takes";
+    QTest::newRow("set -65536") << QStringList{"--port", "COM4", "set", "7", "-65536"} << "not a value it takes";
     QTest::newRow("set 7 on a scale: fits the range, not the register")
-        << QStringList{"--port", "COM4", "set", "illuminance.scale", "7"} << "你输入的值有误!";
-    QTest::newRow("set a word") << QStringList{"--port", "COM4", "set", "7", "abc"} << "你输入的值有误!";
+        << QStringList{"--port", "COM4", "set", "illuminance.scale", "7"} << "not a value it takes";
+    QTest::newRow("set a word") << QStringList{"--port", "COM4", "set", "7", "abc"} << "not a value it takes";
     QTest::newRow("set 1,5: the point is the only separator") << QStringList{"--port", "COM4", "set", "9", "1,5"}
-                                                              << "你输入的值有误!";
+                                                              << "not a value it takes";
     QTest::newRow("set-address 0") << QStringList{"--port", "COM4", "set-address", "0"}
-                                   << "set-address 0: the new address must be 1 to 247";
-    QTest::newRow("set-address 248") << QStringList{"--port", "COM4", "set-address", "248"} << "set-address 248";
+                                   << "set-address 0: the new address must be 1 to 35";
+    QTest::newRow("set-address 36: the device's rule") << QStringList{"--port", "COM4", "set-address", "36"}
+                                                       << "set-address 36: the new address must be 1 to 35";
     QTest::newRow("set-address 2.5") << QStringList{"--port", "COM4", "set-address", "2.5"} << "set-address 2.5";
 }
 

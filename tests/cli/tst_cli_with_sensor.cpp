@@ -53,6 +53,8 @@ private slots:
     void writtenValueReadsBack_data();
     void writtenValueReadsBack();
     void addressQueryAndChange();
+    void addressAnswerFromTheSensorsOwnAddress();
+    void echoesByteByByte();
     void faultsTheMasterRidesOut_data();
     void faultsTheMasterRidesOut();
     void faultsThatFail_data();
@@ -300,14 +302,14 @@ void TestCliWithSensor::addressQueryAndChange()
     VERIFY_RUN(asked, 0);
     QCOMPARE(asked.out, QByteArray("{\"address\":5}\n"));
 
-    const CliRun changed = runCli(kOnCom4 + QStringList{"--address", "5", "--format", "csv", "set-address", "247"});
+    const CliRun changed = runCli(kOnCom4 + QStringList{"--address", "5", "--format", "csv", "set-address", "35"});
     VERIFY_RUN(changed, 0);
-    QCOMPARE(changed.out, QByteArray("address\n247\n"));
+    QCOMPARE(changed.out, QByteArray("address\n35\n"));
 
     const CliRun askedAgain = runCli(kOnCom4 + QStringList{"address"});
     VERIFY_RUN(askedAgain, 0);
-    QVERIFY2(whole("address +247\n").match(QString::fromUtf8(askedAgain.out)).hasMatch(), askedAgain.out.constData());
-    const CliRun atNewAddress = runCli(kOnCom4 + QStringList{"--address", "247", "read"});
+    QVERIFY2(whole("address +35\n").match(QString::fromUtf8(askedAgain.out)).hasMatch(), askedAgain.out.constData());
+    const CliRun atNewAddress = runCli(kOnCom4 + QStringList{"--address", "35", "read"});
     VERIFY_RUN(atNewAddress, 0);
 
     const CliRun oldAddress = runCli(kOnCom4 + QStringList{"--address", "5", "--timeout", "100", "--retries", "0", "read"});
@@ -320,6 +322,33 @@ void TestCliWithSensor::addressQueryAndChange()
 
 // Noise ahead of the reply, and a reply in two pieces, cost nothing: one
 // request, the right values.
+void TestCliWithSensor::addressAnswerFromTheSensorsOwnAddress()
+{
+    LoggingSensor sensor({"--address", "7", "--own-address-answer"});
+    QVERIFY(sensor.started());
+    const CliRun asked = runCli(kOnCom4 + QStringList{"--format", "csv", "address"});
+    VERIFY_RUN(asked, 0);
+    QCOMPARE(asked.out, QByteArray("address\n7\n"));
+}
+
+// A sensor handing each reply over a byte at a time, again and again.
+void TestCliWithSensor::echoesByteByByte()
+{
+    LoggingSensor sensor({"--paced"});
+    QVERIFY(sensor.started());
+    for (int round = 0; round < 3; ++round) {
+        const QString from = round % 2 == 0 ? QStringLiteral("1") : QStringLiteral("12");
+        const QString to = round % 2 == 0 ? QStringLiteral("12") : QStringLiteral("1");
+        const CliRun changed = runCli(kOnCom4 + QStringList{"--address", from, "--format", "csv", "set-address", to});
+        VERIFY_RUN(changed, 0);
+        QCOMPARE(changed.out, QStringLiteral("address\n%1\n").arg(to).toUtf8());
+        const QString value = QString::number(4000 + round);
+        const CliRun written = runCli(kOnCom4 + QStringList{"--address", to, "--format", "csv", "set", "3", value});
+        VERIFY_RUN(written, 0);
+        QVERIFY2(written.out.endsWith(QStringLiteral(",%1,%1\n").arg(value).toUtf8()), written.out.constData());
+    }
+}
+
 void TestCliWithSensor::faultsTheMasterRidesOut_data()
 {
     QTest::addColumn<QStringList>("fault");
@@ -441,7 +470,7 @@ void TestCliWithSensor::portThatCannotBeOpened()
     VERIFY_RUN(byPath, 3);
     QCOMPARE(QString::fromUtf8(byPath.err),
              QStringLiteral("tv4182e-cli: cannot open %1: %2\n")
-                 .arg(missing, openFailureText(CommControl::OpenFailure::NoSuchDevice)));
+                 .arg(missing, QStringLiteral("no such device")));
 
     // COM7 linked to a device that has gone: the name and where it leads.
     QVERIFY(QFile::link(missing, folder.filePath(QStringLiteral("COM7"))));
@@ -451,7 +480,7 @@ void TestCliWithSensor::portThatCannotBeOpened()
     VERIFY_RUN(byName, 3);
     QCOMPARE(QString::fromUtf8(byName.err),
              QStringLiteral("tv4182e-cli: cannot open COM7 (%1): %2\n")
-                 .arg(folder.filePath(QStringLiteral("COM7")), openFailureText(CommControl::OpenFailure::NoSuchDevice)));
+                 .arg(folder.filePath(QStringLiteral("COM7")), QStringLiteral("no such device")));
 
     if (::geteuid() == 0)
         QSKIP("root opens any device: access denied cannot be shown");
@@ -461,7 +490,7 @@ void TestCliWithSensor::portThatCannotBeOpened()
     QVERIFY(locked.setPermissions(QFileDevice::Permissions()));
     const CliRun denied = runCli({"--port", locked.fileName(), "read"});
     VERIFY_RUN(denied, 3);
-    QVERIFY2(denied.err.contains(openFailureText(CommControl::OpenFailure::AccessDenied).toUtf8()), denied.err.constData());
+    QVERIFY2(denied.err.contains(QByteArray("permission denied")), denied.err.constData());
 }
 
 void TestCliWithSensor::portHeldByAnotherProgram()
@@ -473,7 +502,7 @@ void TestCliWithSensor::portHeldByAnotherProgram()
 
     const CliRun run = runCli(kOnCom4 + QStringList{"read"});
     VERIFY_RUN(run, 3);
-    QVERIFY2(run.err.endsWith(": " + openFailureText(CommControl::OpenFailure::Busy).toUtf8() + "\n"), run.err.constData());
+    QVERIFY2(run.err.endsWith(": the port is in use by another program\n"), run.err.constData());
     holder.close();
     QCOMPARE(sensor.requestsSeen(), 0);
 }

@@ -44,6 +44,8 @@ private slots:
     void readAllFillsEveryParameter();
     void addressReadAndChange();
     void noisySplitLineShowsOnlyTheSensorsValues();
+    void addressAnswerFromTheSensorsOwnAddress();
+    void echoesByteByByteEndInTheBoxes();
 };
 
 void EndToEndTest::singleQueryShowsTheSensorsValues()
@@ -162,6 +164,41 @@ void EndToEndTest::noisySplitLineShowsOnlyTheSensorsValues()
     QTRY_VERIFY_WITH_TIMEOUT(watch.eventsSeen() > events, kReplyWaitMs);
     QVERIFY(!bench.c().txtState->toPlainText().isEmpty());
     QVERIFY2(watch.complaints().isEmpty(), qPrintable(watch.complaints().join(QLatin1Char('\n'))));
+}
+
+// A sensor that answers the address query from its own address, "07 25 02 07".
+void EndToEndTest::addressAnswerFromTheSensorsOwnAddress()
+{
+    Bench bench(kSensorValues + QStringList{"--address", "7", "--own-address-answer"});
+    QVERIFY(bench.started);
+    click(bench.c().cmdReadAdd);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtStationID->text(), QStringLiteral("7"), kReplyWaitMs);
+    QCOMPARE(bench.c().txtSetID[0]->text(), QStringLiteral("7"));
+}
+
+// A sensor that hands its replies over a byte at a time: every address
+// change and every parameter write ends with its whole echo shown, and the
+// change with the new address in both boxes.
+void EndToEndTest::echoesByteByByteEndInTheBoxes()
+{
+    Bench bench(kSensorValues + QStringList{"--paced"});
+    QVERIFY(bench.started);
+    for (int round = 0; round < 10; ++round) {
+        const QString from = round % 2 == 0 ? QStringLiteral("1") : QStringLiteral("12");
+        const QString to = round % 2 == 0 ? QStringLiteral("12") : QStringLiteral("1");
+        bench.c().txtSetID[0]->setText(from);
+        bench.c().txtSetID[1]->setText(to);
+        click(bench.c().cmdChangeID);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtStationID->text(), to, kReplyWaitMs);
+        QCOMPARE(bench.c().txtSetID[0]->text(), to);
+        QCOMPARE(bench.c().txtState->toPlainText(), QLatin1Char(' ') + bench.c().txtCommand->text().trimmed());
+
+        bench.c().txtsetValue[3]->setText(QString::number(4000 + round));
+        click(bench.c().cmdSet[3]);
+        const QString echo = QLatin1Char(' ') + bench.c().txtCommand->text().trimmed();
+        QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtState->toPlainText(), echo, kReplyWaitMs);
+        QCOMPARE(frontLamp(bench.c()), bench.c().imgConnected);
+    }
 }
 
 QTEST_MAIN(EndToEndTest)

@@ -26,8 +26,6 @@ inline QByteArray hexOf(std::span<const std::uint8_t> bytes)
 inline QByteArray withCrc(const char* hex)
 {
     std::vector<std::uint8_t> frame = bytesOf(hex);
-    const std::uint16_t crc = crc16Modbus(frame);
-    frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
-    frame.push_back(static_cast<std::uint8_t>(crc >> 8));
+    appendCrc(frame);
     return hexOf(frame);
 }

@@ -31,6 +31,7 @@ private slots:
     void writeThenReadBack();
     void addressChange_data();
     void addressChange();
+    void addressAnswerForms();
     void refusal_data();
     void refusal();
 };
@@ -167,6 +168,15 @@ void TestSimDevice::addressChange()
     const QByteArray newAddress = readAtNewAddress.left(2);
     QCOMPARE(replyTo(sensor, readAtNewAddress), withCrc((newAddress + " 03 02 27 10").constData()));
     QCOMPARE(replyTo(sensor, "FA 25 02 00 00 01 99 FE"), addressReply);
+}
+
+// Both forms of the answer to the address query: six bytes, the address in byte 3.
+void TestSimDevice::addressAnswerForms()
+{
+    sim::VirtualSensor sensor(7);
+    QCOMPARE(replyTo(sensor, "FA 25 02 00 00 01 99 FE"), withCrc("FA 25 01 07"));
+    sensor.setAddressAnswerFromOwnAddress(true);
+    QCOMPARE(replyTo(sensor, "FA 25 02 00 00 01 99 FE"), withCrc("07 25 02 07"));
 }
 
 // A sensor told to refuse answers every request of its own with the

@@ -1,4 +1,4 @@
-#include "line_timing.h"
+#include "protocol/line_timing.h"
 #include "rtu_framer.h"
 #include "sim_test_bytes.h"
 
@@ -16,7 +16,7 @@ struct Arrival {
 };
 
 // 3.5 characters at 9600 baud, 4011 us.
-const std::chrono::microseconds kSilence9600 = sim::frameSilence(9600);
+const std::chrono::microseconds kSilence9600 = frameSilence(9600);
 
 }  // namespace
 
@@ -103,8 +103,8 @@ void TestSimFramer::silence()
     QFETCH(int, baud);
     QFETCH(int, silenceMicroseconds);
     QFETCH(int, byteMicroseconds);
-    QCOMPARE(sim::frameSilence(baud).count(), silenceMicroseconds);
-    QCOMPARE(sim::byteTime(baud).count(), byteMicroseconds);
+    QCOMPARE(frameSilence(baud).count(), silenceMicroseconds);
+    QCOMPARE(byteTime(baud).count(), byteMicroseconds);
 }
 
 QTEST_APPLESS_MAIN(TestSimFramer)

@@ -82,11 +82,14 @@ void TestSimOptions::faultSwitches()
 {
     const sim::ParsedOptions parsed =
         parse({"--dir", "/tmp/p", "--paced", "--delay", "20", "--silent", "--noise", "4", "--truncate", "3",
-               "--split", "--exit-after", "2", "--verbose", "--exception", "6"},
+               "--split", "--exit-after", "2", "--verbose", "--exception", "6",
+               "--own-address-answer"},
               QByteArray());
     QVERIFY2(parsed.options, parsed.error.c_str());
     const sim::SimOptions& options = *parsed.options;
     QVERIFY(options.paced && options.silent && options.split && options.verbose);
+    QVERIFY(options.addressAnswerFromOwnAddress);
+    QVERIFY(!parse({"--dir", "/tmp/p"}, QByteArray()).options->addressAnswerFromOwnAddress);
     QCOMPARE(options.delay.count(), 20);
     QCOMPARE(options.noiseBytes, 4);
     QCOMPARE(options.truncateTo, std::optional<int>(3));

@@ -15,8 +15,8 @@ inline QByteArray hexBytes(const char* text)
 // The bytes followed by their CRC, low byte first.
 inline QByteArray withCrc(QByteArray frame)
 {
-    const auto crc = crc16Modbus({reinterpret_cast<const std::uint8_t*>(frame.constData()), std::size_t(frame.size())});
-    return frame.append(char(crc & 0xFF)).append(char(crc >> 8));
+    appendCrc(frame);
+    return frame;
 }
 
 // A standard block reply: address, function, byte count, registers high byte

@@ -25,7 +25,7 @@ RegisterBank::RegisterBank()
 {
     setMeasurements(kStartMeasurements);
     std::copy(kFactoryParameters.begin(), kFactoryParameters.end(),
-              m_registers.begin() + kFirstParameter);
+              m_registers.begin() + kFirstParameterRegister);
 }
 
 std::uint16_t RegisterBank::value(int reg) const

@@ -1,16 +1,13 @@
 #pragma once
 
+#include "protocol/register_numbers.h"
+
 #include <array>
 #include <cstdint>
 
 namespace sim {
 
-// Registers 0 to 5 hold the measurements, 6 to 21 the sixteen calibration
-// parameters, 22 a spare register that the device reads as 0.
-inline constexpr int kRegisterCount = 23;
-inline constexpr int kMeasurementCount = 6;
-inline constexpr int kFirstParameter = 6;
-inline constexpr int kParameterCount = 16;
+// Register 22 is a spare that the device reads as 0.
 
 // Temperature (0.01 degC), humidity (0.01 %), illuminance (lux / 10),
 // pressure (kPa), wind speed (0.01 m/s), wind direction (0.1 deg).

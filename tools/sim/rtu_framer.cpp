@@ -1,6 +1,6 @@
 #include "rtu_framer.h"
 
-#include "frame_check.h"
+#include "protocol/crc16.h"
 
 namespace sim {
 
@@ -25,7 +25,7 @@ std::vector<Frame> RtuFramer::push(std::span<const std::uint8_t> bytes, SteadyTi
     for (const std::uint8_t byte : bytes) {
         if (m_buffer.size() < kLongestFrame)
             m_buffer.push_back(byte);
-        if (m_buffer.size() == kToolRequestLength && hasValidCrc(m_buffer))
+        if (m_buffer.size() == kToolRequestLength && crcChecks(m_buffer))
             frames.push_back(takeBuffer());
     }
     if (!bytes.empty())

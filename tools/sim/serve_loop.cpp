@@ -2,10 +2,11 @@
 
 #include "drift_model.h"
 #include "hex_dump.h"
-#include "line_timing.h"
 #include "reply_plan.h"
 #include "stop_signals.h"
 #include "timestamp_log.h"
+
+#include "protocol/line_timing.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -38,6 +39,7 @@ ServeLoop::ServeLoop(const SimOptions& options, int lineFd, const StopSignals& s
     if (options.fixedValues)
         m_sensor.registers().setMeasurements(*options.fixedValues);
     m_sensor.setRefusal(options.exceptionCode);
+    m_sensor.setAddressAnswerFromOwnAddress(options.addressAnswerFromOwnAddress);
 }
 
 void ServeLoop::run()

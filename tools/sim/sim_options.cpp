@@ -74,6 +74,7 @@ const std::map<std::string_view, bool SimOptions::*>& switchOptions()
         {"--silent", &SimOptions::silent},
         {"--split", &SimOptions::split},
         {"--verbose", &SimOptions::verbose},
+        {"--own-address-answer", &SimOptions::addressAnswerFromOwnAddress},
     };
     return kSwitches;
 }
@@ -139,7 +140,8 @@ std::string usageText()
     return "usage: tv4182e-sim [--dir PATH] [--port N] [--address N] [--baud N]\n"
            "                   [--values T,H,L,P,S,D] [--paced] [--delay MS]\n"
            "                   [--silent] [--noise N] [--truncate K] [--split]\n"
-           "                   [--exception CODE] [--exit-after N] [--verbose]\n"
+           "                   [--exception CODE] [--own-address-answer]\n"
+           "                   [--exit-after N] [--verbose]\n"
            "                   [--timestamps FILE]\n"
            "       tv4182e-sim --help | --version\n"
            "\n"
@@ -158,6 +160,9 @@ std::string usageText()
            "  --truncate K    send only the first K bytes of each reply\n"
            "  --split         send each reply in two pieces a few ms apart\n"
            "  --exception C   refuse every request with Modbus exception code C\n"
+           "  --own-address-answer\n"
+           "                  answer the address query from its own address with\n"
+           "                  byte 2 = 2 (\"07 25 02 07 CRC\") instead of \"FA 25 01 07 CRC\"\n"
            "  --exit-after N  exit after answering N requests\n"
            "  --verbose       print each request and reply as hex on stderr\n"
            "  --timestamps F  write \"rx NS\" as each request arrives and \"tx NS\" as\n"

@@ -1,28 +1,27 @@
 #include "virtual_sensor.h"
 
-#include "frame_check.h"
+#include "protocol/crc16.h"
 
 namespace sim {
 
 namespace {
 
-constexpr std::uint8_t kReadHolding = 0x03;
-constexpr std::uint8_t kReadInput = 0x04;
-constexpr std::uint8_t kWriteSingle = 0x06;
+constexpr std::uint8_t kReadHolding = kReadHoldingRegisters;
+constexpr std::uint8_t kReadInput = kReadInputRegisters;
+constexpr std::uint8_t kWriteSingle = kWriteSingleRegister;
 // The device's own query: whatever its address, it answers this at address
 // 250 with the address it has.
-constexpr std::uint8_t kAddressQuery = 0x25;
-constexpr std::uint8_t kAddressQueryTarget = 250;
+constexpr std::uint8_t kAddressQuery = kAddressQueryFunction;
+constexpr std::uint8_t kAddressQueryTarget = kAddressQuerySlave;
 
 constexpr std::uint8_t kIllegalFunction = 1;
 constexpr std::uint8_t kIllegalAddress = 2;
 constexpr std::uint8_t kIllegalValue = 3;
 
 // Parameters are written at 0x0A00 + their read register, the address at 0x0B00.
-constexpr int kParameterWriteOffset = 0x0A00;
-constexpr int kFirstParameterWrite = kParameterWriteOffset + kFirstParameter;
+constexpr int kParameterWriteOffset = kParameterWriteBase;
+constexpr int kFirstParameterWrite = kParameterWriteOffset + kFirstParameterRegister;
 constexpr int kLastParameterWrite = kFirstParameterWrite + kParameterCount - 1;
-constexpr int kAddressRegister = 0x0B00;
 constexpr int kLowestAddress = 1;
 constexpr int kHighestAddress = 247;
 
@@ -50,7 +49,7 @@ VirtualSensor::VirtualSensor(std::uint8_t address)
 
 std::optional<std::vector<std::uint8_t>> VirtualSensor::handleRequest(std::span<const std::uint8_t> frame)
 {
-    if (frame.size() < kShortestFrame || !hasValidCrc(frame))
+    if (frame.size() < kShortestFrame || !crcChecks(frame))
         return std::nullopt;
     const std::uint8_t address = frame[0];
     const std::uint8_t function = frame[1];
@@ -121,6 +120,8 @@ std::vector<std::uint8_t> VirtualSensor::writeRegister(std::span<const std::uint
 
 std::vector<std::uint8_t> VirtualSensor::addressReply() const
 {
+    if (m_addressAnswerFromOwnAddress)
+        return withCrc({m_address, kAddressQuery, 2, m_address});
     return withCrc({kAddressQueryTarget, kAddressQuery, 1, m_address});
 }
 

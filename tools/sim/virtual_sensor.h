@@ -27,6 +27,11 @@ public:
     // exception code (none: answer normally).
     void setRefusal(std::optional<std::uint8_t> exceptionCode) { m_refusal = exceptionCode; }
 
+    // Sensors differ in how they answer the address query: from address 250
+    // with byte 2 = 1 ("FA 25 01 07"), or from their own address with byte 2
+    // = 2 ("07 25 02 07"). Either is six bytes with the address in byte 3.
+    void setAddressAnswerFromOwnAddress(bool own) { m_addressAnswerFromOwnAddress = own; }
+
 private:
     std::vector<std::uint8_t> readRegisters(std::span<const std::uint8_t> frame) const;
     std::vector<std::uint8_t> writeRegister(std::span<const std::uint8_t> frame);
@@ -35,6 +40,7 @@ private:
 
     std::uint8_t m_address;
     std::optional<std::uint8_t> m_refusal;
+    bool m_addressAnswerFromOwnAddress = false;
     RegisterBank m_registers;
 };
 

@@ -1,6 +1,4 @@
-#include "line_timing.h"
-
-namespace sim {
+#include "protocol/line_timing.h"
 
 namespace {
 
@@ -27,5 +25,3 @@ std::chrono::microseconds byteTime(int baud)
 {
     return microsecondsRoundedUp(10'000'000, baud);
 }
-
-}  // namespace sim

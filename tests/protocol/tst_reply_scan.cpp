@@ -1,5 +1,5 @@
-// The master's frame check, by the bytes that arrive after a request.
-#include "cli/reply_check.h"
+// The one reply scanner, by the bytes that arrive after a request.
+#include "protocol/reply_scan.h"
 #include "sim/sim_test_bytes.h"
 
 #include <QTest>
@@ -19,17 +19,19 @@ const QByteArray kMeasurements = withCrc("01 03 0C 08 51 16 C4 10 21 00 65 00 F1
 Q_DECLARE_METATYPE(RequestFrame)
 Q_DECLARE_METATYPE(ReplyVerdict)
 
-class TestReplyCheck : public QObject {
+class TestReplyScan : public QObject {
     Q_OBJECT
 
 private slots:
     void scan_data();
     void scan();
     void everyPieceOfAReplyWaitsForTheRest();
-    void exceptionMeanings();
+    void unfinishedStart_data();
+    void unfinishedStart();
+    void exceptionReasons();
 };
 
-void TestReplyCheck::scan_data()
+void TestReplyScan::scan_data()
 {
     QTest::addColumn<RequestFrame>("request");
     QTest::addColumn<QByteArray>("received");
@@ -71,15 +73,21 @@ void TestReplyCheck::scan_data()
     QTest::newRow("FA 25 01 09: address 9") << query << withCrc("FA 25 01 09") << Answer << withCrc("FA 25 01 09");
     QTest::newRow("FA 25 02 00 09: two bytes for one") << query << withCrc("FA 25 02 00 09") << Mismatch
                                                        << withCrc("FA 25 02 00 09");
-    QTest::newRow("09 25 01 09: answered from its own address") << query << withCrc("09 25 01 09") << Incomplete
-                                                                << QByteArray();
+    // Six bytes, 0x25 and a good CRC: an answer whatever bytes 0 and 2 hold.
+    QTest::newRow("09 25 01 09: answered from its own address") << query << withCrc("09 25 01 09") << Answer
+                                                                << withCrc("09 25 01 09");
+    QTest::newRow("07 25 02 07: another byte 2") << query << withCrc("07 25 02 07") << Answer << withCrc("07 25 02 07");
+    QTest::newRow("13 07 25 02 07: after noise") << query << "13 " + withCrc("07 25 02 07") << Answer
+                                                 << withCrc("07 25 02 07");
+    QTest::newRow("07 25 02 07 with a bad CRC") << query << QByteArray("07 25 02 07 00 00") << Incomplete
+                                                << QByteArray();
 
     const RequestFrame change = addressChangeFrame(1, 9);
     QTest::newRow("01 06 0B 00 00 09: the echo of an address change")
         << change << withCrc("01 06 0B 00 00 09") << Answer << withCrc("01 06 0B 00 00 09");
 }
 
-void TestReplyCheck::scan()
+void TestReplyScan::scan()
 {
     QFETCH(RequestFrame, request);
     QFETCH(QByteArray, received);
@@ -92,7 +100,7 @@ void TestReplyCheck::scan()
 }
 
 // A reply that arrives a byte at a time is whole only with its last byte.
-void TestReplyCheck::everyPieceOfAReplyWaitsForTheRest()
+void TestReplyScan::everyPieceOfAReplyWaitsForTheRest()
 {
     const QByteArray reply = bytes("00 FF " + kMeasurements);
     for (qsizetype length = 0; length < reply.size(); ++length)
@@ -100,13 +108,42 @@ void TestReplyCheck::everyPieceOfAReplyWaitsForTheRest()
     QCOMPARE(scanReply(kMeasurementRead, reply).verdict, ReplyVerdict::Answer);
 }
 
-void TestReplyCheck::exceptionMeanings()
+// Where the bytes end in the first bytes of the answer, which more bytes may complete.
+void TestReplyScan::unfinishedStart_data()
 {
-    QCOMPARE(exceptionCode(bytes(withCrc("01 83 02"))), 2);
-    QCOMPARE(exceptionMeaning(2), QStringLiteral("illegal data address"));
-    QCOMPARE(exceptionMeaning(6), QStringLiteral("server device busy"));
-    QCOMPARE(exceptionMeaning(99), QStringLiteral("unknown exception"));
+    QTest::addColumn<RequestFrame>("request");
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<int>("from");  // -1: none
+
+    const RequestFrame change = addressChangeFrame(1, 9);
+    const QByteArray echo = withCrc("01 06 0B 00 00 09");
+    QTest::newRow("01 06 0B 00 00 09 + 1 of 2 CRC bytes") << change << echo.left(21) << 0;
+    QTest::newRow("01 06 0B 00 00 09: six bytes") << change << echo.left(17) << 0;
+    QTest::newRow("FF 01 06 0B: noise, then the start") << change << "FF " + echo.left(8) << 1;
+    QTest::newRow("01 06 0B 00 00 08: another value") << change << QByteArray("01 06 0B 00 00 08") << -1;
+    QTest::newRow("01 06 0B 00 00 09 + a bad CRC: whole, no answer") << change << echo.left(18) + " 00 00" << -1;
+    QTest::newRow("01 03 0C 08: a read's first bytes") << kMeasurementRead << kMeasurements.left(11) << 0;
+    QTest::newRow("01 03 02: a read's wrong byte count") << kMeasurementRead << QByteArray("01 03 02") << -1;
 }
 
-QTEST_GUILESS_MAIN(TestReplyCheck)
-#include "tst_reply_check.moc"
+void TestReplyScan::unfinishedStart()
+{
+    QFETCH(RequestFrame, request);
+    QFETCH(QByteArray, received);
+    QFETCH(int, from);
+    const ReplyScan found = scanReply(request, bytes(received));
+    QCOMPARE(found.verdict, ReplyVerdict::Incomplete);
+    QCOMPARE(found.unfinishedFrom.value_or(-1), from);
+}
+
+void TestReplyScan::exceptionReasons()
+{
+    const ReplyScan refused = scanReply(kMeasurementRead, bytes(withCrc("01 83 02")));
+    QCOMPARE(int(refused.exceptionCode), 2);
+    QCOMPARE(exceptionReason(refused.exceptionCode), ExceptionReason::IllegalDataAddress);
+    QCOMPARE(exceptionReason(6), ExceptionReason::ServerDeviceBusy);
+    QCOMPARE(exceptionReason(99), ExceptionReason::Unknown);
+}
+
+QTEST_GUILESS_MAIN(TestReplyScan)
+#include "tst_reply_scan.moc"

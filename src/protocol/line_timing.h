@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-namespace sim {
-
 // The quiet time that ends an RTU frame: 3.5 characters of 11 bits
 // (start, 8 data, parity or second stop, stop). At 9600 baud a character
 // takes 11 / 9600 s = 1.146 ms, so 3.5 characters are about 4.01 ms. Above
@@ -14,5 +12,3 @@ std::chrono::microseconds frameSilence(int baud);
 // The time one byte occupies the line with no parity: 10 bits (start, 8 data,
 // stop), 1.042 ms at 9600 baud.
 std::chrono::microseconds byteTime(int baud);
-
-}  // namespace sim
