@@ -2,10 +2,10 @@
 
 #include <QString>
 
-// Where port number n leads. On Windows "COMn" is the system's own name. On
-// Linux a link named "COMn" in the ports folder wins (the folder named by
-// TV4182E_PORT_DIR, else "ports" beside the comm.set in use); otherwise the
-// n-th built-in serial port, /dev/ttyS{n-1}.
+// Where port number n leads: a link named "COMn" in the ports folder wins
+// (the folder named by TV4182E_PORT_DIR, else "ports" beside the comm.set in
+// use); otherwise the n-th built-in serial port, /dev/ttyS{n-1}. These are
+// Linux's names; a port to another system gives its own names here.
 QString portsFolder();
 QString portDevicePath(int portNumber);
 
