@@ -50,6 +50,11 @@ std::optional<QString> PortAssignments::assign(int portNumber, const SerialDevic
     const auto failure = [&](int error) {
         return QStringLiteral("无法建立 %1：%2").arg(link, systemReason(error));
     };
+    // A folder that is a link to nowhere cannot be made ("File exists" would
+    // name the link); what is missing is the folder it names.
+    const QFileInfo folder(m_folder);
+    if (folder.isSymLink() && !folder.exists())
+        return QStringLiteral("无法建立 %1：文件夹不存在（%2 → %3）").arg(link, m_folder, folder.symLinkTarget());
     if (const int error = makeFolder(m_folder))
         return failure(error);
 
