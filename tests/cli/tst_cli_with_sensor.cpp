@@ -57,6 +57,8 @@ private slots:
     void faultsTheMasterRidesOut();
     void faultsThatFail_data();
     void faultsThatFail();
+    void errorLinesStayShortOnABabblingLine_data();
+    void errorLinesStayShortOnABabblingLine();
     void exceptionsAreReportedNotRetried_data();
     void exceptionsAreReportedNotRetried();
     void badCommandLinesSendNothing_data();
@@ -353,7 +355,7 @@ void TestCliWithSensor::faultsThatFail_data()
     QTest::newRow("silent") << QStringList{"--silent"} << asked + "no reply within 100 ms \\(3 tries\\)";
     QTest::newRow("late, past every timeout") << QStringList{"--delay", "1500"} << asked + "no reply within 100 ms \\(3 tries\\)";
     QTest::newRow("truncated") << QStringList{"--truncate", "9"}
-                               << asked + "only damaged replies \\(3 tries\\); the last: 01 03 0C( [0-9A-F]{2}){6}";
+                               << asked + "only damaged replies \\(3 tries\\); the last try received 9 bytes: 01 03 0C( [0-9A-F]{2}){6}";
 }
 
 void TestCliWithSensor::faultsThatFail()
@@ -369,6 +371,34 @@ void TestCliWithSensor::faultsThatFail()
     QCOMPARE(run.errorLines().size(), 1);
     QVERIFY2(whole(message).match(QString::fromUtf8(run.err.trimmed())).hasMatch(), run.err.constData());
     QCOMPARE(sensor.requestsSeen(), 3);
+}
+
+// 4096 random bytes and a cut reply on every try: each error line counts
+// what came and quotes a few bytes of it, never the whole.
+void TestCliWithSensor::errorLinesStayShortOnABabblingLine_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::newRow("read") << QStringList{"--retries", "2", "read"};
+    QTest::newRow("watch") << QStringList{"--retries", "0", "watch", "--period", "50", "--count", "3"};
+}
+
+void TestCliWithSensor::errorLinesStayShortOnABabblingLine()
+{
+    QFETCH(QStringList, command);
+    LoggingSensor sensor(kValues + QStringList{"--noise", "4096", "--truncate", "5"});
+    QVERIFY(sensor.started());
+
+    const CliRun run = runCli(kOnCom4 + QStringList{"--timeout", "100"} + command);
+    VERIFY_RUN(run, 1);
+    int quoting = 0;
+    for (const QByteArray& line : run.errorLines()) {
+        QVERIFY2(line.size() <= 256, qPrintable(QStringLiteral("a line of %1 bytes").arg(line.size())));
+        if (line.contains("damaged")) {
+            QVERIFY2(line.contains("; the last try received 4101 bytes: "), line.constData());
+            ++quoting;
+        }
+    }
+    QVERIFY(quoting > 0);
 }
 
 void TestCliWithSensor::exceptionsAreReportedNotRetried_data()
