@@ -59,6 +59,8 @@ private slots:
     void faultsThatFail();
     void errorLinesStayShortOnABabblingLine_data();
     void errorLinesStayShortOnABabblingLine();
+    void outputThatCannotBeWritten_data();
+    void outputThatCannotBeWritten();
     void exceptionsAreReportedNotRetried_data();
     void exceptionsAreReportedNotRetried();
     void badCommandLinesSendNothing_data();
@@ -399,6 +401,46 @@ void TestCliWithSensor::errorLinesStayShortOnABabblingLine()
         }
     }
     QVERIFY(quoting > 0);
+}
+
+// Data that cannot be written is a failure, said once; watch takes no more
+// readings after the first it could not write.
+void TestCliWithSensor::outputThatCannotBeWritten_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<bool>("closed");  // stdout closed, else /dev/full
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QString>("reason");
+
+    const QString full = QStringLiteral("No space left on device");
+    const QString closed = QStringLiteral("Bad file descriptor");
+    QTest::newRow("read > /dev/full") << QStringList{"read"} << false << 1 << full;
+    QTest::newRow("watch > /dev/full") << QStringList{"watch", "--period", "50"} << false << 1 << full;
+    QTest::newRow("csv watch > /dev/full: its header")
+        << QStringList{"--format", "csv", "watch", "--period", "50"} << false << 0 << full;
+    QTest::newRow("--help > /dev/full") << QStringList{"--help"} << false << 0 << full;
+    QTest::newRow("params >&-") << QStringList{"params"} << true << 1 << closed;
+    QTest::newRow("watch >&-") << QStringList{"watch", "--period", "50"} << true << 1 << closed;
+}
+
+void TestCliWithSensor::outputThatCannotBeWritten()
+{
+    QFETCH(QStringList, command);
+    QFETCH(bool, closed);
+    QFETCH(int, requests);
+    QFETCH(QString, reason);
+    LoggingSensor sensor(kValues);
+    QVERIFY(sensor.started());
+
+    const CliRun run = runCli(kOnCom4 + command, [closed](QProcess& process) {
+        if (closed)
+            process.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+        else
+            process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    });
+    VERIFY_RUN(run, 1);
+    QCOMPARE(run.errorLines(), QList<QByteArray>{"tv4182e-cli: cannot write to standard output: " + reason.toUtf8()});
+    QCOMPARE(sensor.requestsSeen(), requests);
 }
 
 void TestCliWithSensor::exceptionsAreReportedNotRetried_data()
