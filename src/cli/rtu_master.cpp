@@ -2,6 +2,7 @@
 
 #include "cli/reply_check.h"
 #include "link/open_failure.h"
+#include "link/port_naming.h"
 
 #include <thread>
 
@@ -34,7 +35,7 @@ RtuMaster::RtuMaster(const Settings& settings)
 
 CommControl::OpenFailure RtuMaster::open(const QString& devicePath)
 {
-    m_port.setPortName(devicePath);
+    m_port.setPortName(resolvedDevicePath(devicePath));
     m_port.setBaudRate(m_settings.baudRate);
     m_port.setDataBits(QSerialPort::Data8);
     m_port.setParity(QSerialPort::NoParity);

@@ -50,3 +50,9 @@ QString portDeviceDescription(int portNumber)
         return QStringLiteral("%1 → %2").arg(path, named);
     return QStringLiteral("%1 → %2 → %3").arg(path, named, device);
 }
+
+QString resolvedDevicePath(const QString& path)
+{
+    const QString device = QFileInfo(path).canonicalFilePath();
+    return device.isEmpty() ? path : device;
+}

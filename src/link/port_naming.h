@@ -17,3 +17,9 @@ QString devicePathForPortName(const QString& name);
 // ports folder what it names and the device that is, or that the device is
 // missing.
 QString portDeviceDescription(int portNumber);
+
+// The device a path leads to, links followed, for opening it: serial lock
+// files are named after the path opened, so COM4 and the device it names
+// must be opened by one name to be one port to every program. A path that
+// leads nowhere comes back as given, for its open to fail on it.
+QString resolvedDevicePath(const QString& path);

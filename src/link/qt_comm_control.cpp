@@ -112,7 +112,7 @@ void QtCommControl::setPortOpen(bool open)
         return;
     }
 
-    const QString path = m_locator(m_portNumber);
+    const QString path = resolvedDevicePath(m_locator(m_portNumber));
     m_port.setPortName(path);
     applyLineSettings();
     m_port.clearError();

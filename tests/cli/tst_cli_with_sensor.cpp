@@ -3,7 +3,9 @@
 // and command lines that must send nothing.
 #include "cli_with_sensor.h"
 #include "link/comm_control.h"
+#include "link/qt_comm_control.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPort>
 #include <QTest>
@@ -67,6 +69,8 @@ private slots:
     void badCommandLinesSendNothing();
     void portThatCannotBeOpened();
     void portHeldByAnotherProgram();
+    void portHeldUnderAnotherName_data();
+    void portHeldUnderAnotherName();
     void helpAndVersion();
 };
 
@@ -540,13 +544,44 @@ void TestCliWithSensor::portHeldByAnotherProgram()
 {
     LoggingSensor sensor;
     QVERIFY(sensor.started());
-    QSerialPort holder(sensor.portsFolder() + QStringLiteral("/COM4"));
+    // Another serial program locks the device itself, whatever name it was given.
+    QSerialPort holder(QFileInfo(sensor.portsFolder() + QStringLiteral("/COM4")).canonicalFilePath());
     QVERIFY(holder.open(QIODevice::ReadWrite));
 
     const CliRun run = runCli(kOnCom4 + QStringList{"read"});
     VERIFY_RUN(run, 3);
     QVERIFY2(run.err.endsWith(": " + openFailureText(CommControl::OpenFailure::Busy).toUtf8() + "\n"), run.err.constData());
     holder.close();
+    QCOMPARE(sensor.requestsSeen(), 0);
+}
+
+// The window holds the device by one name, the command line asks for it by
+// another: the sensor's link COM4, or the pty it leads to. Both key the lock
+// on the device, so for root too (who passes over exclusive use) it is busy.
+void TestCliWithSensor::portHeldUnderAnotherName_data()
+{
+    QTest::addColumn<bool>("holderTakesTheLink");
+    QTest::newRow("held by its device, asked as COM4") << false;
+    QTest::newRow("held as COM4, asked by its device") << true;
+}
+
+void TestCliWithSensor::portHeldUnderAnotherName()
+{
+    QFETCH(bool, holderTakesTheLink);
+    LoggingSensor sensor;
+    QVERIFY(sensor.started());
+    const QString link = sensor.portsFolder() + QStringLiteral("/COM4");
+    const QString device = QFileInfo(link).canonicalFilePath();
+    QVERIFY(!device.isEmpty());
+    const QString held = holderTakesTheLink ? link : device;
+    QtCommControl window([held](int) { return held; });
+    window.setPortOpen(true);
+    QVERIFY(window.PortOpen());
+
+    const CliRun run = runCli({"--port", holderTakesTheLink ? device : QStringLiteral("COM4"), "read"});
+    VERIFY_RUN(run, 3);
+    QVERIFY2(run.err.endsWith(": " + openFailureText(CommControl::OpenFailure::Busy).toUtf8() + "\n"), run.err.constData());
+    window.setPortOpen(false);
     QCOMPARE(sensor.requestsSeen(), 0);
 }
 
