@@ -5,9 +5,9 @@
 #include "cli/output_format.h"
 #include "cli/rtu_master.h"
 #include "cli/sensor_session.h"
-#include "cli/stop_signals.h"
 #include "cli/watch_cadence.h"
 #include "link/port_naming.h"
+#include "link/stop_signals.h"
 
 namespace {
 
@@ -27,7 +27,9 @@ int watch(const CliOptions& options, SensorSession& session, const OutputFormatt
           const QString& asked)
 {
     using namespace std::chrono;
+    // Without its pipe, a stop signal ends watch where it stands, as it ends other commands.
     StopSignals stop;
+    stop.install();
     const nanoseconds period = milliseconds{options.periodMs};
     const steady_clock::time_point start = steady_clock::now();
     if (!console.data(format.readingsHeader(true)))

@@ -143,6 +143,7 @@ void TestCliWithSensor::watchStopsCleanlyOnSignal_data()
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGTERM") << SIGTERM;
     QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP: the terminal gone") << SIGHUP;
 }
 
 // Lines reach a pipe as they are written; a stop signal ends watch between

@@ -1,10 +1,11 @@
 #include "serve_loop.h"
 
+#include "link/stop_signals.h"
+
 #include "drift_model.h"
 #include "hex_dump.h"
 #include "line_timing.h"
 #include "reply_plan.h"
-#include "stop_signals.h"
 #include "timestamp_log.h"
 
 #include <algorithm>
