@@ -610,7 +610,7 @@ void TestCliWithSensor::portHeldUnderAnotherName()
 
     const CliRun run = runCli({"--port", holderTakesTheLink ? device : QStringLiteral("COM4"), "read"});
     VERIFY_RUN(run, 3);
-    QVERIFY2(run.err.endsWith(": " + openFailureText(CommControl::OpenFailure::Busy).toUtf8() + "\n"), run.err.constData());
+    QVERIFY2(run.err.endsWith(": the port is in use by another program\n"), run.err.constData());
     window.setPortOpen(false);
     QCOMPARE(sensor.requestsSeen(), 0);
 }
