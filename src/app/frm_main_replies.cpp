@@ -60,7 +60,9 @@ void frmMain::MSComm1_OnComm()
     MSComm1.setInBufferCount(0);
     m_controls.txtState->setPlainText(replyHexText(reply));
 
-    paintReply(replyMeaning(reply, lastRequest()));
+    const ReplyMeaning meaning = replyMeaning(reply, lastRequest());
+    m_watch.reportReceived(reply, lastRequest(), meaning);
+    paintReply(meaning);
 
     bringToFront(m_controls.imgConnected);
 }
