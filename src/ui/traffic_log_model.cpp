@@ -152,7 +152,9 @@ QVariant TrafficLogModel::data(const QModelIndex& index, int role) const
     const TrafficEntry& e = entry(index.row());
     if (role == Qt::ForegroundRole && e.isError())
         return QColor(Qt::red);
-    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
+    // The meaning is often wider than its column: its tooltip shows it whole.
+    const bool wholeMeaning = role == Qt::ToolTipRole && index.column() == Meaning;
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && !wholeMeaning)
         return {};
     switch (index.column()) {
     case Time: return trafficTimeText(e);

@@ -1,13 +1,13 @@
 #include "ui/traffic_log_window.h"
 
 #include "ui/traffic_log_model.h"
+#include "ui/save_as.h"
 #include "ui/traffic_record.h"
 #include "ui/window_place.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -172,12 +172,8 @@ bool TrafficLogWindow::exportCsv(const QString& path)
 
 void TrafficLogWindow::askAndExportCsv()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出 CSV"), QStringLiteral("通信记录.csv"),
-                                                      QStringLiteral("CSV 文件 (*.csv)"));
-    if (path.isEmpty())
-        return;
-    m_status->setText(exportCsv(path) ? QStringLiteral("已导出到 %1").arg(path)
-                                      : QStringLiteral("无法写入 %1").arg(path));
+    saveAs(this, m_status, QStringLiteral("导出 CSV"), QStringLiteral("通信记录.csv"), QStringLiteral("CSV 文件 (*.csv)"),
+           [this](const QString& path) { return exportCsv(path); });
 }
 
 void TrafficLogWindow::showEvent(QShowEvent* event)

@@ -1,5 +1,6 @@
 #include "ui/trend_chart.h"
 
+#include "protocol/register_map.h"
 #include "ui/field_captions.h"
 #include "ui/trend_history.h"
 
@@ -30,10 +31,21 @@ QString seriesTitle(int series)
     return unit.isEmpty() ? name : QStringLiteral("%1（%2）").arg(name, unit);
 }
 
-QString scaleText(double value)
+int decimalsOf(int series)
 {
-    return QString::number(value, 'g', 6);
+    const RegisterEntry* entry = registerEntry(series);
+    switch (entry ? entry->display : DisplayRule::Integer) {
+    case DisplayRule::Hundredths: return 2;
+    case DisplayRule::Tenths: return 1;
+    case DisplayRule::TenThousandths: return 4;
+    case DisplayRule::TimesTen:
+    case DisplayRule::Integer:
+    case DisplayRule::Signed:
+    case DisplayRule::NotShown: break;
+    }
+    return 0;
 }
+
 
 // The lowest and highest value of one series over the columns, widened a
 // little so that a flat line does not lie on the strip's edge.
@@ -54,6 +66,11 @@ std::optional<std::pair<double, double>> valueRange(const std::vector<TrendColum
 }
 
 }  // namespace
+
+QString measurementValueText(int series, double value, const QLocale& locale)
+{
+    return locale.toString(value, 'f', decimalsOf(series));
+}
 
 TrendChart::TrendChart(const TrendHistory& history, QWidget* parent) : QWidget(parent), m_history(history)
 {
@@ -137,9 +154,9 @@ void TrendChart::paintEvent(QPaintEvent*)
             continue;
         }
         painter.drawText(QRect(0, strip.top() + textHeight, kLeftMargin - 6, textHeight), Qt::AlignRight,
-                         scaleText(range->second));
+                         measurementValueText(s, range->second, locale()));
         painter.drawText(QRect(0, strip.bottom() - textHeight, kLeftMargin - 6, textHeight), Qt::AlignRight,
-                         scaleText(range->first));
+                         measurementValueText(s, range->first, locale()));
         const double scale = (strip.height() - 1) / (range->second - range->first);
         const auto y = [&](float value) { return strip.bottom() - (double(value) - range->first) * scale; };
 

@@ -4,7 +4,12 @@
 
 #include <optional>
 
+class QLocale;
 class TrendHistory;
+
+// A value of measurement `series` as the window shows it: as many decimals as
+// its field has ("25.34", "359.9", "1013").
+QString measurementValueText(int series, double value, const QLocale& locale);
 
 // Six strip charts stacked over one wall-clock axis, one a measurement, each
 // scaled to its own values in view. Each pixel column draws the lowest to

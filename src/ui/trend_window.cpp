@@ -1,15 +1,14 @@
 #include "ui/trend_window.h"
 
 #include "protocol/measurement_names.h"
-#include "protocol/register_map.h"
 #include "ui/field_captions.h"
+#include "ui/save_as.h"
 #include "ui/trend_chart.h"
 #include "ui/watch_feed.h"
 #include "ui/window_place.h"
 
 #include <QComboBox>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -25,21 +24,6 @@ constexpr int kSeries = 6;
 constexpr int kFastestRepaintMs = 200;
 constexpr int kSlowestRepaintMs = 5000;
 const QString kPlaceKey = QStringLiteral("trend");
-
-int decimalsOf(int series)
-{
-    const RegisterEntry* entry = registerEntry(series);
-    switch (entry ? entry->display : DisplayRule::Integer) {
-    case DisplayRule::Hundredths: return 2;
-    case DisplayRule::Tenths: return 1;
-    case DisplayRule::TenThousandths: return 4;
-    case DisplayRule::TimesTen:
-    case DisplayRule::Integer:
-    case DisplayRule::Signed:
-    case DisplayRule::NotShown: break;
-    }
-    return 0;
-}
 
 QString timeOfDay(qint64 time)
 {
@@ -57,11 +41,6 @@ TimeRange spanRange(TrendSpan span, qint64 end, qint64 startedAt)
     case TrendSpan::Everything: break;
     }
     return {std::min(startedAt, end - 1), end};
-}
-
-QString measurementValueText(int series, float value, const QLocale& locale)
-{
-    return locale.toString(double(value), 'f', decimalsOf(series));
 }
 
 TrendWindow::TrendWindow(WatchFeed& feed, QString placesFile, QWidget* parent)
@@ -252,20 +231,12 @@ bool TrendWindow::savePng(const QString& path) const
 
 void TrendWindow::askAndExportCsv()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出 CSV"), QStringLiteral("趋势.csv"),
-                                                      QStringLiteral("CSV 文件 (*.csv)"));
-    if (path.isEmpty())
-        return;
-    m_status->setText(exportCsv(path) ? QStringLiteral("已导出到 %1").arg(path)
-                                      : QStringLiteral("无法写入 %1").arg(path));
+    saveAs(this, m_status, QStringLiteral("导出 CSV"), QStringLiteral("趋势.csv"), QStringLiteral("CSV 文件 (*.csv)"),
+           [this](const QString& path) { return exportCsv(path); });
 }
 
 void TrendWindow::askAndSavePng()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存图片"), QStringLiteral("趋势.png"),
-                                                      QStringLiteral("PNG 图片 (*.png)"));
-    if (path.isEmpty())
-        return;
-    m_status->setText(savePng(path) ? QStringLiteral("已保存到 %1").arg(path)
-                                    : QStringLiteral("无法写入 %1").arg(path));
+    saveAs(this, m_status, QStringLiteral("保存图片"), QStringLiteral("趋势.png"), QStringLiteral("PNG 图片 (*.png)"),
+           [this](const QString& path) { return savePng(path); });
 }

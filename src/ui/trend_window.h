@@ -26,10 +26,6 @@ struct TimeRange {
 // the trend started.
 TimeRange spanRange(TrendSpan span, qint64 end, qint64 startedAt);
 
-// A value of measurement `series` as the window shows it: as many decimals as
-// its field has ("25.34", "359.9", "1013").
-QString measurementValueText(int series, float value, const QLocale& locale);
-
 // "趋势图": the six measurements over time, from every measurement reply the
 // window decodes while it exists. A read of the measurements that got no
 // reply before the next one went out leaves a gap.
