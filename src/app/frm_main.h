@@ -28,7 +28,8 @@ class TrendWindow;
 // concern: the port and start-up (frm_main_port.cpp), the port list's menu
 // and its port assignment dialog (frm_main_port_list.cpp), the request buttons and
 // the polling timer (frm_main_requests.cpp), the two send sequences
-// (frm_main_send.cpp) and the port's event (frm_main_replies.cpp).
+// (frm_main_send.cpp), the port's event (frm_main_replies.cpp), and the trend
+// and traffic log beside the window (frm_main_watch.cpp).
 class frmMain : public QWidget {
     Q_OBJECT
 public:

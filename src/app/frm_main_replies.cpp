@@ -61,8 +61,8 @@ void frmMain::MSComm1_OnComm()
     m_controls.txtState->setPlainText(replyHexText(reply));
 
     const ReplyMeaning meaning = replyMeaning(reply, lastRequest());
-    m_watch.reportReceived(reply, lastRequest(), meaning);
     paintReply(meaning);
+    m_watch.reportReceived(reply, lastRequest(), meaning);
 
     bringToFront(m_controls.imgConnected);
 }
