@@ -129,7 +129,7 @@ std::map<std::string, double> parseFigures(const std::string& text)
 }
 
 OurPolling runOurPolling(const RunContext& context, const SensorSetup& sensorSetup, int periodMs, int polls,
-                         bool hidden)
+                         bool hidden, bool withTrend)
 {
     OurPolling result;
     WorkFolder folder;
@@ -147,7 +147,8 @@ OurPolling runOurPolling(const RunContext& context, const SensorSetup& sensorSet
                                              "--polls",  std::to_string(polls),
                                              "--expect", expectedReplyHex(context.values),
                                              "--times",  folder.file("window-times.log"),
-                                             "--hidden", hidden ? "1" : "0"};
+                                             "--hidden", hidden ? "1" : "0",
+                                             "--trend",  withTrend ? "1" : "0"};
     if (!window.start(context.selfPath, arguments, windowEnvironment(folder), folder.file("poll.out"),
                       result.problem))
         return result;

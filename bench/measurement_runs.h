@@ -48,9 +48,10 @@ struct IdleWindow {
     std::map<std::string, double> figures;  // as the idle mode prints them
 };
 
-// `hidden`: the window is never shown, so nothing is drawn.
+// `hidden`: the window is never shown, so nothing is drawn. `withTrend`:
+// the trend window is open beside it.
 OurPolling runOurPolling(const RunContext& context, const SensorSetup& sensor, int periodMs, int polls,
-                         bool hidden = false);
+                         bool hidden = false, bool withTrend = false);
 OtherPolling runPeerPolling(const RunContext& context, const std::string& peerPath, int periodMs, int polls);
 OtherPolling runBarePolling(const RunContext& context, int periodMs, int polls);
 // tv4182e-cli watch, its lines going to a file.

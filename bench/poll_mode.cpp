@@ -100,6 +100,7 @@ int runPollMode(int argc, char** argv)
     const int periodMs = int(arguments.number("period", kShortestOperatorPeriodMs));
     const int pollsWanted = int(arguments.number("polls", 1000));
     const bool hidden = arguments.number("hidden", 0) != 0;
+    const bool withTrend = arguments.number("trend", 0) != 0;
     const QString expectedText =
         replyHexText(QByteArray::fromHex(QByteArray::fromStdString(arguments.text("expect"))));
 
@@ -161,6 +162,10 @@ int runPollMode(int argc, char** argv)
     }
 
     const auto startPolling = [&] {
+        // Opened as the operator would, before the polling starts: its own
+        // start-up is not counted, each poll's share of its work is.
+        if (withTrend)
+            window.openTrendWindow();
         record.atFirstPoll = ownUsage();
         if (!operatorPeriod) {
             benchTimer.start(periodMs);

@@ -15,6 +15,8 @@ constexpr double kCadenceP99AboveBareMs = 0.5;
 constexpr double kLatencyP99TargetMs = 1.0;
 constexpr double kCpuShownTimesPeer = 2.5;
 constexpr double kCpuHiddenTimesPeer = 1.5;
+constexpr double kCpuTrendTimesWindowAlone = 1.5;
+constexpr double kTrendDayTargetMb = 100;
 constexpr double kMappedTimesStartupPeer = 0.5;
 constexpr double kMemoryTimesStartupPeer = 0.45;
 constexpr double kIdleCpuTargetSecondsPer10 = 0.05;  // "near zero": half a per cent of one core
@@ -121,6 +123,18 @@ void printPolling(const SuiteResults& r)
         const double hiddenCpu = perThousand(r.oursHidden.pollingCpuSeconds, r.oursHidden.polls);
         print({"  the same, window never shown (no drawing)", fixed(hiddenCpu), other(p, peerCpu),
                ratio(hiddenCpu, p, peerCpu), "", "<= 1.5 x peer", p.ran ? met(hiddenCpu <= kCpuHiddenTimesPeer * peerCpu) : ""});
+    }
+    if (r.oursTrend.ran) {
+        const double trendCpu = perThousand(r.oursTrend.pollingCpuSeconds, r.oursTrend.polls);
+        print({"  the same, trend window open", fixed(trendCpu), "", "", "", "<= 1.5 x window alone",
+               met(trendCpu <= kCpuTrendTimesWindowAlone * ourCpu)});
+        print({"  trend open / window alone", fixed(ourCpu > 0 ? trendCpu / ourCpu : 0)});
+        print({"  peak resident memory, trend window open, MB", fixed(double(r.oursTrend.peakResidentKb) / 1024, 1)});
+    }
+    if (r.stores.trendSamples > 0) {
+        print({"trend store after a day at 50 ms (" + std::to_string(r.stores.trendSamples) + " samples), MB",
+               fixed(r.stores.trendMb, 1), "", "", "", "<= 100 MB", met(r.stores.trendMb <= kTrendDayTargetMb)});
+        print({"traffic record full (100,000 entries), MB", fixed(r.stores.trafficMb, 1)});
     }
     const double ourMb = double(o.peakResidentKb) / 1024;
     print({"peak resident memory while polling, MB", fixed(ourMb, 1), other(p, double(p.peakResidentKb) / 1024, 1),

@@ -2,6 +2,7 @@
 
 #include "measurement_runs.h"
 #include "startup_runs.h"
+#include "store_memory.h"
 
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ struct SuiteResults {
     std::string loadAtEnd;
     OurPolling ours;
     OurPolling oursHidden;
+    OurPolling oursTrend;  // the trend window open beside it
+    StoreMemory stores;
     OtherPolling peer;
     OtherPolling bare;
     OtherPolling cli;  // tv4182e-cli watch, in the same run as the peer

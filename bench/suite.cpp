@@ -87,6 +87,8 @@ int runSuite(const std::string& selfPath, const std::vector<std::string>& words)
     r.cli = cli.get();
     std::cerr << "our window, never shown: " << r.polls << load;
     r.oursHidden = runOurPolling(context, SensorSetup{}, r.periodMs, r.polls, true);
+    std::cerr << "our window with the trend window open: " << r.polls << load;
+    r.oursTrend = runOurPolling(context, SensorSetup{}, r.periodMs, r.polls, false, true);
     std::cerr << "idle window: " << r.idleSeconds << " s...\n";
     r.idle = runIdleWindow(context, r.idleSeconds);
     if (r.startupLaunches > 0) {
@@ -97,10 +99,15 @@ int runSuite(const std::string& selfPath, const std::vector<std::string>& words)
         std::cerr << "shortest period at " << baud << " baud, paced: " << r.floorPolls << " polls a step...\n";
         r.floors.push_back(searchFloor(context, baud, floorPeriods, r.floorPolls));
     }
+    // Last: the heap the stores leave behind would count in the peak memory
+    // of every program started after them (a child's peak includes what it
+    // shared with this process before its exec).
+    std::cerr << "the trend's and the traffic record's stores, filled...\n";
+    r.stores = measureStoreMemory();
     r.loadAtEnd = loadAverage();
 
     printReport(r);
     // Only a measurement that could not be made fails the run; figures never do.
     const bool startupRan = r.startupLaunches == 0 || r.startup.ours.ran;
-    return r.ours.ran && r.oursHidden.ran && r.bare.ran && r.cli.ran && r.idle.ran && startupRan ? 0 : 1;
+    return r.ours.ran && r.oursHidden.ran && r.oursTrend.ran && r.bare.ran && r.cli.ran && r.idle.ran && startupRan ? 0 : 1;
 }

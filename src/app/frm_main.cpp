@@ -24,6 +24,7 @@ frmMain::frmMain(CommControl& port, MessageBoxes& messages, QString settingsFile
     // coarse timer's 5 % slack.
     Timer2.setTimerType(Qt::PreciseTimer);
     connectControls();
+    offerWatchingWindows();
     Form_Load();
 }
 

@@ -8,6 +8,7 @@
 #include "link/serial_devices.h"
 #include "protocol/request_frame.h"
 #include "ui/main_window_controls.h"
+#include "ui/watch_feed.h"
 
 #include <QString>
 #include <QTimer>
@@ -17,6 +18,8 @@
 class CommControl;
 class QComboBox;
 class QMenu;
+class TrafficLogWindow;
+class TrendWindow;
 
 // The one window. It owns the state of the link and of the last request, and
 // routes each control's event to its handler. A handler reads its controls,
@@ -25,7 +28,8 @@ class QMenu;
 // concern: the port and start-up (frm_main_port.cpp), the port list's menu
 // and its port assignment dialog (frm_main_port_list.cpp), the request buttons and
 // the polling timer (frm_main_requests.cpp), the two send sequences
-// (frm_main_send.cpp) and the port's event (frm_main_replies.cpp).
+// (frm_main_send.cpp), the port's event (frm_main_replies.cpp), and the trend
+// and traffic log beside the window (frm_main_watch.cpp).
 class frmMain : public QWidget {
     Q_OBJECT
 public:
@@ -73,6 +77,12 @@ public:
     qint32 eventCount() const { return EventCount; }
     const QTimer& timer2() const { return Timer2; }
 
+    // The trend ("趋势图…") and the traffic log ("通信记录…"), offered by the
+    // context menus of the measurement panel and of the monitor group.
+    void openTrendWindow();
+    void openTrafficLog();
+    WatchFeed& watchFeed() { return m_watch; }
+
 private:
     // Send sequence A: tests the port first; with the port closed it reports
     // and sends nothing. Returns whether the request went out.
@@ -106,6 +116,10 @@ private:
     void showPortListMenu(const QPoint& at);
     void openAssignPortDialog();
 
+    // Every frame sent and every set of bytes received is reported to m_watch.
+    void offerWatchingWindows();
+    void reportSent(const DeviceRequest& request);
+
     void showMessage(const QString& text);
     void showMessage(const QString& text, const QString& title, MessageBoxes::Icon icon);
     void connectControls();
@@ -119,6 +133,9 @@ private:
     std::unique_ptr<SerialDeviceEnumerator> m_systemDevices;  // when none is given
     const SerialDeviceEnumerator& m_devices;
     QMenu* m_portListMenu = nullptr;
+    WatchFeed m_watch;
+    TrendWindow* m_trendWindow = nullptr;     // made when first opened
+    TrafficLogWindow* m_trafficLog = nullptr;  // made when first opened
 
     qint16 CmdType = 0;
     qint16 ReplyLength = 0;

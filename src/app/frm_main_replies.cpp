@@ -65,6 +65,7 @@ void frmMain::MSComm1_OnComm()
     m_controls.txtState->setPlainText(replyHexText(reply));
 
     paintReply(meaning);
+    m_watch.reportReceived(reply, lastRequest(), meaning);
 
     bringToFront(m_controls.imgConnected);
 }

@@ -75,6 +75,7 @@ bool frmMain::sendSequenceA(const DeviceRequest& request)
     MSComm1.setRThreshold(ReplyLength);
     CmdType = kindCode(request.kind);
     writeRequest(request.frame);
+    reportSent(request);
     m_lastFrame = request.frame;
 
     showRequest(request.frame);
@@ -99,6 +100,7 @@ void frmMain::sendSequenceB(const DeviceRequest& request)
     if (MSComm1.PortOpen()) {
         bringToFront(m_controls.imgConnected);
         writeRequest(request.frame);
+        reportSent(request);
     } else {
         bringToFront(m_controls.imgNotConnected);
     }

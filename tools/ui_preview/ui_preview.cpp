@@ -1,19 +1,29 @@
 // Shows the main window as it is built, with no port and no handlers, or the
 // port-assignment dialog with two pseudo-terminals as its devices, waits for
 // its first paint and saves what it shows to the file named on the command
-// line.
+// line. With --watching it runs the real window instead, polling the port its
+// comm.set names, and saves the trend and the traffic log after a while.
 
 #include "app/app_identity.h"
+#include "app/frm_main.h"
 #include "app/program_start.h"
+#include "link/qt_comm_control.h"
 #include "support/fake_device_enumerator.h"
+#include "support/recording_message_boxes.h"
 #include "ui/assign_port_dialog.h"
 #include "first_paint_watch.h"
 #include "ui/main_window_controls.h"
+#include "ui/traffic_log_window.h"
+#include "ui/trend_chart.h"
+#include "ui/trend_window.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QTimer>
+#include <QTreeView>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -79,6 +89,41 @@ int showAssignPortDialog(const QString& output)
     return result;
 }
 
+// The window polling its saved port every `periodMs` with both watching
+// windows open; after `seconds` the trend (its cursor on a sample a tenth
+// from the end) and the traffic log are saved.
+int showWatching(int seconds, const QString& periodMs, const QString& settingsFile, const QString& trendOutput,
+                 const QString& logOutput)
+{
+    QtCommControl port;
+    RecordingMessageBoxes boxes;
+    frmMain window(port, boxes, settingsFile);
+    showCentred(window);
+    window.controls().txtTimerSet->setText(periodMs);
+    window.controls().cmdOneM->click();
+    window.openTrendWindow();
+    window.openTrafficLog();
+    auto* trend = window.findChild<TrendWindow*>();
+    auto* log = window.findChild<TrafficLogWindow*>();
+    trend->setGeometry(40, 40, 900, 680);
+    log->setGeometry(60, 80, 940, 520);
+
+    QTimer::singleShot(seconds * 1000, [&] {
+        const qint64 samples = trend->history().size();
+        if (samples > 0)
+            trend->chart()->setCursorSample(samples - 1 - samples / 10);
+        log->refresh();
+        QCoreApplication::processEvents();
+        log->view()->scrollToBottom();
+        QCoreApplication::processEvents();
+        const bool saved = trend->grab().save(trendOutput, "PNG") && log->grab().save(logOutput, "PNG");
+        QTextStream(stdout) << "samples " << samples << ", log entries " << window.watchFeed().record().size()
+                            << ", port events " << window.eventCount() << '\n';
+        QCoreApplication::exit(saved ? 0 : 1);
+    });
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -86,11 +131,15 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     const bool dialog = arguments.size() == 3 && arguments.at(1) == QLatin1String("--assign-port-dialog");
-    if (arguments.size() != 2 && !dialog) {
-        QTextStream(stderr) << "usage: ui_preview [--assign-port-dialog] OUTPUT.png\n";
+    const bool watching = arguments.size() == 7 && arguments.at(1) == QLatin1String("--watching");
+    if (arguments.size() != 2 && !dialog && !watching) {
+        QTextStream(stderr) << "usage: ui_preview [--assign-port-dialog] OUTPUT.png\n"
+                               "       ui_preview --watching SECONDS PERIOD_MS COMM_SET TREND.png LOG.png\n";
         return 2;
     }
     prepareApplication();
+    if (watching)
+        return showWatching(arguments.at(2).toInt(), arguments.at(3), arguments.at(4), arguments.at(5), arguments.at(6));
     if (dialog)
         return showAssignPortDialog(arguments.at(2));
     QWidget window;

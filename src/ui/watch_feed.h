@@ -1,0 +1,49 @@
+#pragma once
+
+#include "device/reply_meaning.h"
+#include "ui/traffic_record.h"
+
+#include <QObject>
+
+#include <array>
+#include <functional>
+
+// The six measurements of one reply, NaN where the reply carried none.
+using MeasurementValues = std::array<float, 6>;
+
+// The window reports here every frame it sends and every set of bytes it
+// takes from the port, with what they meant. The traffic record keeps them
+// from the program's start; the trend listens to the measurements. Nothing
+// here touches the port or the window's fields.
+class WatchFeed : public QObject {
+    Q_OBJECT
+public:
+    using Clock = std::function<qint64()>;  // ms since the epoch
+
+    explicit WatchFeed(Clock clock = {}, QObject* parent = nullptr);
+
+    void reportSent(const LastRequest& request);
+    void reportReceived(const QByteArray& received, const LastRequest& request, const ReplyMeaning& meaning);
+
+    qint64 now() const { return m_clock(); }
+    TrafficRecord& record() { return m_record; }
+    const TrafficRecord& record() const { return m_record; }
+
+signals:
+    // A read of one or more of the six measurements went out.
+    void measurementRequested(qint64 time);
+    // A reply filled one or more of the six measurement fields.
+    void measurementsDecoded(qint64 time, const MeasurementValues& values);
+
+private:
+    Clock m_clock;
+    TrafficRecord m_record;
+    qint64 m_lastSent = -1;
+};
+
+// The values of the measurement fields a reply fills, read back from the
+// very texts the window shows; NaN for the others.
+MeasurementValues measurementValues(const ReplyMeaning& meaning);
+
+// Whether a request reads any of the six measurement registers.
+bool readsMeasurements(const LastRequest& request);
