@@ -2,12 +2,12 @@
 
 #include "cli/cli_options.h"
 #include "cli/output_format.h"
-#include "cli/rtu_master.h"
 #include "cli/sensor_session.h"
 #include "cli/stop_signals.h"
 #include "cli/watch_cadence.h"
 #include "link/port_naming.h"
 #include "link/qt_serial_line.h"
+#include "link/rtu_master.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ int runCommand(const CliOptions& options, SensorSession& session, const Console&
     case Command::Get:
         return report(console, asked, session.readParameter(options.parameterIndex), printParameter);
     case Command::Set:
-        return report(console, asked, session.writeParameter(options.parameterIndex, options.writeFrame),
+        return report(console, asked, session.writeParameter(options.parameterIndex, options.writeValue),
                       printParameter);
     case Command::Address:
         return report(console, asked, session.queryAddress(), printAddress);

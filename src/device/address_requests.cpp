@@ -6,8 +6,6 @@ namespace {
 
 constexpr double kHighestCurrentAddress = 255;
 
-const QString kBadCurrentAddress = QStringLiteral("你输入的原设备地址格式有误!");
-
 }  // namespace
 
 DeviceRequest addressRead()
@@ -25,20 +23,19 @@ OrRefusal<DeviceRequest> addressChange(const QString& currentText, const QString
 {
     const std::optional<double> current = readNumber(currentText, locale);
     if (!current)
-        return Refusal{kBadCurrentAddress};
+        return Refusal{RefusalReason::CurrentAddressInvalid};
     const std::optional<double> target = readNumber(newText, locale);
     if (!target)
-        return Refusal{QStringLiteral("你输入的目标设备地址格式有误!")};
+        return Refusal{RefusalReason::NewAddressNotANumber};
 
     const double currentAddress = wholePart(*current);
     const double newAddress = wholePart(*target);
-    // The two range messages differ only in the closing "!"; operators know both.
     if (currentAddress < kLowestAddress || newAddress < kLowestAddress)
-        return Refusal{QStringLiteral("请指定正确的设备地址，正确值范围为1-35"), true};
+        return Refusal{RefusalReason::AddressBelowRange, true};
     if (newAddress > kHighestNewAddress)
-        return Refusal{QStringLiteral("请指定正确的设备地址，正确值范围为1-35!"), true};
+        return Refusal{RefusalReason::NewAddressAboveRange, true};
     if (currentAddress > kHighestCurrentAddress)
-        return Refusal{kBadCurrentAddress, true};
+        return Refusal{RefusalReason::CurrentAddressInvalid, true};
 
     return DeviceRequest{
         .frame = addressChangeFrame(std::uint8_t(currentAddress), std::uint8_t(newAddress)),

@@ -1,14 +1,10 @@
 #pragma once
 
 #include "device/device_request.h"
+#include "device/device_rules.h"
 
 #include <QLocale>
 #include <QString>
-
-// The device's rule for a new address: 1 to 35. The window and the
-// command-line tool both hold a change to it.
-inline constexpr int kLowestAddress = 1;
-inline constexpr int kHighestNewAddress = 35;
 
 // The sensor's own address query, sent to address 250: it needs no
 // knowledge of the device's address.

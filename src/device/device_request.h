@@ -1,9 +1,8 @@
 #pragma once
 
+#include "device/refusal_reason.h"
 #include "device/request_kind.h"
 #include "protocol/request_frame.h"
-
-#include <QString>
 
 #include <cstdint>
 #include <optional>
@@ -22,9 +21,9 @@ struct DeviceRequest {
     std::optional<std::int16_t> parameterIndex;
 };
 
-// What the operator is told instead of a request going out.
+// Why a request does not go out; the face tells the operator.
 struct Refusal {
-    QString message;
+    RefusalReason reason;
     // The address change empties the request text once both of its boxes read
     // as numbers, even when a range test then refuses the change.
     bool clearsRequestText = false;

@@ -22,13 +22,11 @@ DeviceRequest measurementQuery(const RequestFields& fields)
 
 OrRefusal<int> pollingPeriod(const QString& text, const QLocale& locale)
 {
-    // The first message names 100 as the lower bound although 50 is accepted;
-    // operators know the text, so it stays.
     const std::optional<double> period = readNumber(text, locale);
     if (!period)
-        return Refusal{QStringLiteral("你输入的定时时长格式有误，应该为数字，值范围为100-60000!")};
+        return Refusal{RefusalReason::PeriodNotANumber};
     const double whole = wholePart(*period);
     if (whole < kShortestPeriodMs || whole > kLongestPeriodMs)
-        return Refusal{QStringLiteral("你输入的定时时长格式有误，应该为数字，值范围为50-60000!")};
+        return Refusal{RefusalReason::PeriodOutOfRange};
     return int(nearestEven(*period));
 }

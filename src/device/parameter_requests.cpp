@@ -27,33 +27,20 @@ DeviceRequest parameterRead(const QString& addressText, const QString& functionT
     };
 }
 
-std::optional<std::uint16_t> parameterRegisterValue(const QString& valueText, int index, const QLocale& locale)
-{
-    const RegisterEntry* entry = parameterEntry(index);
-    if (!entry || entry->write == WriteRule::NeverWritten)
-        return std::nullopt;
-    return parameterWriteValue(valueText, index, locale);
-}
-
-DeviceRequest parameterWrite(std::uint8_t address, int index, std::uint16_t registerValue)
-{
-    return DeviceRequest{
-        .frame = parameterWriteFrame(address, index, registerValue),
-        .kind = RequestKind::ParameterWrite,
-        .replyLength = std::int16_t(kWriteReplyLength),
-        .startReadId = std::nullopt,
-        .parameterIndex = std::nullopt,
-    };
-}
-
 OrRefusal<DeviceRequest> parameterWrite(const QString& valueText, const QString& addressText, int index,
                                         const QLocale& locale)
 {
     const std::optional<std::uint16_t> value = parameterWriteValue(valueText, index, locale);
     if (!value)
-        return Refusal{QStringLiteral("你输入的值有误!")};
+        return Refusal{RefusalReason::ValueNotWritable};
     const std::optional<std::uint8_t> address = byteFromWholePart(addressText, locale);
     if (!address)
-        return Refusal{QStringLiteral("你输入的设备地址格式有误!")};
-    return parameterWrite(*address, index, *value);
+        return Refusal{RefusalReason::AddressNotANumber};
+    return DeviceRequest{
+        .frame = parameterWriteFrame(*address, index, *value),
+        .kind = RequestKind::ParameterWrite,
+        .replyLength = std::int16_t(kWriteReplyLength),
+        .startReadId = std::nullopt,
+        .parameterIndex = std::nullopt,
+    };
 }

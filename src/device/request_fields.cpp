@@ -13,11 +13,11 @@ constexpr double kMostRegisters = 7;  // the six measurements and one more
 
 OrRefusal<RequestFields> testRequestFields(const RequestFieldTexts& texts, const QLocale& locale)
 {
-    const std::array<std::pair<const QString*, QString>, 4> inOrder{{
-        {&texts.address, QStringLiteral("你输入的设备地址格式有误!")},
-        {&texts.function, QStringLiteral("你输入的功能码格式有误!")},
-        {&texts.count, QStringLiteral("你输入的数据长度格式有误!")},
-        {&texts.start, QStringLiteral("你输入的起始地址格式有误!")},
+    const std::array<std::pair<const QString*, RefusalReason>, 4> inOrder{{
+        {&texts.address, RefusalReason::AddressNotANumber},
+        {&texts.function, RefusalReason::FunctionNotANumber},
+        {&texts.count, RefusalReason::CountNotANumber},
+        {&texts.start, RefusalReason::StartNotANumber},
     }};
     std::array<double, 4> numbers{};
     for (std::size_t i = 0; i < inOrder.size(); ++i) {
@@ -28,7 +28,7 @@ OrRefusal<RequestFields> testRequestFields(const RequestFieldTexts& texts, const
     }
     const auto [address, function, count, start] = numbers;
     if (wholePart(count) < kFewestRegisters || wholePart(count) > kMostRegisters)
-        return Refusal{QStringLiteral("你输入的数据长度格式有误,正确的值应该为1-7!")};
+        return Refusal{RefusalReason::CountOutOfRange};
 
     return RequestFields{
         .address = byteValue(wholePart(address)).value_or(0),

@@ -9,6 +9,8 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(LastRequest)
+Q_DECLARE_METATYPE(RefusalReason)
+Q_DECLARE_METATYPE(std::optional<RefusalReason>)
 
 namespace {
 
@@ -39,29 +41,29 @@ private slots:
 void DeviceRequestsTest::requestFields_data()
 {
     QTest::addColumn<QStringList>("texts");  // address, function, count, start
-    QTest::addColumn<QString>("message");    // empty: accepted
+    QTest::addColumn<std::optional<RefusalReason>>("reason");  // none: accepted
     QTest::addColumn<QByteArray>("frame");
-    const QString badCount = QStringLiteral("你输入的数据长度格式有误!");
-    QTest::newRow("01 03 00 00 00 06 C5 C8") << QStringList{"1", "3", "6", "0"} << "" << hex("01 03 00 00 00 06 C5 C8");
-    QTest::newRow("function 3.5 -> 4, count 7.9 -> 7") << QStringList{"1", "3.5", "7.9", "0"} << ""
+    using enum RefusalReason;
+    const std::optional<RefusalReason> accepted;
+    QTest::newRow("01 03 00 00 00 06 C5 C8") << QStringList{"1", "3", "6", "0"} << accepted << hex("01 03 00 00 00 06 C5 C8");
+    QTest::newRow("function 3.5 -> 4, count 7.9 -> 7") << QStringList{"1", "3.5", "7.9", "0"} << accepted
                                                       << hex("01 04 00 00 00 07 B1 C8");
-    QTest::newRow("address 300 goes out as 0") << QStringList{"300", "3", "6", "0"} << "" << hex("00 03 00 00 00 06 C4 19");
+    QTest::newRow("address 300 goes out as 0") << QStringList{"300", "3", "6", "0"} << accepted << hex("00 03 00 00 00 06 C4 19");
     QTest::newRow("all bad: the address is named") << QStringList{"x", "x", "x", "x"}
-                                                    << "你输入的设备地址格式有误!" << QByteArray();
-    QTest::newRow("function") << QStringList{"1", "", "6", "0"} << "你输入的功能码格式有误!" << QByteArray();
-    QTest::newRow("count before start") << QStringList{"1", "3", "x", "x"} << badCount << QByteArray();
-    QTest::newRow("start") << QStringList{"1", "3", "6", "x"} << "你输入的起始地址格式有误!" << QByteArray();
-    QTest::newRow("count 8") << QStringList{"1", "3", "8", "0"} << "你输入的数据长度格式有误,正确的值应该为1-7!"
-                             << QByteArray();
+                                                    << std::optional(AddressNotANumber) << QByteArray();
+    QTest::newRow("function") << QStringList{"1", "", "6", "0"} << std::optional(FunctionNotANumber) << QByteArray();
+    QTest::newRow("count before start") << QStringList{"1", "3", "x", "x"} << std::optional(CountNotANumber) << QByteArray();
+    QTest::newRow("start") << QStringList{"1", "3", "6", "x"} << std::optional(StartNotANumber) << QByteArray();
+    QTest::newRow("count 8") << QStringList{"1", "3", "8", "0"} << std::optional(CountOutOfRange) << QByteArray();
 }
 
 void DeviceRequestsTest::requestFields()
 {
     QFETCH(QStringList, texts);
-    QFETCH(QString, message);
+    QFETCH(std::optional<RefusalReason>, reason);
     QFETCH(QByteArray, frame);
     const OrRefusal<RequestFields> fields = testRequestFields({texts[0], texts[1], texts[2], texts[3]}, QLocale::c());
-    if (message.isEmpty()) {
+    if (!reason) {
         QVERIFY(std::holds_alternative<RequestFields>(fields));
         const DeviceRequest request = measurementQuery(std::get<RequestFields>(fields));
         QCOMPARE(bytes(request), frame);
@@ -69,7 +71,7 @@ void DeviceRequestsTest::requestFields()
         QCOMPARE(*request.replyLength, std::int16_t(2 * frame[5] + 5));
         QCOMPARE(*request.startReadId, std::int16_t(0));
     } else {
-        QCOMPARE(std::get<Refusal>(fields).message, message);
+        QCOMPARE(std::get<Refusal>(fields).reason, *reason);
     }
 }
 
@@ -107,15 +109,18 @@ void DeviceRequestsTest::refusals_data()
     QTest::addColumn<int>("which");  // 0 write, 1 address change, 2 period
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<RefusalReason>("reason");
     QTest::addColumn<bool>("clearsRequestText");
-    QTest::newRow("write: value first") << 0 << "abc" << "abc" << "你输入的值有误!" << false;
-    QTest::newRow("write: address 256") << 0 << "5" << "256" << "你输入的设备地址格式有误!" << false;
-    QTest::newRow("change: new address 36") << 1 << "1" << "36" << "请指定正确的设备地址，正确值范围为1-35!" << true;
-    QTest::newRow("change: empty new") << 1 << "1" << "" << "你输入的目标设备地址格式有误!" << false;
-    QTest::newRow("period 49.9") << 2 << "49.9" << "" << "你输入的定时时长格式有误，应该为数字，值范围为50-60000!" << false;
-    QTest::newRow("period letters") << 2 << "x" << "" << "你输入的定时时长格式有误，应该为数字，值范围为100-60000!"
-                                    << false;
+    using enum RefusalReason;
+    QTest::newRow("write: value first") << 0 << "abc" << "abc" << ValueNotWritable << false;
+    QTest::newRow("write: address 256") << 0 << "5" << "256" << AddressNotANumber << false;
+    QTest::newRow("change: new address 36") << 1 << "1" << "36" << NewAddressAboveRange << true;
+    QTest::newRow("change: current address 0") << 1 << "0" << "36" << AddressBelowRange << true;
+    QTest::newRow("change: current address 256") << 1 << "256" << "2" << CurrentAddressInvalid << true;
+    QTest::newRow("change: empty current first") << 1 << "" << "" << CurrentAddressInvalid << false;
+    QTest::newRow("change: empty new") << 1 << "1" << "" << NewAddressNotANumber << false;
+    QTest::newRow("period 49.9") << 2 << "49.9" << "" << PeriodOutOfRange << false;
+    QTest::newRow("period letters") << 2 << "x" << "" << PeriodNotANumber << false;
 }
 
 void DeviceRequestsTest::refusals()
@@ -123,16 +128,16 @@ void DeviceRequestsTest::refusals()
     QFETCH(int, which);
     QFETCH(QString, first);
     QFETCH(QString, second);
-    QFETCH(QString, message);
+    QFETCH(RefusalReason, reason);
     QFETCH(bool, clearsRequestText);
-    Refusal refusal;
+    Refusal refusal{};
     if (which == 0)
         refusal = std::get<Refusal>(parameterWrite(first, second, 4, QLocale::c()));
     else if (which == 1)
         refusal = std::get<Refusal>(addressChange(first, second, QLocale::c()));
     else
         refusal = std::get<Refusal>(pollingPeriod(first, QLocale::c()));
-    QCOMPARE(refusal.message, message);
+    QCOMPARE(refusal.reason, reason);
     QCOMPARE(refusal.clearsRequestText, clearsRequestText);
 }
 
@@ -183,7 +188,7 @@ void DeviceRequestsTest::replyMeaningFollowsTheKind()
     const ReplyMeaning meaning = replyMeaning(received, last, QLocale::c());
     QStringList texts;
     for (const FieldText& field : meaning.fields)
-        texts << QStringLiteral("%1%2=%3").arg(field.field == FieldKind::Measurement ? "v" : "p").arg(field.index).arg(field.text);
+        texts << QStringLiteral("%1%2=%3").arg(field.field == RegisterKind::Measurement ? "v" : "p").arg(field.index).arg(field.text);
     QCOMPARE(texts, fields);
     QCOMPARE(meaning.measurementFieldsToBlacken, blackened);
     QCOMPARE(meaning.address.value_or(-1), address);
