@@ -8,6 +8,7 @@
 #include "link/serial_devices.h"
 #include "protocol/request_frame.h"
 #include "ui/main_window_controls.h"
+#include "ui/window_requests.h"
 
 #include <QString>
 #include <QTimer>

@@ -7,6 +7,7 @@
 #include "device/parameter_requests.h"
 #include "protocol/number_text.h"
 #include "ui/refusal_text.h"
+#include "ui/window_requests.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "device/refusal_reason.h"
 #include "device/request_kind.h"
 #include "protocol/request_frame.h"
 
 #include <cstdint>
 #include <optional>
-#include <variant>
 
 // A request ready to go out, with what the window keeps of it to read the
 // reply. The frame is sealed with its checksum.
@@ -21,13 +19,3 @@ struct DeviceRequest {
     std::optional<std::int16_t> parameterIndex;
 };
 
-// Why a request does not go out; the face tells the operator.
-struct Refusal {
-    RefusalReason reason;
-    // The address change empties the request text once both of its boxes read
-    // as numbers, even when a range test then refuses the change.
-    bool clearsRequestText = false;
-};
-
-template <class Result>
-using OrRefusal = std::variant<Result, Refusal>;

@@ -9,6 +9,10 @@
 // What the sensor takes, in one place. The window and the command-line tool
 // hold a request to these rules and word a breach each in its own language.
 
+// A measurement query reads 1 to 7 registers: the six measurements and one more.
+inline constexpr int kFewestRegisters = 1;
+inline constexpr int kMostRegisters = 7;
+
 // A new bus address is 1 to 35.
 inline constexpr int kLowestAddress = 1;
 inline constexpr int kHighestNewAddress = 35;

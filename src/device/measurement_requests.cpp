@@ -1,14 +1,5 @@
 #include "device/measurement_requests.h"
 
-#include "protocol/number_text.h"
-
-namespace {
-
-constexpr double kShortestPeriodMs = 50;
-constexpr double kLongestPeriodMs = 60000;
-
-}  // namespace
-
 DeviceRequest measurementQuery(const RequestFields& fields)
 {
     return DeviceRequest{
@@ -18,15 +9,4 @@ DeviceRequest measurementQuery(const RequestFields& fields)
         .startReadId = 0,
         .parameterIndex = std::nullopt,
     };
-}
-
-OrRefusal<int> pollingPeriod(const QString& text, const QLocale& locale)
-{
-    const std::optional<double> period = readNumber(text, locale);
-    if (!period)
-        return Refusal{RefusalReason::PeriodNotANumber};
-    const double whole = wholePart(*period);
-    if (whole < kShortestPeriodMs || whole > kLongestPeriodMs)
-        return Refusal{RefusalReason::PeriodOutOfRange};
-    return int(nearestEven(*period));
 }

@@ -1,8 +1,5 @@
 #include "device/parameter_requests.h"
 
-#include "protocol/number_text.h"
-#include "protocol/register_map.h"
-
 DeviceRequest parameterBlockRead(const RequestFields& fields)
 {
     return DeviceRequest{
@@ -14,12 +11,10 @@ DeviceRequest parameterBlockRead(const RequestFields& fields)
     };
 }
 
-DeviceRequest parameterRead(const QString& addressText, const QString& functionText, int index,
-                            const QLocale& locale)
+DeviceRequest parameterRead(std::uint8_t address, std::uint8_t function, int index)
 {
     return DeviceRequest{
-        .frame = parameterReadFrame(byteFromWholePart(addressText, locale).value_or(0),
-                                    byteFromNearest(functionText, locale).value_or(0), index),
+        .frame = parameterReadFrame(address, function, index),
         .kind = RequestKind::ParameterRead,
         .replyLength = std::int16_t(kSingleReadReplyLength),
         .startReadId = std::nullopt,
@@ -27,17 +22,10 @@ DeviceRequest parameterRead(const QString& addressText, const QString& functionT
     };
 }
 
-OrRefusal<DeviceRequest> parameterWrite(const QString& valueText, const QString& addressText, int index,
-                                        const QLocale& locale)
+DeviceRequest parameterWrite(std::uint8_t address, int index, std::uint16_t registerValue)
 {
-    const std::optional<std::uint16_t> value = parameterWriteValue(valueText, index, locale);
-    if (!value)
-        return Refusal{RefusalReason::ValueNotWritable};
-    const std::optional<std::uint8_t> address = byteFromWholePart(addressText, locale);
-    if (!address)
-        return Refusal{RefusalReason::AddressNotANumber};
     return DeviceRequest{
-        .frame = parameterWriteFrame(*address, index, *value),
+        .frame = parameterWriteFrame(address, index, registerValue),
         .kind = RequestKind::ParameterWrite,
         .replyLength = std::int16_t(kWriteReplyLength),
         .startReadId = std::nullopt,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/refusal_reason.h"
+#include "ui/refusal_reason.h"
 
 #include <QString>
 

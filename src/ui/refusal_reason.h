@@ -1,7 +1,7 @@
 #pragma once
 
-// Why a request does not go out, as the device layer finds it. The faces
-// word it: the window in its own Chinese messages, a tool in its language.
+// Why the window sends no request: what its checks of the operator's texts
+// found, in their order. refusalText words each as operators know it.
 enum class RefusalReason {
     AddressNotANumber,      // the device address typed is not a number, or not a byte
     FunctionNotANumber,
