@@ -4,12 +4,14 @@
 #include "app/qt_message_boxes.h"
 #include "link/qt_comm_control.h"
 #include "link/settings_location.h"
+#include "link/stop_signals.h"
 
 #include "tv4182e_version.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QSocketNotifier>
 #include <QTextStream>
 
 #include <memory>
@@ -56,6 +58,17 @@ int main(int argc, char* argv[])
     }
 
     prepareApplication();
+
+    // A logout's SIGTERM, SIGINT or SIGHUP ends the program as closing the
+    // window does: whatever loop runs (a message box's too) ends, and the
+    // port is closed, its lock file with it, as the objects below go.
+    StopSignals stop;
+    QSocketNotifier stopSignal(QSocketNotifier::Read);
+    if (stop.install()) {
+        stopSignal.setSocket(stop.fd());
+        stopSignal.setEnabled(true);
+        QObject::connect(&stopSignal, &QSocketNotifier::activated, [] { QCoreApplication::exit(EXIT_SUCCESS); });
+    }
 
     QtCommControl port;
     QtMessageBoxes messages;

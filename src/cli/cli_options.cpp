@@ -257,7 +257,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
             check.refuse(QStringLiteral("--%1 is for watch only").arg(name));
     }
     check.number(kPeriod, 50, 60000, QStringLiteral("must be 50 to 60000 ms"), [&](int v) { options.periodMs = v; });
-    check.number(kCount, 1, std::numeric_limits<int>::max(), QStringLiteral("must be 1 or more"),
+    check.number(kCount, 1, std::numeric_limits<int>::max(),
+                 QStringLiteral("must be 1 to %1").arg(std::numeric_limits<int>::max()),
                  [&](int v) { options.count = v; });
     if (options.format == OutputFormat::Influx && options.command != Command::Read && !watch)
         check.refuse(QStringLiteral("--format influx is for read and watch"));

@@ -1,42 +1,16 @@
 #include "cli/cli_run.h"
 
 #include "cli/cli_options.h"
+#include "cli/console.h"
 #include "cli/output_format.h"
 #include "cli/sensor_session.h"
-#include "cli/stop_signals.h"
 #include "cli/watch_cadence.h"
 #include "link/port_naming.h"
 #include "link/qt_serial_line.h"
 #include "link/rtu_master.h"
+#include "link/stop_signals.h"
 
 namespace {
-
-// Data to stdout, one flushed write at a time, so that a pipe sees each line
-// as it comes; errors to stderr, one line each, named after the program.
-class Console {
-public:
-    Console(std::FILE* out, std::FILE* err) : m_out(out), m_err(err) {}
-
-    void data(const QString& lines) const
-    {
-        if (lines.isEmpty())
-            return;
-        const QByteArray bytes = lines.toUtf8();
-        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), m_out);
-        std::fflush(m_out);
-    }
-
-    void error(const QString& line) const
-    {
-        const QByteArray bytes = (QStringLiteral("tv4182e-cli: ") + line + QLatin1Char('\n')).toUtf8();
-        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), m_err);
-        std::fflush(m_err);
-    }
-
-private:
-    std::FILE* m_out;
-    std::FILE* m_err;
-};
 
 // Why the port would not open, in the tool's words.
 QString openFailureReason(CommControl::OpenFailure failure)
@@ -54,7 +28,7 @@ QString openFailureReason(CommControl::OpenFailure failure)
 
 // The value or the failure of one operation, printed; the exit status it gives.
 template <typename T, typename Print>
-int report(const Console& console, const QString& asked, const Outcome<T>& outcome, Print print)
+int report(Console& console, const QString& asked, const Outcome<T>& outcome, Print print)
 {
     if (!outcome.value) {
         console.error(asked + QStringLiteral(": ") + outcome.failure);
@@ -64,14 +38,17 @@ int report(const Console& console, const QString& asked, const Outcome<T>& outco
     return kExitDone;
 }
 
-int watch(const CliOptions& options, SensorSession& session, const OutputFormatter& format, const Console& console,
+int watch(const CliOptions& options, SensorSession& session, const OutputFormatter& format, Console& console,
           const QString& asked)
 {
     using namespace std::chrono;
+    // Without its pipe, a stop signal ends watch where it stands, as it ends other commands.
     StopSignals stop;
+    stop.install();
     const nanoseconds period = milliseconds{options.periodMs};
     const steady_clock::time_point start = steady_clock::now();
-    console.data(format.readingsHeader(true));
+    if (!console.data(format.readingsHeader(true)))
+        return kExitOutputFailed;
     int status = kExitDone;
     std::int64_t slot = 0;
     while (options.count == 0 || slot < options.count) {
@@ -79,9 +56,11 @@ int watch(const CliOptions& options, SensorSession& session, const OutputFormatt
             break;
         const system_clock::time_point due = system_clock::now();
         const Outcome<Reading> reading = session.readMeasurements();
-        if (reading.value)
-            console.data(format.reading(*reading.value, true));
-        else {
+        if (reading.value) {
+            // Readings that nobody can keep are not worth taking.
+            if (!console.data(format.reading(*reading.value, true)))
+                return kExitOutputFailed;
+        } else {
             status = kExitDeviceFailed;
             if (session.portFailed()) {
                 console.error(QStringLiteral("%1, the reading of %2: %3; watch stops").arg(asked, utcTimeText(due), reading.failure));
@@ -100,7 +79,7 @@ int watch(const CliOptions& options, SensorSession& session, const OutputFormatt
     return status;
 }
 
-int runCommand(const CliOptions& options, SensorSession& session, const Console& console)
+int runCommand(const CliOptions& options, SensorSession& session, Console& console)
 {
     const OutputFormatter format(options.format, options.address);
     const QString asked = QStringLiteral("%1 at address %2 on %3")
@@ -140,11 +119,8 @@ int runCommand(const CliOptions& options, SensorSession& session, const Console&
     return kExitBadUsage;
 }
 
-}  // namespace
-
-int runCli(const QStringList& arguments, std::FILE* out, std::FILE* err)
+int runCommandLine(const QStringList& arguments, Console& console)
 {
-    const Console console(out, err);
     const ParsedCommandLine parsed = parseCommandLine(arguments);
     switch (parsed.action) {
     case ParsedCommandLine::Action::ShowHelp:
@@ -173,4 +149,14 @@ int runCli(const QStringList& arguments, std::FILE* out, std::FILE* err)
     }
     SensorSession session(master, options.address);
     return runCommand(options, session, console);
+}
+
+}  // namespace
+
+int runCli(const QStringList& arguments, std::FILE* out, std::FILE* err)
+{
+    Console console(out, err);
+    const int status = runCommandLine(arguments, console);
+    // Whatever the command did, output that did not get out is a failure.
+    return console.finish() ? status : kExitOutputFailed;
 }

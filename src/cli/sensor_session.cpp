@@ -38,8 +38,8 @@ QString whatHappened(const Transaction& transaction, int timeoutMs)
     case Transaction::Result::Damaged:
         if (transaction.reply.isEmpty())
             return QStringLiteral("only damaged replies (%1)").arg(tries);
-        return QStringLiteral("only damaged replies (%1); the last: %2")
-            .arg(tries, replyHexText(transaction.reply).trimmed());
+        return QStringLiteral("only damaged replies (%1); the last try received %2")
+            .arg(tries, cappedHexText(transaction.reply));
     case Transaction::Result::PortFailed:
         return QStringLiteral("the port failed: %1").arg(transaction.portError);
     }

@@ -2,9 +2,7 @@
 
 #include <QFile>
 
-#ifndef Q_OS_WIN
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -14,16 +12,10 @@ namespace {
 CommControl::OpenFailure permissionFailure(const QString& path)
 {
     using Failure = CommControl::OpenFailure;
-#ifdef Q_OS_WIN
-    // Windows answers "access denied" for a port another program holds.
-    Q_UNUSED(path);
-    return Failure::Busy;
-#else
     const QByteArray device = QFile::encodeName(path);
     if (::access(device.constData(), F_OK) != 0)
         return Failure::NoSuchDevice;
     return ::access(device.constData(), R_OK | W_OK) == 0 ? Failure::Busy : Failure::AccessDenied;
-#endif
 }
 
 }  // namespace

@@ -8,14 +8,11 @@
 #include <cerrno>
 #include <cstring>
 
-#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
-#ifndef Q_OS_WIN
 QString systemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -34,7 +31,6 @@ int makeFolder(const QString& folder)
     // mkpath keeps the reason to itself; the last step again tells it.
     return ::mkdir(QFile::encodeName(folder).constData(), 0777) == 0 ? 0 : errno;
 }
-#endif
 
 }  // namespace
 
@@ -48,40 +44,17 @@ QString PortAssignments::linkPath(int portNumber) const
     return m_folder + QStringLiteral("/COM%1").arg(portNumber);
 }
 
-#ifdef Q_OS_WIN
-
-// COMn is the system's own name there: nothing to assign.
-std::optional<QString> PortAssignments::assign(int, const SerialDevice&) const
-{
-    return QStringLiteral("Windows 下 COM 号由系统分配");
-}
-
-std::optional<QString> PortAssignments::remove(int) const
-{
-    return QStringLiteral("Windows 下 COM 号由系统分配");
-}
-
-QString PortAssignments::target(int) const
-{
-    return {};
-}
-
-QList<int> PortAssignments::numbersOf(const SerialDevice& device) const
-{
-    const QString name = device.path.toUpper();
-    if (name.startsWith(QLatin1String("COM")))
-        return {name.mid(3).toInt()};
-    return {};
-}
-
-#else
-
 std::optional<QString> PortAssignments::assign(int portNumber, const SerialDevice& device) const
 {
     const QString link = linkPath(portNumber);
     const auto failure = [&](int error) {
         return QStringLiteral("无法建立 %1：%2").arg(link, systemReason(error));
     };
+    // A folder that is a link to nowhere cannot be made ("File exists" would
+    // name the link); what is missing is the folder it names.
+    const QFileInfo folder(m_folder);
+    if (folder.isSymLink() && !folder.exists())
+        return QStringLiteral("无法建立 %1：文件夹不存在（%2 → %3）").arg(link, m_folder, folder.symLinkTarget());
     if (const int error = makeFolder(m_folder))
         return failure(error);
 
@@ -142,5 +115,3 @@ QList<int> PortAssignments::numbersOf(const SerialDevice& device) const
     }
     return numbers;
 }
-
-#endif

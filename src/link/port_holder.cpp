@@ -4,10 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#ifndef Q_OS_WIN
 #include <dirent.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -26,7 +24,6 @@ QString lockFileName(const QString& devicePath)
     return QStringLiteral("LCK..") + name;
 }
 
-#ifndef Q_OS_WIN
 // Another live process. This program's own holds (a second port object on
 // the same device) are not another program's.
 std::optional<PortHolder> otherLiveProcess(qint64 pid)
@@ -98,7 +95,6 @@ std::optional<PortHolder> processWithDeviceOpen(const QByteArray& device)
     ::closedir(processes);
     return holder;
 }
-#endif
 
 }  // namespace
 
@@ -119,10 +115,6 @@ QStringList serialLockFiles(const QString& devicePath)
 
 std::optional<PortHolder> findPortHolder(const QString& devicePath)
 {
-#ifdef Q_OS_WIN
-    Q_UNUSED(devicePath);
-    return std::nullopt;
-#else
     for (const QString& lockFile : serialLockFiles(devicePath)) {
         if (std::optional<PortHolder> holder = holderInLockFile(lockFile))
             return holder;
@@ -131,5 +123,4 @@ std::optional<PortHolder> findPortHolder(const QString& devicePath)
     if (device.isEmpty())
         return std::nullopt;
     return processWithDeviceOpen(QFile::encodeName(device));
-#endif
 }

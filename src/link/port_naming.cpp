@@ -13,9 +13,6 @@ QString portsFolder()
 
 QString portDevicePath(int portNumber)
 {
-#ifdef Q_OS_WIN
-    return QStringLiteral("COM%1").arg(portNumber);
-#else
     // A dangling link still wins: the operator named this port, and opening it
     // then reports a missing device instead of quietly using another port.
     const QString link = portsFolder() + QStringLiteral("/COM%1").arg(portNumber);
@@ -23,7 +20,6 @@ QString portDevicePath(int portNumber)
     if (entry.isSymLink() || entry.exists())
         return link;
     return QStringLiteral("/dev/ttyS%1").arg(portNumber - 1);
-#endif
 }
 
 QString devicePathForPortName(const QString& name)
@@ -53,4 +49,10 @@ QString portDeviceDescription(int portNumber)
     if (device == named)
         return QStringLiteral("%1 → %2").arg(path, named);
     return QStringLiteral("%1 → %2 → %3").arg(path, named, device);
+}
+
+QString resolvedDevicePath(const QString& path)
+{
+    const QString device = QFileInfo(path).canonicalFilePath();
+    return device.isEmpty() ? path : device;
 }

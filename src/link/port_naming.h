@@ -2,10 +2,10 @@
 
 #include <QString>
 
-// Where port number n leads. On Windows "COMn" is the system's own name. On
-// Linux a link named "COMn" in the ports folder wins (the folder named by
-// TV4182E_PORT_DIR, else "ports" beside the comm.set in use); otherwise the
-// n-th built-in serial port, /dev/ttyS{n-1}.
+// Where port number n leads: a link named "COMn" in the ports folder wins
+// (the folder named by TV4182E_PORT_DIR, else "ports" beside the comm.set in
+// use); otherwise the n-th built-in serial port, /dev/ttyS{n-1}. These are
+// Linux's names; a port to another system gives its own names here.
 QString portsFolder();
 QString portDevicePath(int portNumber);
 
@@ -17,3 +17,9 @@ QString devicePathForPortName(const QString& name);
 // ports folder what it names and the device that is, or that the device is
 // missing.
 QString portDeviceDescription(int portNumber);
+
+// The device a path leads to, links followed, for opening it: serial lock
+// files are named after the path opened, so COM4 and the device it names
+// must be opened by one name to be one port to every program. A path that
+// leads nowhere comes back as given, for its open to fail on it.
+QString resolvedDevicePath(const QString& path);

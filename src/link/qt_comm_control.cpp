@@ -112,7 +112,7 @@ void QtCommControl::setPortOpen(bool open)
         return;
     }
 
-    const QString path = m_locator(m_portNumber);
+    const QString path = resolvedDevicePath(m_locator(m_portNumber));
     m_port.setPortName(path);
     applyLineSettings();
     m_port.clearError();
@@ -146,10 +146,9 @@ std::optional<PortHolder> QtCommControl::lastOpenHolder() const
     return m_openHolder;
 }
 
-void QtCommControl::setInputMode(int mode)
+void QtCommControl::setInputMode(int)
 {
     // Text and byte mode return the same bytes here; only byte mode is used.
-    m_inputMode = mode;
 }
 
 void QtCommControl::setInputLen(int length)
@@ -180,10 +179,9 @@ void QtCommControl::setOutBufferCount(int count)
     m_port.clear(QSerialPort::Output);
 }
 
-void QtCommControl::setSThreshold(int threshold)
+void QtCommControl::setSThreshold(int)
 {
-    // Transmit events are never raised; the value is only kept.
-    m_sThreshold = threshold;
+    // Transmit events are never raised.
 }
 
 void QtCommControl::setRThreshold(int threshold)

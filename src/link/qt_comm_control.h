@@ -53,9 +53,7 @@ private:
     QSerialPort::StopBits m_stopBits = QSerialPort::OneStop;
     OpenFailure m_openFailure = OpenFailure::None;
     std::optional<PortHolder> m_openHolder;
-    int m_inputMode = 0;
     int m_inputLen = 0;
-    int m_sThreshold = 0;
     int m_rThreshold = 0;
     int m_commEvent = 0;
     bool m_opening = false;

@@ -1,6 +1,7 @@
 #include "link/qt_serial_line.h"
 
 #include "link/open_failure.h"
+#include "link/port_naming.h"
 
 #include <poll.h>
 
@@ -24,7 +25,9 @@ QtSerialLine::QtSerialLine(int wakeDescriptor)
 
 CommControl::OpenFailure QtSerialLine::open(const QString& devicePath, int baudRate)
 {
-    m_port.setPortName(devicePath);
+    // The lock file is named after the device itself, so that two names of
+    // one device (a COMn link and its target) cannot both hold it.
+    m_port.setPortName(resolvedDevicePath(devicePath));
     m_port.setBaudRate(baudRate);
     m_port.setDataBits(QSerialPort::Data8);
     m_port.setParity(QSerialPort::NoParity);

@@ -6,7 +6,7 @@
 
 // One serial device as the system reports it.
 struct SerialDevice {
-    QString path;          // /dev/ttyUSB0, or COM3 on Windows
+    QString path;          // /dev/ttyUSB0
     QString description;
     QString manufacturer;
     QString serialNumber;

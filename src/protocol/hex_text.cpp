@@ -39,3 +39,17 @@ QString replyHexText(const QByteArray& bytes)
     }
     return text;
 }
+
+QString cappedHexText(const QByteArray& bytes, int edgeBytes)
+{
+    const qsizetype count = bytes.size();
+    const QString counted = count == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(count);
+    if (count == 0)
+        return counted;
+    // The reply text without its leading blank.
+    const auto hex = [](QByteArrayView part) { return replyHexText(part.toByteArray()).mid(1); };
+    if (count <= 2 * qsizetype(edgeBytes))
+        return counted + QStringLiteral(": ") + hex(bytes);
+    return counted + QStringLiteral(": ") + hex(QByteArrayView(bytes).first(edgeBytes)) + QStringLiteral(" … ")
+           + hex(QByteArrayView(bytes).last(edgeBytes));
+}

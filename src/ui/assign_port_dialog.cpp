@@ -31,12 +31,8 @@ AssignPortDialog::AssignPortDialog(const SerialDeviceEnumerator& enumerator, Por
     setWindowTitle(QStringLiteral("分配串口设备"));
 
     auto* intro = new QLabel(this);
-#ifdef Q_OS_WIN
-    intro->setText(QStringLiteral("系统中的串口设备。Windows 下 COM 号由系统分配。"));
-#else
     intro->setText(QStringLiteral("选择设备和串口号，点“分配”后，串口号列表中的该项即打开此设备（链接放在 %1）。")
                        .arg(QDir::toNativeSeparators(m_assignments.folder())));
-#endif
     intro->setWordWrap(true);
 
     m_list = new QTreeWidget(this);
@@ -92,12 +88,6 @@ AssignPortDialog::AssignPortDialog(const SerialDeviceEnumerator& enumerator, Por
     layout->addLayout(numberRow);
     layout->addWidget(m_status);
     layout->addLayout(buttonRow);
-#ifdef Q_OS_WIN
-    for (QWidget* control : {static_cast<QWidget*>(numberLabel), static_cast<QWidget*>(m_number),
-                             static_cast<QWidget*>(m_numberTarget), static_cast<QWidget*>(m_assign),
-                             static_cast<QWidget*>(m_remove)})
-        control->hide();
-#endif
 
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, &AssignPortDialog::deviceChosen);
     connect(m_number, &QComboBox::currentIndexChanged, this, &AssignPortDialog::numberChosen);

@@ -58,6 +58,8 @@ void StartupAndSettingsTest::startsFromSavedSettings_data()
     QTest::newRow("speed beyond 16 bits") << QByteArray("4,115200\r\n") << 3 << 1 << 4 << 9600 << QStringList{"COM4:9600,N,8,1"};
     QTest::newRow("port 0") << QByteArray("0,9600\r\n") << -1 << 1 << 0 << 9600 << QStringList{};
     QTest::newRow("negative port") << QByteArray("-3,9600\r\n") << -1 << 1 << -3 << 9600 << QStringList{};
+    QTest::newRow("speed not a number") << QByteArray("4,abc\r\n") << 3 << 1 << 4 << 9600 << QStringList{"COM4:9600,N,8,1"};
+    QTest::newRow("no speed") << QByteArray("4") << 3 << 1 << 4 << 9600 << QStringList{"COM4:9600,N,8,1"};
     QTest::newRow("negative speed") << QByteArray("4,-5\r\n") << 3 << 1 << 4 << 9600 << QStringList{"COM4:9600,N,8,1"};
 }
 

@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <functional>
+
 // One run of tv4182e-cli: its exit, and what it wrote where.
 struct CliRun {
     bool finished = false;
@@ -31,9 +33,12 @@ inline void startCli(QProcess& process, const QStringList& arguments)
     process.start();
 }
 
-inline CliRun runCli(const QStringList& arguments)
+// `prepare` may redirect or close the program's standard streams first.
+inline CliRun runCli(const QStringList& arguments, const std::function<void(QProcess&)>& prepare = {})
 {
     QProcess process;
+    if (prepare)
+        prepare(process);
     startCli(process, arguments);
     CliRun run;
     run.finished = process.waitForFinished(60000);

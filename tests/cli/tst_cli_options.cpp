@@ -137,7 +137,11 @@ void TestCliOptions::refused_data()
                                        << "influx is for read and watch";
     QTest::newRow("period 49") << QStringList{"--port", "COM4", "watch", "--period", "49"} << "--period 49";
     QTest::newRow("period 60001") << QStringList{"--port", "COM4", "watch", "--period", "60001"} << "--period 60001";
-    QTest::newRow("count 0") << QStringList{"--port", "COM4", "watch", "--count", "0"} << "--count 0";
+    QTest::newRow("count 0") << QStringList{"--port", "COM4", "watch", "--count", "0"}
+                             << "--count 0: must be 1 to 2147483647";
+    QTest::newRow("count 2147483648: too large, not too small")
+        << QStringList{"--port", "COM4", "watch", "--count", "2147483648"}
+        << "--count 2147483648: must be 1 to 2147483647";
     QTest::newRow("period for read") << QStringList{"--port", "COM4", "read", "--period", "100"}
                                      << "--period is for watch only";
     QTest::newRow("read with an argument") << QStringList{"--port", "COM4", "read", "7"} << "read 7: takes no arguments";

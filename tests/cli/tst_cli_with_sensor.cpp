@@ -3,7 +3,9 @@
 // and command lines that must send nothing.
 #include "cli_with_sensor.h"
 #include "link/comm_control.h"
+#include "link/qt_comm_control.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPort>
 #include <QTest>
@@ -59,12 +61,18 @@ private slots:
     void faultsTheMasterRidesOut();
     void faultsThatFail_data();
     void faultsThatFail();
+    void errorLinesStayShortOnABabblingLine_data();
+    void errorLinesStayShortOnABabblingLine();
+    void outputThatCannotBeWritten_data();
+    void outputThatCannotBeWritten();
     void exceptionsAreReportedNotRetried_data();
     void exceptionsAreReportedNotRetried();
     void badCommandLinesSendNothing_data();
     void badCommandLinesSendNothing();
     void portThatCannotBeOpened();
     void portHeldByAnotherProgram();
+    void portHeldUnderAnotherName_data();
+    void portHeldUnderAnotherName();
     void helpAndVersion();
 };
 
@@ -137,6 +145,7 @@ void TestCliWithSensor::watchStopsCleanlyOnSignal_data()
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGTERM") << SIGTERM;
     QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP: the terminal gone") << SIGHUP;
 }
 
 // Lines reach a pipe as they are written; a stop signal ends watch between
@@ -382,7 +391,7 @@ void TestCliWithSensor::faultsThatFail_data()
     QTest::newRow("silent") << QStringList{"--silent"} << asked + "no reply within 100 ms \\(3 tries\\)";
     QTest::newRow("late, past every timeout") << QStringList{"--delay", "1500"} << asked + "no reply within 100 ms \\(3 tries\\)";
     QTest::newRow("truncated") << QStringList{"--truncate", "9"}
-                               << asked + "only damaged replies \\(3 tries\\); the last: 01 03 0C( [0-9A-F]{2}){6}";
+                               << asked + "only damaged replies \\(3 tries\\); the last try received 9 bytes: 01 03 0C( [0-9A-F]{2}){6}";
 }
 
 void TestCliWithSensor::faultsThatFail()
@@ -398,6 +407,74 @@ void TestCliWithSensor::faultsThatFail()
     QCOMPARE(run.errorLines().size(), 1);
     QVERIFY2(whole(message).match(QString::fromUtf8(run.err.trimmed())).hasMatch(), run.err.constData());
     QCOMPARE(sensor.requestsSeen(), 3);
+}
+
+// 4096 random bytes and a cut reply on every try: each error line counts
+// what came and quotes a few bytes of it, never the whole.
+void TestCliWithSensor::errorLinesStayShortOnABabblingLine_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::newRow("read") << QStringList{"--retries", "2", "read"};
+    QTest::newRow("watch") << QStringList{"--retries", "0", "watch", "--period", "50", "--count", "3"};
+}
+
+void TestCliWithSensor::errorLinesStayShortOnABabblingLine()
+{
+    QFETCH(QStringList, command);
+    LoggingSensor sensor(kValues + QStringList{"--noise", "4096", "--truncate", "5"});
+    QVERIFY(sensor.started());
+
+    const CliRun run = runCli(kOnCom4 + QStringList{"--timeout", "100"} + command);
+    VERIFY_RUN(run, 1);
+    int quoting = 0;
+    for (const QByteArray& line : run.errorLines()) {
+        QVERIFY2(line.size() <= 256, qPrintable(QStringLiteral("a line of %1 bytes").arg(line.size())));
+        if (line.contains("damaged")) {
+            QVERIFY2(line.contains("; the last try received 4101 bytes: "), line.constData());
+            ++quoting;
+        }
+    }
+    QVERIFY(quoting > 0);
+}
+
+// Data that cannot be written is a failure, said once; watch takes no more
+// readings after the first it could not write.
+void TestCliWithSensor::outputThatCannotBeWritten_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<bool>("closed");  // stdout closed, else /dev/full
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QString>("reason");
+
+    const QString full = QStringLiteral("No space left on device");
+    const QString closed = QStringLiteral("Bad file descriptor");
+    QTest::newRow("read > /dev/full") << QStringList{"read"} << false << 1 << full;
+    QTest::newRow("watch > /dev/full") << QStringList{"watch", "--period", "50"} << false << 1 << full;
+    QTest::newRow("csv watch > /dev/full: its header")
+        << QStringList{"--format", "csv", "watch", "--period", "50"} << false << 0 << full;
+    QTest::newRow("--help > /dev/full") << QStringList{"--help"} << false << 0 << full;
+    QTest::newRow("params >&-") << QStringList{"params"} << true << 1 << closed;
+    QTest::newRow("watch >&-") << QStringList{"watch", "--period", "50"} << true << 1 << closed;
+}
+
+void TestCliWithSensor::outputThatCannotBeWritten()
+{
+    QFETCH(QStringList, command);
+    QFETCH(bool, closed);
+    QFETCH(int, requests);
+    QFETCH(QString, reason);
+    LoggingSensor sensor(kValues);
+    QVERIFY(sensor.started());
+
+    const CliRun run = runCli(kOnCom4 + command, [closed](QProcess& process) {
+        if (closed)
+            process.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+        else
+            process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    });
+    VERIFY_RUN(run, 1);
+    QCOMPARE(run.errorLines(), QList<QByteArray>{"tv4182e-cli: cannot write to standard output: " + reason.toUtf8()});
+    QCOMPARE(sensor.requestsSeen(), requests);
 }
 
 void TestCliWithSensor::exceptionsAreReportedNotRetried_data()
@@ -497,13 +574,44 @@ void TestCliWithSensor::portHeldByAnotherProgram()
 {
     LoggingSensor sensor;
     QVERIFY(sensor.started());
-    QSerialPort holder(sensor.portsFolder() + QStringLiteral("/COM4"));
+    // Another serial program locks the device itself, whatever name it was given.
+    QSerialPort holder(QFileInfo(sensor.portsFolder() + QStringLiteral("/COM4")).canonicalFilePath());
     QVERIFY(holder.open(QIODevice::ReadWrite));
 
     const CliRun run = runCli(kOnCom4 + QStringList{"read"});
     VERIFY_RUN(run, 3);
     QVERIFY2(run.err.endsWith(": the port is in use by another program\n"), run.err.constData());
     holder.close();
+    QCOMPARE(sensor.requestsSeen(), 0);
+}
+
+// The window holds the device by one name, the command line asks for it by
+// another: the sensor's link COM4, or the pty it leads to. Both key the lock
+// on the device, so for root too (who passes over exclusive use) it is busy.
+void TestCliWithSensor::portHeldUnderAnotherName_data()
+{
+    QTest::addColumn<bool>("holderTakesTheLink");
+    QTest::newRow("held by its device, asked as COM4") << false;
+    QTest::newRow("held as COM4, asked by its device") << true;
+}
+
+void TestCliWithSensor::portHeldUnderAnotherName()
+{
+    QFETCH(bool, holderTakesTheLink);
+    LoggingSensor sensor;
+    QVERIFY(sensor.started());
+    const QString link = sensor.portsFolder() + QStringLiteral("/COM4");
+    const QString device = QFileInfo(link).canonicalFilePath();
+    QVERIFY(!device.isEmpty());
+    const QString held = holderTakesTheLink ? link : device;
+    QtCommControl window([held](int) { return held; });
+    window.setPortOpen(true);
+    QVERIFY(window.PortOpen());
+
+    const CliRun run = runCli({"--port", holderTakesTheLink ? device : QStringLiteral("COM4"), "read"});
+    VERIFY_RUN(run, 3);
+    QVERIFY2(run.err.endsWith(": the port is in use by another program\n"), run.err.constData());
+    window.setPortOpen(false);
     QCOMPARE(sensor.requestsSeen(), 0);
 }
 

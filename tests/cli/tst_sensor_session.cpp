@@ -76,7 +76,7 @@ void TestSensorSession::addressAnswers()
     const Outcome<int> asked = session.queryAddress();
     QCOMPARE(asked.value.value_or(-1), address);
     if (address < 0)
-        QCOMPARE(asked.failure, QStringLiteral("only damaged replies (3 tries); the last: 07 25 02 07 00 00"));
+        QCOMPARE(asked.failure, QStringLiteral("only damaged replies (3 tries); the last try received 6 bytes: 07 25 02 07 00 00"));
 }
 
 QTEST_GUILESS_MAIN(TestSensorSession)

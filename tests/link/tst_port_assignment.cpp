@@ -170,6 +170,9 @@ void TestPortAssignment::unwritableFolder_data()
     QTest::newRow("read-only folder") << "read-only" << "Permission denied";
     QTest::newRow("folder under a plain file") << "under a file" << "Not a directory";
     QTest::newRow("folder is a plain file") << "a file" << "Not a directory";
+    // Making the folder would fail with "File exists", which names the link,
+    // not the folder missing behind it.
+    QTest::newRow("folder is a link to nowhere") << "dangling" << "文件夹不存在";
 }
 
 void TestPortAssignment::unwritableFolder()
@@ -184,6 +187,8 @@ void TestPortAssignment::unwritableFolder()
         const PortAssignments before(folder);
         QCOMPARE(before.assign(4, adapters.first), std::nullopt);
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(adapters.path(QStringLiteral("gone")), folder));
     } else {
         QFile plain(adapters.path(QStringLiteral("plain")));
         QVERIFY(plain.open(QIODevice::WriteOnly));
@@ -206,6 +211,9 @@ void TestPortAssignment::unwritableFolder()
     if (kind == QLatin1String("read-only")) {
         QCOMPARE(folderEntries(folder), QStringList{"COM4"});
         QCOMPARE(assignments.target(4), adapters.first.stableName);
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY2(failure->contains(adapters.path(QStringLiteral("gone"))), qPrintable(*failure));
+        QCOMPARE(folderEntries(adapters.path(QString())), (QStringList{"by-id", "ports"}));
     } else {
         QCOMPARE(folderEntries(adapters.path(QString())), (QStringList{"by-id", "plain"}));
     }

@@ -1,6 +1,7 @@
 #include "link/qt_comm_control.h"
 #include "support/pty_pair.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -33,6 +34,8 @@ private slots:
     void output();
     void openFailure_data();
     void openFailure();
+    void oneDeviceUnderTwoNames_data();
+    void oneDeviceUnderTwoNames();
     void lineSettings_data();
     void lineSettings();
     void refusedSettings_data();
@@ -164,6 +167,49 @@ void TestQtCommControl::openFailure()
         QVERIFY(port.PortOpen());
         QCOMPARE(port.lastOpenFailure(), CommControl::OpenFailure::None);
     }
+}
+
+// A device opened under one name is busy under every other: its link in the
+// ports folder, or the device a link names. Root passes over the exclusive
+// use the first open claims, so for root only the lock file keeps the second
+// out, and it must be the same file whatever the name.
+void TestQtCommControl::oneDeviceUnderTwoNames_data()
+{
+    QTest::addColumn<QString>("first");  // "device", or a link's name
+    QTest::addColumn<QString>("second");
+
+    QTest::newRow("the device, then COM4 linked to it") << "device" << "COM4";
+    QTest::newRow("COM4, then the device") << "COM4" << "device";
+    QTest::newRow("COM4, then COM5, both linked to it") << "COM4" << "COM5";
+}
+
+void TestQtCommControl::oneDeviceUnderTwoNames()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QTemporaryDir ports;
+    QVERIFY(ports.isValid());
+    QVERIFY(QFile::link(pty.slavePath(), ports.filePath(QStringLiteral("COM4"))));
+    QVERIFY(QFile::link(pty.slavePath(), ports.filePath(QStringLiteral("COM5"))));
+    const auto locator = [&](const QString& name) -> QtCommControl::PortLocator {
+        const QString path = name == QLatin1String("device") ? pty.slavePath() : ports.filePath(name);
+        return [path](int) { return path; };
+    };
+
+    QtCommControl holder(locator(first));
+    holder.setPortOpen(true);
+    QVERIFY(holder.PortOpen());
+    QtCommControl port(locator(second));
+    port.setPortOpen(true);
+    QVERIFY(!port.PortOpen());
+    QCOMPARE(port.lastOpenFailure(), CommControl::OpenFailure::Busy);
+
+    holder.setPortOpen(false);
+    port.setPortOpen(true);
+    QVERIFY(port.PortOpen());
 }
 
 void TestQtCommControl::lineSettings_data()

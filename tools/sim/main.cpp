@@ -5,9 +5,9 @@
 #include "pseudo_terminal.h"
 #include "serve_loop.h"
 #include "sim_options.h"
-#include "stop_signals.h"
 #include "timestamp_log.h"
 
+#include "link/stop_signals.h"
 #include "tv4182e_version.h"
 
 #include <cstdlib>
@@ -32,7 +32,7 @@ int main(int argc, char** argv)
     const sim::SimOptions& options = *parsed.options;
 
     // Before the link exists, so that a stop signal always removes it.
-    sim::StopSignals stop;
+    StopSignals stop;
     if (!stop.install()) {
         std::cerr << "tv4182e-sim: cannot install the signal handlers\n";
         return EXIT_FAILURE;

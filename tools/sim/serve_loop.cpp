@@ -1,9 +1,10 @@
 #include "serve_loop.h"
 
+#include "link/stop_signals.h"
+
 #include "drift_model.h"
 #include "hex_dump.h"
 #include "reply_plan.h"
-#include "stop_signals.h"
 #include "timestamp_log.h"
 
 #include "protocol/line_timing.h"

@@ -8,9 +8,10 @@
 #include <random>
 #include <span>
 
+class StopSignals;
+
 namespace sim {
 
-class StopSignals;
 class TimestampLog;
 
 // Serves requests on the master side of the line until a stop signal, or
