@@ -60,12 +60,12 @@ void checkDecoders(const std::uint8_t* header, const QByteArray& reply)
         FUZZ_CHECK(int(block.texts.size()) <= registers);
         FUZZ_CHECK(block.valueFieldsToBlacken == std::min(registers, kMeasurementFields));
         for (const FieldText& field : block.texts)
-            FUZZ_CHECK(field.field != FieldKind::None && field.index >= 0 && !field.text.isEmpty());
+            FUZZ_CHECK(field.field != RegisterKind::Spare && field.index >= 0 && !field.text.isEmpty());
 
         const std::optional<FieldText> single = decodeSingleParameterReply(reply, paramIndex, locale);
         FUZZ_CHECK(single.has_value() == (paramIndex >= 0 && paramIndex < kParameterCount));
         if (single)
-            FUZZ_CHECK(single->field == FieldKind::Parameter && single->index == paramIndex);
+            FUZZ_CHECK(single->field == RegisterKind::Parameter && single->index == paramIndex);
     }
 
     const std::optional<int> address = decodeAddressReply(reply, lastRequest);

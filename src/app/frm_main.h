@@ -9,6 +9,7 @@
 #include "protocol/request_frame.h"
 #include "ui/main_window_controls.h"
 #include "ui/watch_feed.h"
+#include "ui/window_requests.h"
 
 #include <QString>
 #include <QTimer>

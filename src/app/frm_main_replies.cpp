@@ -22,9 +22,9 @@ QLineEdit* valueBox(const MainWindowControls& controls, const FieldText& field)
         return field.index >= 0 && field.index < int(boxes.size()) ? boxes[field.index] : nullptr;
     };
     switch (field.field) {
-    case FieldKind::Measurement: return pick(controls.txtValue);
-    case FieldKind::Parameter: return pick(controls.txtsetValue);
-    case FieldKind::None: break;
+    case RegisterKind::Measurement: return pick(controls.txtValue);
+    case RegisterKind::Parameter: return pick(controls.txtsetValue);
+    case RegisterKind::Spare: break;
     }
     return nullptr;
 }

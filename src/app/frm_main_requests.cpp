@@ -6,6 +6,8 @@
 #include "device/measurement_requests.h"
 #include "device/parameter_requests.h"
 #include "protocol/number_text.h"
+#include "ui/refusal_text.h"
+#include "ui/window_requests.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -24,7 +26,7 @@ std::optional<RequestFields> frmMain::testedRequestFields()
     const OrRefusal<RequestFields> fields = testRequestFields(
         {c.txtStationID->text(), c.txtFunID->text(), c.txtDataLength->text(), c.txtStartID->text()});
     if (const Refusal* refusal = std::get_if<Refusal>(&fields)) {
-        showMessage(refusal->message);
+        showMessage(refusalText(refusal->reason));
         return std::nullopt;
     }
     return std::get<RequestFields>(fields);
@@ -35,7 +37,7 @@ const DeviceRequest* frmMain::requestOrMessage(const OrRefusal<DeviceRequest>& o
     if (const Refusal* refusal = std::get_if<Refusal>(&outcome)) {
         if (refusal->clearsRequestText)
             SendText.clear();
-        showMessage(refusal->message);
+        showMessage(refusalText(refusal->reason));
         return nullptr;
     }
     return &std::get<DeviceRequest>(outcome);
@@ -60,7 +62,7 @@ void frmMain::cmdOneM_Click()
 
     const OrRefusal<int> period = pollingPeriod(m_controls.txtTimerSet->text());
     if (const Refusal* refusal = std::get_if<Refusal>(&period)) {
-        showMessage(refusal->message);
+        showMessage(refusalText(refusal->reason));
         return;
     }
     // The first query goes out one period from now.

@@ -1,7 +1,6 @@
 #include "cli/cli_options.h"
 
-#include "device/address_requests.h"
-#include "device/parameter_requests.h"
+#include "device/device_rules.h"
 #include "protocol/register_map.h"
 
 #include <QCommandLineParser>
@@ -79,6 +78,32 @@ std::optional<int> wholeNumber(const QString& text, int lowest, int highest)
     return value;
 }
 
+// PARAM as typed: an index 0 to 15 in decimal, or a parameter's name.
+std::optional<int> parameterIndexOf(const QString& word)
+{
+    bool isNumber = false;
+    const int index = word.toInt(&isNumber, 10);
+    if (isNumber && !word.startsWith(QLatin1Char('+')))
+        return parameterEntry(index) ? std::optional<int>(index) : std::nullopt;
+    if (const RegisterEntry* entry = parameterNamed(word))
+        return indexInKind(entry->reg);
+    return std::nullopt;
+}
+
+QString writeProblemText(WriteProblem problem)
+{
+    switch (problem) {
+    case WriteProblem::ReadOnly:
+        return QStringLiteral("the parameter is read only (the window has no write button for it)");
+    case WriteProblem::NotAValue:
+        return QStringLiteral("not a value it takes (a number from -65535 to 65535; its register "
+                              "value, x10000 for a scale, +65535 when negative, must lie in 0 to 65535)");
+    case WriteProblem::NoSuchParameter:
+        break;
+    }
+    return QStringLiteral("no such parameter");
+}
+
 class Checker {
 public:
     Checker(const QCommandLineParser& parser, ParsedCommandLine& parsed) : m_parser(parser), m_parsed(parsed) {}
@@ -126,23 +151,19 @@ void checkCommandArguments(const QStringList& words, CliOptions& options, Checke
             return;
         options.valueText = words[2];
         const QString what = QStringLiteral("set %1 %2").arg(parameterName(*index), words[2]);
-        if (parameterEntry(*index)->write == WriteRule::NeverWritten) {
-            check.refuse(what + QStringLiteral(": the parameter is read only (the window has no write button for it)"));
-            return;
-        }
-        // The device's write rule, as the window applies it; a point is the decimal separator here.
-        const std::optional<std::uint16_t> value = parameterRegisterValue(words[2], *index, QLocale::c());
-        if (!value) {
-            check.refuse(what + QStringLiteral(": not a value it takes (a number from -65535 to 65535; its register "
-                                               "value, x10000 for a scale, +65535 when negative, must lie in 0 to 65535)"));
-            return;
-        }
-        options.writeFrame = parameterWrite(options.address, *index, *value).frame;
+        // The device's write rule; a point is the decimal separator here.
+        const auto value = parameterWriteValueOf(words[2], *index, QLocale::c());
+        if (const WriteProblem* problem = std::get_if<WriteProblem>(&value))
+            check.refuse(what + QStringLiteral(": ") + writeProblemText(*problem));
+        else
+            options.writeValue = std::get<std::uint16_t>(value);
         return;
     }
     case Command::SetAddress:
         // The device's rule, as the window holds it.
-        if (const std::optional<int> value = wholeNumber(words[1], kLowestAddress, kHighestNewAddress))
+        if (const std::optional<int> value =
+                wholeNumber(words[1], std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+            value && isNewAddress(*value))
             options.newAddress = std::uint8_t(*value);
         else
             check.refuse(QStringLiteral("set-address %1: the new address must be %2 to %3")

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "cli/output_format.h"
-#include "protocol/request_frame.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,7 +24,7 @@ struct CliOptions {
     int count = 0;               // watch: 0 until stopped
     int parameterIndex = -1;     // get, set
     QString valueText;           // set, as typed
-    RequestFrame writeFrame{};   // set: the write the window would send for it
+    std::uint16_t writeValue = 0;  // set: the register value, by the parameter's write rule
     std::uint8_t newAddress = 0;   // set-address
 };
 

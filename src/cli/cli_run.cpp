@@ -3,11 +3,11 @@
 #include "cli/cli_options.h"
 #include "cli/console.h"
 #include "cli/output_format.h"
-#include "cli/rtu_master.h"
 #include "cli/sensor_session.h"
 #include "cli/watch_cadence.h"
 #include "link/port_naming.h"
 #include "link/qt_serial_line.h"
+#include "link/rtu_master.h"
 #include "link/stop_signals.h"
 
 namespace {
@@ -109,7 +109,7 @@ int runCommand(const CliOptions& options, SensorSession& session, Console& conso
     case Command::Get:
         return report(console, asked, session.readParameter(options.parameterIndex), printParameter);
     case Command::Set:
-        return report(console, asked, session.writeParameter(options.parameterIndex, options.writeFrame),
+        return report(console, asked, session.writeParameter(options.parameterIndex, options.writeValue),
                       printParameter);
     case Command::Address:
         return report(console, asked, session.queryAddress(), printAddress);

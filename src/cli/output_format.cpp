@@ -18,9 +18,16 @@ const QLocale& pointLocale()
     return c;
 }
 
-QString measurementText(int reg, int raw)
+// The six measurements in register order, as the register map names them.
+const std::array<const RegisterEntry*, kMeasurementCount>& measurements()
 {
-    return displayText(registerEntry(reg)->display, raw, pointLocale());
+    static const std::array<const RegisterEntry*, kMeasurementCount> entries = [] {
+        std::array<const RegisterEntry*, kMeasurementCount> all{};
+        for (int index = 0; index < kMeasurementCount; ++index)
+            all[std::size_t(index)] = measurementEntry(index);
+        return all;
+    }();
+    return entries;
 }
 
 QString parameterText(const ParameterValue& value)
@@ -106,8 +113,8 @@ QString OutputFormatter::readingsHeader(bool withTime) const
     QStringList columns;
     if (withTime)
         columns << QStringLiteral("time");
-    for (const MeasurementName& measurement : measurementNames())
-        columns << QString::fromUtf8(measurement.name);
+    for (const RegisterEntry* measurement : measurements())
+        columns << QString::fromUtf8(measurement->name);
     return columns.join(QLatin1Char(',')) + QLatin1Char('\n');
 }
 
@@ -116,15 +123,15 @@ QString OutputFormatter::reading(const Reading& reading, bool withTime) const
     // One string grown in place: watch formats a reading every period.
     QString out;
     out.reserve(256);
-    const auto text = [&reading](const MeasurementName& m) {
-        return measurementText(m.reg, reading.raw[std::size_t(m.reg)]);
+    const auto text = [&reading](const RegisterEntry* m) {
+        return displayText(m->display, reading.raw[std::size_t(m->reg)], pointLocale());
     };
     switch (m_format) {
     case OutputFormat::Text:
         if (withTime)
             out += alignedLine(QStringLiteral("time"), utcTimeText(reading.time));
-        for (const MeasurementName& m : measurementNames())
-            out += alignedLine(QString::fromUtf8(m.name), text(m), QString::fromUtf8(m.unit));
+        for (const RegisterEntry* m : measurements())
+            out += alignedLine(QString::fromUtf8(m->name), text(m), QString::fromUtf8(m->unit));
         // A blank line between the readings of watch.
         if (withTime)
             out += QLatin1Char('\n');
@@ -132,7 +139,7 @@ QString OutputFormatter::reading(const Reading& reading, bool withTime) const
     case OutputFormat::Csv:
         if (withTime)
             out += utcTimeText(reading.time);
-        for (const MeasurementName& m : measurementNames()) {
+        for (const RegisterEntry* m : measurements()) {
             if (!out.isEmpty())
                 out += QLatin1Char(',');
             out += text(m);
@@ -141,16 +148,16 @@ QString OutputFormatter::reading(const Reading& reading, bool withTime) const
         return out;
     case OutputFormat::Jsonl:
         out += QLatin1String("{\"time\":\"") + utcTimeText(reading.time) + QLatin1Char('"');
-        for (const MeasurementName& m : measurementNames())
-            out += QLatin1String(",\"") + QLatin1String(m.name) + QLatin1String("\":") + jsonNumber(text(m));
+        for (const RegisterEntry* m : measurements())
+            out += QLatin1String(",\"") + QLatin1String(m->name) + QLatin1String("\":") + jsonNumber(text(m));
         out += QLatin1String("}\n");
         return out;
     case OutputFormat::Influx: {
         // Every field a float, so that the database keeps one type per field.
         out += QLatin1String("tv4182e,address=") + QString::number(m_address);
         QChar separator = QLatin1Char(' ');
-        for (const MeasurementName& m : measurementNames()) {
-            out += separator + QLatin1String(m.name) + QLatin1Char('=') + jsonNumber(text(m));
+        for (const RegisterEntry* m : measurements()) {
+            out += separator + QLatin1String(m->name) + QLatin1Char('=') + jsonNumber(text(m));
             separator = QLatin1Char(',');
         }
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(reading.time.time_since_epoch()).count();

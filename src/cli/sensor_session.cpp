@@ -1,20 +1,10 @@
 #include "cli/sensor_session.h"
 
-#include "protocol/reply_scan.h"
 #include "protocol/hex_text.h"
 #include "protocol/register_map.h"
+#include "protocol/reply_scan.h"
 
 namespace {
-
-constexpr int kFirstRegisterPosition = 3;
-constexpr int kAddressPosition = 3;
-
-// Register k of a checked read reply.
-int registerValue(const QByteArray& reply, int k)
-{
-    const int position = kFirstRegisterPosition + 2 * k;
-    return quint8(reply[position]) << 8 | quint8(reply[position + 1]);
-}
 
 QString exceptionMeaning(ExceptionReason reason)
 {
@@ -74,53 +64,42 @@ Outcome<Transaction> SensorSession::exchange(const RequestFrame& request)
 
 Outcome<Reading> SensorSession::readMeasurements()
 {
-    const auto exchanged =
-        exchange(measurementReadFrame(m_address, kReadHoldingRegisters, 0, std::uint8_t(kMeasurementCount)));
+    const auto exchanged = exchange(measurementReadRequest(m_address));
     if (!exchanged.value)
         return Outcome<Reading>::failed(exchanged.failure);
-    Reading reading;
-    reading.time = exchanged.value->sentAt;
-    for (int k = 0; k < kMeasurementCount; ++k)
-        reading.raw[std::size_t(k)] = registerValue(exchanged.value->reply, k);
-    return Outcome<Reading>::done(reading);
+    return Outcome<Reading>::done({exchanged.value->sentAt, measurementsIn(exchanged.value->reply)});
 }
 
 Outcome<std::vector<ParameterValue>> SensorSession::readParameters()
 {
-    // One request for all, as the window's "批量读参数"; its seventeenth
-    // register is not a parameter.
-    const auto exchanged = exchange(parameterBlockReadFrame(m_address, kReadHoldingRegisters));
+    const auto exchanged = exchange(parameterBlockReadRequest(m_address));
     if (!exchanged.value)
         return Outcome<std::vector<ParameterValue>>::failed(exchanged.failure);
-    std::vector<ParameterValue> values;
-    for (int index = 0; index < kParameterCount; ++index)
-        values.push_back({index, registerValue(exchanged.value->reply, index)});
-    return Outcome<std::vector<ParameterValue>>::done(std::move(values));
+    return Outcome<std::vector<ParameterValue>>::done(parametersIn(exchanged.value->reply));
 }
 
 Outcome<ParameterValue> SensorSession::readParameter(int index)
 {
-    const auto exchanged = exchange(parameterReadFrame(m_address, kReadHoldingRegisters, index));
+    const auto exchanged = exchange(parameterReadRequest(m_address, index));
     if (!exchanged.value)
         return Outcome<ParameterValue>::failed(exchanged.failure);
-    return Outcome<ParameterValue>::done({index, registerValue(exchanged.value->reply, 0)});
+    return Outcome<ParameterValue>::done(parameterIn(exchanged.value->reply, index));
 }
 
-Outcome<ParameterValue> SensorSession::writeParameter(int index, const RequestFrame& write)
+Outcome<ParameterValue> SensorSession::writeParameter(int index, std::uint16_t registerValue)
 {
-    const int value = write[4] << 8 | write[5];
-    const auto written = exchange(write);
+    const auto written = exchange(parameterWriteRequest(m_address, index, registerValue));
     if (!written.value)
         return Outcome<ParameterValue>::failed(written.failure);
     const Outcome<ParameterValue> readBack = readParameter(index);
     if (!readBack.value)
         return Outcome<ParameterValue>::failed(QStringLiteral("written, but reading it back: ") + readBack.failure);
-    if (readBack.value->raw != value) {
+    if (readBack.value->raw != registerValue) {
         const RegisterEntry* entry = parameterEntry(index);
         return Outcome<ParameterValue>::failed(
             QStringLiteral("wrote %1 (register value %2) but read back %3 (register value %4)")
-                .arg(displayText(entry->display, value, QLocale::c()))
-                .arg(value)
+                .arg(displayText(entry->display, registerValue, QLocale::c()))
+                .arg(registerValue)
                 .arg(displayText(entry->display, readBack.value->raw, QLocale::c()))
                 .arg(readBack.value->raw));
     }
@@ -129,20 +108,21 @@ Outcome<ParameterValue> SensorSession::writeParameter(int index, const RequestFr
 
 Outcome<int> SensorSession::queryAddress()
 {
-    const auto exchanged = exchange(addressReadFrame());
+    const RequestFrame query = addressQueryRequest();
+    const auto exchanged = exchange(query);
     if (!exchanged.value)
         return Outcome<int>::failed(exchanged.failure);
-    return Outcome<int>::done(quint8(exchanged.value->reply[kAddressPosition]));
+    return Outcome<int>::done(addressIn(exchanged.value->reply, query));
 }
 
 Outcome<int> SensorSession::changeAddress(std::uint8_t newAddress)
 {
-    const auto changed = exchange(addressChangeFrame(m_address, newAddress));
+    const auto changed = exchange(addressChangeRequest(m_address, newAddress));
     if (!changed.value)
         return Outcome<int>::failed(changed.failure);
     // Confirmed where it matters: the device answers a read at its new
     // address. (The address query would draw every device on a shared bus.)
-    const auto confirmed = exchange(measurementReadFrame(newAddress, kReadHoldingRegisters, 0, 1));
+    const auto confirmed = exchange(addressConfirmRequest(newAddress));
     if (!confirmed.value)
         return Outcome<int>::failed(
             QStringLiteral("the change was acknowledged, but at address %1: %2").arg(newAddress).arg(confirmed.failure));

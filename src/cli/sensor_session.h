@@ -1,11 +1,10 @@
 #pragma once
 
-#include "cli/rtu_master.h"
-#include "cli/sensor_names.h"
+#include "link/rtu_master.h"
+#include "device/sensor_operations.h"
 
 #include <QString>
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -14,12 +13,7 @@
 // The six measurements of one reading, as register values.
 struct Reading {
     std::chrono::system_clock::time_point time;  // when its request left
-    std::array<int, kMeasurementCount> raw{};
-};
-
-struct ParameterValue {
-    int index = 0;
-    int raw = 0;  // the register's value as read, 0 to 65535
+    MeasurementValues raw{};
 };
 
 // What an operation gives: its value, or one line saying what went wrong.
@@ -32,8 +26,8 @@ struct Outcome {
     static Outcome failed(QString why) { return {std::nullopt, std::move(why)}; }
 };
 
-// The sensor's operations, each one or two requests through the master,
-// built by the request frames the window sends.
+// The device's operations run through the master, one or two requests
+// each; every failure becomes one English line.
 class SensorSession {
 public:
     SensorSession(RtuMaster& master, std::uint8_t address);
@@ -41,9 +35,9 @@ public:
     Outcome<Reading> readMeasurements();
     Outcome<std::vector<ParameterValue>> readParameters();
     Outcome<ParameterValue> readParameter(int index);
-    // Sends the write of parameter `index`, then reads the parameter back; a
-    // value read back other than the one written is a failure.
-    Outcome<ParameterValue> writeParameter(int index, const RequestFrame& write);
+    // Writes the register value to parameter `index`, then reads the
+    // parameter back; a value read back other than the one written is a failure.
+    Outcome<ParameterValue> writeParameter(int index, std::uint16_t registerValue);
     // Through the device's own query to address 250, whatever its address.
     Outcome<int> queryAddress();
     // Moves the device to `newAddress`, then asks for a reading there.

@@ -2,20 +2,12 @@
 
 #include "device/device_request.h"
 
-#include <QLocale>
-#include <QString>
-
-// The device's rule for a new address: 1 to 35. The window and the
-// command-line tool both hold a change to it.
-inline constexpr int kLowestAddress = 1;
-inline constexpr int kHighestNewAddress = 35;
+#include <cstdint>
 
 // The sensor's own address query, sent to address 250: it needs no
 // knowledge of the device's address.
 DeviceRequest addressRead();
 
-// Moves the device at the current address to the new address (1 to 35).
-// The current address has no upper limit of its own, so a device above 35
-// can still be moved down, but it must fit a byte.
-OrRefusal<DeviceRequest> addressChange(const QString& currentText, const QString& newText,
-                                       const QLocale& locale = QLocale());
+// Moves the device at the current address to the new address (the device's
+// rule: isNewAddress).
+DeviceRequest addressChange(std::uint8_t currentAddress, std::uint8_t newAddress);

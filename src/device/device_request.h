@@ -3,11 +3,8 @@
 #include "device/request_kind.h"
 #include "protocol/request_frame.h"
 
-#include <QString>
-
 #include <cstdint>
 #include <optional>
-#include <variant>
 
 // A request ready to go out, with what the window keeps of it to read the
 // reply. The frame is sealed with its checksum.
@@ -22,13 +19,3 @@ struct DeviceRequest {
     std::optional<std::int16_t> parameterIndex;
 };
 
-// What the operator is told instead of a request going out.
-struct Refusal {
-    QString message;
-    // The address change empties the request text once both of its boxes read
-    // as numbers, even when a range test then refuses the change.
-    bool clearsRequestText = false;
-};
-
-template <class Result>
-using OrRefusal = std::variant<Result, Refusal>;

@@ -1,8 +1,5 @@
 #include "device/parameter_requests.h"
 
-#include "protocol/number_text.h"
-#include "protocol/register_map.h"
-
 DeviceRequest parameterBlockRead(const RequestFields& fields)
 {
     return DeviceRequest{
@@ -14,25 +11,15 @@ DeviceRequest parameterBlockRead(const RequestFields& fields)
     };
 }
 
-DeviceRequest parameterRead(const QString& addressText, const QString& functionText, int index,
-                            const QLocale& locale)
+DeviceRequest parameterRead(std::uint8_t address, std::uint8_t function, int index)
 {
     return DeviceRequest{
-        .frame = parameterReadFrame(byteFromWholePart(addressText, locale).value_or(0),
-                                    byteFromNearest(functionText, locale).value_or(0), index),
+        .frame = parameterReadFrame(address, function, index),
         .kind = RequestKind::ParameterRead,
         .replyLength = std::int16_t(kSingleReadReplyLength),
         .startReadId = std::nullopt,
         .parameterIndex = std::int16_t(index),
     };
-}
-
-std::optional<std::uint16_t> parameterRegisterValue(const QString& valueText, int index, const QLocale& locale)
-{
-    const RegisterEntry* entry = parameterEntry(index);
-    if (!entry || entry->write == WriteRule::NeverWritten)
-        return std::nullopt;
-    return parameterWriteValue(valueText, index, locale);
 }
 
 DeviceRequest parameterWrite(std::uint8_t address, int index, std::uint16_t registerValue)
@@ -44,16 +31,4 @@ DeviceRequest parameterWrite(std::uint8_t address, int index, std::uint16_t regi
         .startReadId = std::nullopt,
         .parameterIndex = std::nullopt,
     };
-}
-
-OrRefusal<DeviceRequest> parameterWrite(const QString& valueText, const QString& addressText, int index,
-                                        const QLocale& locale)
-{
-    const std::optional<std::uint16_t> value = parameterWriteValue(valueText, index, locale);
-    if (!value)
-        return Refusal{QStringLiteral("你输入的值有误!")};
-    const std::optional<std::uint8_t> address = byteFromWholePart(addressText, locale);
-    if (!address)
-        return Refusal{QStringLiteral("你输入的设备地址格式有误!")};
-    return parameterWrite(*address, index, *value);
 }

@@ -9,38 +9,35 @@ namespace {
 
 using enum DisplayRule;
 using enum WriteRule;
-using enum FieldKind;
 
 // Registers 0 to 5 are the measurements, 6 to 21 the calibration parameters
 // (index = register - 6); register 22 only rides along in the read of all
 // parameters. Measurements are never signed: a temperature register holding
-// 65535 shows 655.35.
+// 65535 shows 655.35. Parameter 0 is read only.
 constexpr std::array<RegisterEntry, kRegisterCount> kRegisterMap{{
-    {0, Measurement, 0, Hundredths, NeverWritten, nullptr, true},   // temperature, ℃
-    {1, Measurement, 1, Hundredths, NeverWritten, nullptr, true},   // humidity, %Rh
-    {2, Measurement, 2, TimesTen, NeverWritten, nullptr, true},     // illuminance, Lux
-    {3, Measurement, 3, Integer, NeverWritten, nullptr, true},      // air pressure, Kpa
-    {4, Measurement, 4, Hundredths, NeverWritten, nullptr, true},   // wind speed, m/s
-    {5, Measurement, 5, Tenths, NeverWritten, nullptr, true},       // wind direction
-    // Index 0 is read only in the window: its write button is hidden.
-    // Indexes 1 and 2 sit outside the visible part of their group.
-    {6, Parameter, 0, TenThousandths, NeverWritten, nullptr, true},
-    {7, Parameter, 1, TenThousandths, TimesTenThousand, "值范围为：0.5000-2.0000", false},
-    {8, Parameter, 2, Signed, AsTyped, "值-2000-2000，默认为0", false},
-    {9, Parameter, 3, Integer, AsTyped, "值0-10000，默认为4000", true},
-    {10, Parameter, 4, Integer, AsTyped, "值1000-65535，默认为20000", true},
-    {11, Parameter, 5, Integer, AsTyped, "值0-1000，默认为0", true},
-    {12, Parameter, 6, Integer, AsTyped, "值1000-65000，默认为3000", true},
-    {13, Parameter, 7, Signed, AsTyped, "值-2000-2000，默认为0", true},
-    {14, Parameter, 8, Signed, AsTyped, "值-2000-2000，默认为0", true},
-    {15, Parameter, 9, TenThousandths, TimesTenThousand, "值范围为：0.2000-6.0000，默认为1", true},
-    {16, Parameter, 10, Signed, AsTyped, "值-2000-2000，默认为0,倍率为10", true},
-    {17, Parameter, 11, Signed, AsTyped, "值-2000-2000，默认为0", true},
-    {18, Parameter, 12, Integer, AsTyped, "值0-10000，默认为400", true},
-    {19, Parameter, 13, Integer, AsTyped, "值1000-65534，默认为2000", true},
-    {20, Parameter, 14, Integer, AsTyped, "值0-1000，默认为0", true},
-    {21, Parameter, 15, Integer, AsTyped, "值1000-65000，默认为3600", true},
-    {22, None, -1, NotShown, NeverWritten, nullptr, false},
+    {0, "temperature", "℃", Hundredths, NeverWritten},
+    {1, "humidity", "%Rh", Hundredths, NeverWritten},
+    {2, "illuminance", "Lux", TimesTen, NeverWritten},
+    {3, "pressure", "kPa", Integer, NeverWritten},
+    {4, "wind_speed", "m/s", Hundredths, NeverWritten},
+    {5, "wind_direction", "°", Tenths, NeverWritten},
+    {6, "wind_speed.voltage", "", TenThousandths, NeverWritten},
+    {7, "wind_speed.scale", "", TenThousandths, TimesTenThousand},
+    {8, "wind_speed.offset", "", Signed, AsTyped},
+    {9, "wind_speed.voltage_low", "", Integer, AsTyped},
+    {10, "wind_speed.voltage_high", "", Integer, AsTyped},
+    {11, "wind_speed.range_low", "", Integer, AsTyped},
+    {12, "wind_speed.range_high", "", Integer, AsTyped},
+    {13, "temperature.offset", "", Signed, AsTyped},
+    {14, "humidity.offset", "", Signed, AsTyped},
+    {15, "illuminance.scale", "", TenThousandths, TimesTenThousand},
+    {16, "illuminance.offset", "", Signed, AsTyped},
+    {17, "pressure.offset", "", Signed, AsTyped},
+    {18, "wind_direction.voltage_low", "", Integer, AsTyped},
+    {19, "wind_direction.voltage_high", "", Integer, AsTyped},
+    {20, "wind_direction.range_low", "", Integer, AsTyped},
+    {21, "wind_direction.range_high", "", Integer, AsTyped},
+    {22, "", "", NotShown, NeverWritten},
 }};
 
 }  // namespace
@@ -57,11 +54,48 @@ const RegisterEntry* registerEntry(int reg)
     return &kRegisterMap[static_cast<std::size_t>(reg)];
 }
 
+RegisterKind registerKind(int reg)
+{
+    if (reg >= 0 && reg < kMeasurementCount)
+        return RegisterKind::Measurement;
+    if (reg >= kFirstParameterRegister && reg < kFirstParameterRegister + kParameterCount)
+        return RegisterKind::Parameter;
+    return RegisterKind::Spare;
+}
+
+int indexInKind(int reg)
+{
+    return registerKind(reg) == RegisterKind::Parameter ? reg - kFirstParameterRegister : reg;
+}
+
 const RegisterEntry* parameterEntry(int index)
 {
     if (index < 0 || index >= kParameterCount)
         return nullptr;
     return registerEntry(kFirstParameterRegister + index);
+}
+
+const RegisterEntry* measurementEntry(int index)
+{
+    if (index < 0 || index >= kMeasurementCount)
+        return nullptr;
+    return registerEntry(index);
+}
+
+const RegisterEntry* parameterNamed(QStringView name)
+{
+    for (int index = 0; index < kParameterCount; ++index) {
+        const RegisterEntry* entry = parameterEntry(index);
+        if (name == QLatin1String(entry->name))
+            return entry;
+    }
+    return nullptr;
+}
+
+QString parameterName(int index)
+{
+    const RegisterEntry* entry = parameterEntry(index);
+    return entry ? QString::fromUtf8(entry->name) : QString();
 }
 
 int signedRegisterValue(int value)

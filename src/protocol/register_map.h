@@ -27,24 +27,41 @@ enum class WriteRule {
     NeverWritten,
 };
 
-enum class FieldKind { None, Measurement, Parameter };
+// What a register holds: one of the six measurements, one of the sixteen
+// calibration parameters, or the spare register that rides along in the read
+// of all parameters.
+enum class RegisterKind { Spare, Measurement, Parameter };
 
+// The one description of a sensor register. Every face (the window, the
+// command-line tool) takes names, units and rules from here.
 struct RegisterEntry {
-    int reg;              // register number as read, 0 to 22
-    FieldKind field;      // txtValue(index) or txtsetValue(index)
-    int index;            // field index; parameter index = register - 6
+    int reg;           // register number as read, 0 to 22
+    const char* name;  // machine name: "temperature", "wind_speed.scale"; empty for the spare register
+    const char* unit;  // physical unit, UTF-8; empty where the value has none
     DisplayRule display;
     WriteRule write;
-    const char* hint;     // hint text beside the field, or nullptr
-    bool visible;         // whether the row is shown in the window
+
+    // Read only: the sensor's measurements, and the one parameter that is
+    // never written.
+    constexpr bool readOnly() const { return write == WriteRule::NeverWritten; }
 };
 
 const std::array<RegisterEntry, kRegisterCount>& registerMap();
+
+RegisterKind registerKind(int reg);
+// Measurements count from register 0, parameters from register 6.
+int indexInKind(int reg);
 
 // The entry of a register number, or nullptr past the map.
 const RegisterEntry* registerEntry(int reg);
 // The entry of parameter index 0 to 15, or nullptr.
 const RegisterEntry* parameterEntry(int index);
+// The entry of measurement index 0 to 5, or nullptr.
+const RegisterEntry* measurementEntry(int index);
+// The parameter of that machine name, or nullptr.
+const RegisterEntry* parameterNamed(QStringView name);
+// "illuminance.scale" for index 9; empty past the parameters.
+QString parameterName(int index);
 
 // The sensor reads back negatives as value - 65535, matching how we write them.
 int signedRegisterValue(int value);

@@ -6,7 +6,6 @@ namespace {
 
 constexpr int kByteCountPosition = 2;
 constexpr int kFirstRegisterPosition = 3;
-constexpr int kMeasurementFields = 6;
 
 // The two holders keep the last byte read into them, so a reply cut short
 // repeats the bytes of the register before.
@@ -35,21 +34,30 @@ private:
 
 }  // namespace
 
+std::vector<int> replyRegisters(const QByteArray& reply)
+{
+    std::vector<int> values;
+    if (reply.size() <= kByteCountPosition)
+        return values;
+    const int byteCount = quint8(reply[kByteCountPosition]);
+    ByteHolders holders(reply);
+    for (int k = 0; k < byteCount / 2; ++k)
+        values.push_back(holders.registerAt(kFirstRegisterPosition + 2 * k));
+    return values;
+}
+
 BlockDecoding decodeBlockReply(const QByteArray& reply, int startReadId, const QLocale& locale)
 {
     BlockDecoding decoding;
-    if (reply.size() <= kByteCountPosition)
-        return decoding;
-
-    const int byteCount = quint8(reply[kByteCountPosition]);
-    ByteHolders holders(reply);
-    for (int k = 0; k < byteCount / 2; ++k) {
-        const int value = holders.registerAt(kFirstRegisterPosition + 2 * k);
-        const RegisterEntry* entry = registerEntry(startReadId + k);
-        if (entry && entry->field != FieldKind::None)
-            decoding.texts.push_back({entry->field, entry->index, displayText(entry->display, value, locale)});
+    const std::vector<int> values = replyRegisters(reply);
+    for (int k = 0; k < int(values.size()); ++k) {
+        const int value = values[std::size_t(k)];
+        const int reg = startReadId + k;
+        const RegisterEntry* entry = registerEntry(reg);
+        if (entry && registerKind(reg) != RegisterKind::Spare)
+            decoding.texts.push_back({registerKind(reg), indexInKind(reg), displayText(entry->display, value, locale)});
     }
-    decoding.valueFieldsToBlacken = std::min(byteCount / 2, kMeasurementFields);
+    decoding.valueFieldsToBlacken = std::min(int(values.size()), kMeasurementCount);
     return decoding;
 }
 
@@ -60,7 +68,7 @@ std::optional<FieldText> decodeSingleParameterReply(const QByteArray& reply, int
         return std::nullopt;
     ByteHolders holders(reply);
     const int value = holders.registerAt(kFirstRegisterPosition);
-    return FieldText{FieldKind::Parameter, paramIndex, displayText(entry->display, value, locale)};
+    return FieldText{RegisterKind::Parameter, paramIndex, displayText(entry->display, value, locale)};
 }
 
 std::optional<int> decodeAddressReply(const QByteArray& reply, const RequestFrame& lastRequest)

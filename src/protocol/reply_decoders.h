@@ -12,7 +12,7 @@
 
 // A text to put into one of the window's value fields.
 struct FieldText {
-    FieldKind field;  // Measurement: txtValue(index); Parameter: txtsetValue(index)
+    RegisterKind field;  // Measurement: txtValue(index); Parameter: txtsetValue(index)
     int index;
     QString text;
     bool operator==(const FieldText&) const = default;
@@ -27,6 +27,10 @@ struct BlockDecoding {
 // layer hands them only a reply that findReplyFrame accepted. On bytes of any
 // other shape they stay within them: a byte past the end leaves its holder
 // with the last byte read in this reply (0 before any).
+
+// The register values a read's reply carries: byte count in byte 2, then two
+// bytes a register from byte 3, high byte first.
+std::vector<int> replyRegisters(const QByteArray& reply);
 
 // Reply to a block read: byte count in byte 2, registers from byte 3 on, the
 // first being register startReadId.

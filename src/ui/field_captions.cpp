@@ -13,19 +13,19 @@ const LayoutRow* rowNamed(const QString& name)
     return nullptr;
 }
 
-const LayoutRow* fieldRow(FieldKind field, int index)
+const LayoutRow* fieldRow(RegisterKind field, int index)
 {
     switch (field) {
-    case FieldKind::Measurement: return rowNamed(arrayMemberName("txtValue", index));
-    case FieldKind::Parameter: return rowNamed(arrayMemberName("txtsetValue", index));
-    case FieldKind::None: break;
+    case RegisterKind::Measurement: return rowNamed(arrayMemberName("txtValue", index));
+    case RegisterKind::Parameter: return rowNamed(arrayMemberName("txtsetValue", index));
+    case RegisterKind::Spare: break;
     }
     return nullptr;
 }
 
 }  // namespace
 
-QString fieldCaption(FieldKind field, int index)
+QString fieldCaption(RegisterKind field, int index)
 {
     const LayoutRow* row = fieldRow(field, index);
     if (!row)
@@ -36,9 +36,9 @@ QString fieldCaption(FieldKind field, int index)
     return label ? spokenCaption(label->text) : QString();
 }
 
-QString fieldUnit(FieldKind field, int index)
+QString fieldUnit(RegisterKind field, int index)
 {
     // A parameter's description is its range hint, not a unit.
-    const LayoutRow* row = field == FieldKind::Measurement ? fieldRow(field, index) : nullptr;
+    const LayoutRow* row = field == RegisterKind::Measurement ? fieldRow(field, index) : nullptr;
     return row ? row->accessibleDescription : QString();
 }

@@ -8,5 +8,5 @@
 // screen reader says it: "温度" for txtValue(0), "风速 电压低值" for
 // txtsetValue(3); and the unit shown beside it ("℃"), empty where the window
 // shows none.
-QString fieldCaption(FieldKind field, int index);
-QString fieldUnit(FieldKind field, int index);
+QString fieldCaption(RegisterKind field, int index);
+QString fieldUnit(RegisterKind field, int index);

@@ -1,5 +1,9 @@
 #include "ui/layout_table.h"
 
+#include "protocol/register_numbers.h"
+
+#include <iterator>
+
 namespace {
 
 // One row of the measurement panel: the quantity's name on the left, its
@@ -31,6 +35,8 @@ constexpr MeasurementRow kRows[] = {
     {3000, 9, "风速", 1575, 0, "m/s", 735, ControlLook::QuantityUnitArial},
     {3720, 12, "风向", 1575, -1, "", 0, ControlLook::QuantityUnit},
 };
+// One row a measurement, in register order: txtValue(k) shows register k.
+static_assert(std::size(kRows) == kMeasurementCount);
 
 } // namespace
 

@@ -23,11 +23,11 @@ const ParameterGroup kGroups[] = {
     {"Frame7", "风向", {240, 7680, 4095, 2535}, ControlLook::ButtonFace},
 };
 
-// What of a parameter row the operator sees.
+// What of a parameter row the operator sees. A read-only parameter (the
+// register map says which) has no write button either way.
 enum class RowShows {
     Everything,
-    ReadOnly,  // the write button is hidden
-    Nothing,   // the whole row is hidden and lies outside its group
+    Nothing,  // the whole row is hidden and lies outside its group
 };
 
 // One calibration parameter: its row label, value field, read and write
@@ -44,8 +44,9 @@ struct ParameterRow {
     QPoint valueAt;
     QPoint readAt;
     QPoint writeAt;
-    int hintIndex;  // -1: no hint; its text is the register map's
+    int hintIndex;  // -1: no hint
     QRect hintRect;
+    const char* hint;  // the range the operator is told, in blue under the row
     RowShows shows = RowShows::Everything;
 };
 
@@ -55,42 +56,42 @@ constexpr QSize kButtonSize{600, 300};
 
 const ParameterRow kRows[] = {
     {0, "Frame4", 3, "电压值", {120, 240}, 1335, "1.0000", {1440, 240}, {2520, 240}, {3240, 240},
-     -1, {}, RowShows::ReadOnly},
+     -1, {}, nullptr},
     {3, "Frame4", 2, "电压低值", {120, 600}, 1335, "0", {1440, 600}, {2520, 600}, {3240, 600},
-     0, {120, 885, 1935, 255}},
+     0, {120, 885, 1935, 255}, "值0-10000，默认为4000"},
     {4, "Frame4", 4, "电压高值", {120, 1155}, 1335, "1", {1440, 1155}, {2520, 1155}, {3240, 1155},
-     2, {120, 1440, 3135, 255}},
+     2, {120, 1440, 3135, 255}, "值1000-65535，默认为20000"},
     {5, "Frame4", 5, "量程下限", {120, 1725}, 1335, "1", {1440, 1725}, {2520, 1725}, {3240, 1725},
-     4, {120, 2025, 3135, 255}},
+     4, {120, 2025, 3135, 255}, "值0-1000，默认为0"},
     {6, "Frame4", 6, "量程上限", {120, 2280}, 1335, "1", {1440, 2280}, {2520, 2280}, {3240, 2280},
-     5, {120, 2565, 3135, 255}},
+     5, {120, 2565, 3135, 255}, "值1000-65000，默认为3000"},
     // The sensor keeps these two, but the operator is not meant to touch them.
     {1, "Frame4", 0, "缩放系数", {3720, 4035}, 1335, "0.00", {5040, 4035}, {6120, 4035},
-     {6840, 4035}, 1, {3720, 4320, 2175, 255}, RowShows::Nothing},
+     {6840, 4035}, 1, {3720, 4320, 2175, 255}, "值范围为：0.5000-2.0000", RowShows::Nothing},
     {2, "Frame4", 1, "偏移量", {3720, 4605}, 1335, "0", {5040, 4605}, {6120, 4605}, {6840, 4605},
-     3, {3000, 3960, 1935, 195}, RowShows::Nothing},
+     3, {3000, 3960, 1935, 195}, "值-2000-2000，默认为0", RowShows::Nothing},
 
     {7, "Frame8", 7, "温度偏移", {240, 360}, 855, "0", {1440, 360}, {2520, 360}, {3240, 360},
-     8, {240, 720, 1935, 255}},
+     8, {240, 720, 1935, 255}, "值-2000-2000，默认为0"},
     {8, "Frame8", 8, "湿度偏移", {240, 960}, 855, "0", {1440, 960}, {2520, 960}, {3240, 960},
-     6, {240, 1320, 1935, 255}},
+     6, {240, 1320, 1935, 255}, "值-2000-2000，默认为0"},
 
     {9, "Frame14", 9, "光照量程缩放", {120, 360}, 1215, "1", {1440, 360}, {2520, 240}, {3240, 240},
-     10, {120, 600, 3735, 255}},
+     10, {120, 600, 3735, 255}, "值范围为：0.2000-6.0000，默认为1"},
     {10, "Frame14", 10, "光照偏移", {120, 960}, 1095, "0", {1440, 960}, {2520, 960}, {3240, 960},
-     9, {120, 1320, 3255, 255}},
+     9, {120, 1320, 3255, 255}, "值-2000-2000，默认为0,倍率为10"},
 
     {11, "Frame2", 23, "气压偏移", {240, 240}, 855, "0", {1440, 240}, {2520, 240}, {3240, 240},
-     11, {240, 600, 1935, 255}},
+     11, {240, 600, 1935, 255}, "值-2000-2000，默认为0"},
 
     {12, "Frame7", 11, "电压低值", {240, 240}, 1335, "1", {1560, 240}, {2640, 240}, {3360, 240},
-     12, {240, 525, 1935, 255}},
+     12, {240, 525, 1935, 255}, "值0-10000，默认为400"},
     {13, "Frame7", 12, "电压高值", {240, 795}, 1335, "1", {1560, 795}, {2640, 795}, {3360, 795},
-     13, {240, 1080, 3135, 255}},
+     13, {240, 1080, 3135, 255}, "值1000-65534，默认为2000"},
     {14, "Frame7", 13, "量程下限", {240, 1365}, 1335, "1", {1560, 1365}, {2640, 1365}, {3360, 1365},
-     14, {240, 1680, 3135, 255}},
+     14, {240, 1680, 3135, 255}, "值0-1000，默认为0"},
     {15, "Frame7", 14, "量程上限", {240, 1920}, 1335, "1", {1560, 1920}, {2640, 1920}, {3360, 1920},
-     15, {240, 2205, 3135, 255}},
+     15, {240, 2205, 3135, 255}, "值1000-65000，默认为3600"},
 };
 
 Visibility shownUnless(bool hidden)
@@ -139,9 +140,10 @@ std::vector<LayoutRow> parameterRows()
     for (const ParameterRow& row : kRows) {
         const QString group = QString::fromLatin1(row.group);
         const Visibility rowVisibility = shownUnless(row.shows == RowShows::Nothing);
-        const Visibility writeVisibility = shownUnless(row.shows != RowShows::Everything);
+        const Visibility writeVisibility =
+            shownUnless(row.shows == RowShows::Nothing || parameterEntry(row.index)->readOnly());
         const QString label = arrayMemberName("lblsetValue", row.labelIndex);
-        const QString hint = row.hintIndex >= 0 ? QString::fromUtf8(parameterEntry(row.index)->hint) : QString();
+        const QString hint = row.hintIndex >= 0 ? QString::fromUtf8(row.hint) : QString();
 
         controls.push_back({label, ControlKind::Label, group, {row.labelAt, QSize(row.labelWidth, kLabelHeight)},
                             row.label, ControlLook::Plain, Align::Left, rowVisibility});

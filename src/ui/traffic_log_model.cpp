@@ -24,10 +24,10 @@ QString requestText(const LastRequest& request)
     case RequestKind::BlockRead:
         return request.startReadId < kMeasurementRegisters ? QStringLiteral("读测量值") : QStringLiteral("批量读参数");
     case RequestKind::ParameterRead:
-        return QStringLiteral("读参数：%1").arg(fieldCaption(FieldKind::Parameter, request.parameterIndex));
+        return QStringLiteral("读参数：%1").arg(fieldCaption(RegisterKind::Parameter, request.parameterIndex));
     case RequestKind::ParameterWrite:
         return QStringLiteral("写参数：%1 = %2")
-            .arg(fieldCaption(FieldKind::Parameter, wordAt(request.frame, 2) - kFirstParameterRegister))
+            .arg(fieldCaption(RegisterKind::Parameter, wordAt(request.frame, 2) - kFirstParameterRegister))
             .arg(wordAt(request.frame, 4));
     case RequestKind::Address:
         if (replyShape(request.frame) == ReplyShape::AddressAnswer)

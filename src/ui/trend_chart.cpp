@@ -26,8 +26,8 @@ const QColor kGridColour(220, 220, 220);
 
 QString seriesTitle(int series)
 {
-    const QString unit = fieldUnit(FieldKind::Measurement, series);
-    const QString name = fieldCaption(FieldKind::Measurement, series);
+    const QString unit = fieldUnit(RegisterKind::Measurement, series);
+    const QString name = fieldCaption(RegisterKind::Measurement, series);
     return unit.isEmpty() ? name : QStringLiteral("%1（%2）").arg(name, unit);
 }
 

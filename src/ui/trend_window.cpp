@@ -1,6 +1,7 @@
 #include "ui/trend_window.h"
 
-#include "protocol/measurement_names.h"
+#include "protocol/register_map.h"
+#include "protocol/register_numbers.h"
 #include "ui/field_captions.h"
 #include "ui/save_as.h"
 #include "ui/trend_chart.h"
@@ -183,7 +184,7 @@ void TrendWindow::showReadout(std::optional<qint64> sample)
         const float value = values[std::size_t(s)];
         const QString text = std::isnan(value) ? QStringLiteral("—") : measurementValueText(s, value, locale());
         parts << QStringLiteral("%1 %2 %3")
-                     .arg(fieldCaption(FieldKind::Measurement, s), text, fieldUnit(FieldKind::Measurement, s))
+                     .arg(fieldCaption(RegisterKind::Measurement, s), text, fieldUnit(RegisterKind::Measurement, s))
                      .trimmed();
     }
     m_readout->setText(parts.join(QStringLiteral("　")));
@@ -193,8 +194,8 @@ void TrendWindow::writeCsv(QIODevice& out) const
 {
     const QLocale c = QLocale::c();
     QByteArray text = "time";
-    for (const char* name : kMeasurementMachineNames)
-        text += QByteArray(",") + name;
+    for (int measurement = 0; measurement < kMeasurementCount; ++measurement)
+        text += QByteArray(",") + measurementEntry(measurement)->name;
     text += '\n';
     const TimeRange range = shownRange();
     for (qint64 i = m_history.nearest(range.from).value_or(m_history.size()); i < m_history.size(); ++i) {

@@ -55,7 +55,7 @@ MeasurementValues measurementValues(const ReplyMeaning& meaning)
     MeasurementValues values;
     values.fill(std::numeric_limits<float>::quiet_NaN());
     for (const FieldText& field : meaning.fields) {
-        if (field.field != FieldKind::Measurement || field.index < 0 || field.index >= kMeasurementRegisters)
+        if (field.field != RegisterKind::Measurement || field.index < 0 || field.index >= kMeasurementRegisters)
             continue;
         if (const std::optional<double> value = readNumber(field.text))
             values[std::size_t(field.index)] = float(*value);

@@ -1,6 +1,7 @@
 // The command line, before anything is sent: what is accepted, what is
 // refused and why.
 #include "cli/cli_options.h"
+#include "protocol/register_map.h"
 
 #include <QTest>
 
@@ -76,7 +77,7 @@ void TestCliOptions::accepted()
     QCOMPARE(int(parsed.options.command), command);
     QCOMPARE(parsed.options.parameterIndex, parameterIndex);
     if (parsed.options.command == Command::Set)
-        QCOMPARE(parsed.options.writeFrame, parameterWriteFrame(parsed.options.address, parameterIndex, std::uint16_t(writeValue)));
+        QCOMPARE(int(parsed.options.writeValue), writeValue);
     QCOMPARE(int(parsed.options.newAddress), newAddress);
 }
 

@@ -1,5 +1,5 @@
-// The device layer alone: from typed texts to the request that goes out or
-// the operator's message, and from reply bytes to what they mean.
+// The device layer alone: the window's requests in numbers, and from reply
+// bytes to what they mean.
 #include "device/address_requests.h"
 #include "device/measurement_requests.h"
 #include "device/parameter_requests.h"
@@ -27,55 +27,20 @@ QByteArray hex(const char* text)
 class DeviceRequestsTest : public QObject {
     Q_OBJECT
 private slots:
-    void requestFields_data();
-    void requestFields();
     void everyOperationsRequest();
-    void refusals_data();
-    void refusals();
     void replyMeaningFollowsTheKind_data();
     void replyMeaningFollowsTheKind();
 };
 
-void DeviceRequestsTest::requestFields_data()
-{
-    QTest::addColumn<QStringList>("texts");  // address, function, count, start
-    QTest::addColumn<QString>("message");    // empty: accepted
-    QTest::addColumn<QByteArray>("frame");
-    const QString badCount = QStringLiteral("你输入的数据长度格式有误!");
-    QTest::newRow("01 03 00 00 00 06 C5 C8") << QStringList{"1", "3", "6", "0"} << "" << hex("01 03 00 00 00 06 C5 C8");
-    QTest::newRow("function 3.5 -> 4, count 7.9 -> 7") << QStringList{"1", "3.5", "7.9", "0"} << ""
-                                                      << hex("01 04 00 00 00 07 B1 C8");
-    QTest::newRow("address 300 goes out as 0") << QStringList{"300", "3", "6", "0"} << "" << hex("00 03 00 00 00 06 C4 19");
-    QTest::newRow("all bad: the address is named") << QStringList{"x", "x", "x", "x"}
-                                                    << "你输入的设备地址格式有误!" << QByteArray();
-    QTest::newRow("function") << QStringList{"1", "", "6", "0"} << "你输入的功能码格式有误!" << QByteArray();
-    QTest::newRow("count before start") << QStringList{"1", "3", "x", "x"} << badCount << QByteArray();
-    QTest::newRow("start") << QStringList{"1", "3", "6", "x"} << "你输入的起始地址格式有误!" << QByteArray();
-    QTest::newRow("count 8") << QStringList{"1", "3", "8", "0"} << "你输入的数据长度格式有误,正确的值应该为1-7!"
-                             << QByteArray();
-}
-
-void DeviceRequestsTest::requestFields()
-{
-    QFETCH(QStringList, texts);
-    QFETCH(QString, message);
-    QFETCH(QByteArray, frame);
-    const OrRefusal<RequestFields> fields = testRequestFields({texts[0], texts[1], texts[2], texts[3]}, QLocale::c());
-    if (message.isEmpty()) {
-        QVERIFY(std::holds_alternative<RequestFields>(fields));
-        const DeviceRequest request = measurementQuery(std::get<RequestFields>(fields));
-        QCOMPARE(bytes(request), frame);
-        QCOMPARE(request.kind, RequestKind::BlockRead);
-        QCOMPARE(*request.replyLength, std::int16_t(2 * frame[5] + 5));
-        QCOMPARE(*request.startReadId, std::int16_t(0));
-    } else {
-        QCOMPARE(std::get<Refusal>(fields).message, message);
-    }
-}
-
 void DeviceRequestsTest::everyOperationsRequest()
 {
     const RequestFields fields{.address = 1, .function = 3, .start = 0, .count = 6};
+
+    const DeviceRequest measurements = measurementQuery(fields);
+    QCOMPARE(bytes(measurements), hex("01 03 00 00 00 06 C5 C8"));
+    QCOMPARE(measurements.kind, RequestKind::BlockRead);
+    QCOMPARE(*measurements.replyLength, std::int16_t(17));
+    QCOMPARE(*measurements.startReadId, std::int16_t(0));
 
     const DeviceRequest block = parameterBlockRead(fields);
     QCOMPARE(bytes(block), hex("01 03 00 06 00 11 65 C7"));
@@ -83,57 +48,26 @@ void DeviceRequestsTest::everyOperationsRequest()
     QCOMPARE(*block.replyLength, std::int16_t(39));
     QCOMPARE(*block.startReadId, std::int16_t(6));
 
-    const DeviceRequest one = parameterRead("1", "3", 9, QLocale::c());
+    const DeviceRequest one = parameterRead(1, 3, 9);
     QCOMPARE(bytes(one), hex("01 03 00 0F 00 01 B4 09"));
     QCOMPARE(one.kind, RequestKind::ParameterRead);
     QCOMPARE(*one.parameterIndex, std::int16_t(9));
     QCOMPARE(*one.replyLength, std::int16_t(7));
 
-    const auto write = parameterWrite("1.5", "1", 9, QLocale::c());
-    QCOMPARE(bytes(std::get<DeviceRequest>(write)), hex("01 06 0A 0F 3A 98 A9 1B"));
-    QCOMPARE(std::get<DeviceRequest>(write).kind, RequestKind::ParameterWrite);
+    const DeviceRequest write = parameterWrite(1, 9, 15000);
+    QCOMPARE(bytes(write), hex("01 06 0A 0F 3A 98 A9 1B"));
+    QCOMPARE(write.kind, RequestKind::ParameterWrite);
+    QCOMPARE(*write.replyLength, std::int16_t(6));
 
     const DeviceRequest read = addressRead();
     QCOMPARE(bytes(read), hex("FA 25 02 00 00 01 99 FE"));
     QCOMPARE(read.kind, RequestKind::Address);
     QVERIFY(!read.replyLength);  // the address read keeps the last reply length
 
-    const auto change = addressChange("1", "2", QLocale::c());
-    QCOMPARE(bytes(std::get<DeviceRequest>(change)), hex("01 06 0B 00 00 02 0A 2F"));
-}
-
-void DeviceRequestsTest::refusals_data()
-{
-    QTest::addColumn<int>("which");  // 0 write, 1 address change, 2 period
-    QTest::addColumn<QString>("first");
-    QTest::addColumn<QString>("second");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<bool>("clearsRequestText");
-    QTest::newRow("write: value first") << 0 << "abc" << "abc" << "你输入的值有误!" << false;
-    QTest::newRow("write: address 256") << 0 << "5" << "256" << "你输入的设备地址格式有误!" << false;
-    QTest::newRow("change: new address 36") << 1 << "1" << "36" << "请指定正确的设备地址，正确值范围为1-35!" << true;
-    QTest::newRow("change: empty new") << 1 << "1" << "" << "你输入的目标设备地址格式有误!" << false;
-    QTest::newRow("period 49.9") << 2 << "49.9" << "" << "你输入的定时时长格式有误，应该为数字，值范围为50-60000!" << false;
-    QTest::newRow("period letters") << 2 << "x" << "" << "你输入的定时时长格式有误，应该为数字，值范围为100-60000!"
-                                    << false;
-}
-
-void DeviceRequestsTest::refusals()
-{
-    QFETCH(int, which);
-    QFETCH(QString, first);
-    QFETCH(QString, second);
-    QFETCH(QString, message);
-    QFETCH(bool, clearsRequestText);
-    Refusal refusal;
-    if (which == 0)
-        refusal = std::get<Refusal>(parameterWrite(first, second, 4, QLocale::c()));
-    else if (which == 1)
-        refusal = std::get<Refusal>(addressChange(first, second, QLocale::c()));
-    else
-        refusal = std::get<Refusal>(pollingPeriod(first, QLocale::c()));
-    QCOMPARE(refusal.message, message);
-    QCOMPARE(refusal.clearsRequestText, clearsRequestText);
+    const DeviceRequest change = addressChange(1, 2);
+    QCOMPARE(bytes(change), hex("01 06 0B 00 00 02 0A 2F"));
+    QCOMPARE(change.kind, RequestKind::Address);
+    QCOMPARE(*change.replyLength, std::int16_t(6));
 }
 
 void DeviceRequestsTest::replyMeaningFollowsTheKind_data()
@@ -146,12 +80,12 @@ void DeviceRequestsTest::replyMeaningFollowsTheKind_data()
 
     const RequestFields group{.address = 1, .function = 3, .start = 0, .count = 6};
     const LastRequest measurements{RequestKind::BlockRead, 0, 0, measurementQuery(group).frame};
-    const LastRequest parameter7{RequestKind::ParameterRead, 0, 7, parameterRead("1", "3", 7, QLocale::c()).frame};
+    const LastRequest parameter7{RequestKind::ParameterRead, 0, 7, parameterRead(1, 3, 7).frame};
     const LastRequest write{RequestKind::ParameterWrite, 0, 0,
-                            std::get<DeviceRequest>(parameterWrite("4000", "1", 3, QLocale::c())).frame};
+                            parameterWrite(1, 3, 4000).frame};
     const LastRequest addressQuery{RequestKind::Address, 0, 0, addressRead().frame};
     const LastRequest change{RequestKind::Address, 0, 0,
-                             std::get<DeviceRequest>(addressChange("1", "2", QLocale::c())).frame};
+                             addressChange(1, 2).frame};
     const QByteArray measured = blockReply({2534, 5000, 100, 101, 241, 2792});
     const QStringList measuredTexts{"v0=25.34", "v1=50.00", "v2=1000", "v3=101", "v4=2.41", "v5=279.2"};
 
@@ -168,7 +102,7 @@ void DeviceRequestsTest::replyMeaningFollowsTheKind_data()
     QTest::newRow("write echo: only shown") << write << hex("01 06 0A 09 0F A0 5F 98") << QStringList{} << 0 << -1;
     // Function 6 typed into the request group: the device takes the read
     // for a write and echoes it, which carries no register value.
-    const LastRequest readAsWrite{RequestKind::ParameterRead, 0, 9, parameterRead("1", "6", 9, QLocale::c()).frame};
+    const LastRequest readAsWrite{RequestKind::ParameterRead, 0, 9, parameterRead(1, 6, 9).frame};
     QTest::newRow("read sent as function 6: its echo is no value") << readAsWrite << frameBytes(readAsWrite.frame)
                                                                    << QStringList{} << 0 << -1;
 }
@@ -183,7 +117,7 @@ void DeviceRequestsTest::replyMeaningFollowsTheKind()
     const ReplyMeaning meaning = replyMeaning(received, last, QLocale::c());
     QStringList texts;
     for (const FieldText& field : meaning.fields)
-        texts << QStringLiteral("%1%2=%3").arg(field.field == FieldKind::Measurement ? "v" : "p").arg(field.index).arg(field.text);
+        texts << QStringLiteral("%1%2=%3").arg(field.field == RegisterKind::Measurement ? "v" : "p").arg(field.index).arg(field.text);
     QCOMPARE(texts, fields);
     QCOMPARE(meaning.measurementFieldsToBlacken, blackened);
     QCOMPARE(meaning.address.value_or(-1), address);

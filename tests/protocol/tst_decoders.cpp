@@ -16,7 +16,7 @@ QStringList texts(const BlockDecoding& decoding)
     QStringList result;
     for (const FieldText& field : decoding.texts)
         result << QStringLiteral("%1%2=%3")
-                      .arg(field.field == FieldKind::Measurement ? "v" : "p")
+                      .arg(field.field == RegisterKind::Measurement ? "v" : "p")
                       .arg(field.index)
                       .arg(field.text);
     return result;

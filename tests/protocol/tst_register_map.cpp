@@ -1,5 +1,6 @@
 #include "protocol/register_map.h"
 
+#include <QSet>
 #include <QTest>
 
 #include <optional>
@@ -8,6 +9,15 @@ namespace {
 
 const QLocale kC = QLocale::c();
 const QLocale kGerman = QLocale(QLocale::German, QLocale::Germany);
+
+bool measurementNamedAs(const QString& name)
+{
+    for (int index = 0; index < kMeasurementCount; ++index) {
+        if (name == QString::fromUtf8(measurementEntry(index)->name))
+            return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -31,28 +41,37 @@ void TestRegisterMap::tableShape()
 {
     const auto& map = registerMap();
     QCOMPARE(int(map.size()), 23);
+    QSet<QString> names;
     for (int reg = 0; reg < kRegisterCount; ++reg) {
         const RegisterEntry& entry = map[static_cast<std::size_t>(reg)];
         QCOMPARE(entry.reg, reg);
         QCOMPARE(registerEntry(reg), &entry);
+        const QString name = QString::fromUtf8(entry.name);
         if (reg < 6) {
-            QCOMPARE(entry.field, FieldKind::Measurement);
-            QCOMPARE(entry.index, reg);
-            QVERIFY(entry.visible);
-            QCOMPARE(entry.write, WriteRule::NeverWritten);
+            QCOMPARE(registerKind(reg), RegisterKind::Measurement);
+            QCOMPARE(indexInKind(reg), reg);
+            QCOMPARE(measurementEntry(reg), &entry);
+            QVERIFY(entry.readOnly());
+            QVERIFY(!name.contains(QLatin1Char('.')));
         } else if (reg < 22) {
-            QCOMPARE(entry.field, FieldKind::Parameter);
-            QCOMPARE(entry.index, reg - 6);
-            QCOMPARE(parameterEntry(entry.index), &entry);
-            const bool hidden = entry.index == 1 || entry.index == 2;
-            QCOMPARE(entry.visible, !hidden);
+            QCOMPARE(registerKind(reg), RegisterKind::Parameter);
+            QCOMPARE(indexInKind(reg), reg - 6);
+            QCOMPARE(parameterEntry(reg - 6), &entry);
+            QCOMPARE(parameterNamed(name), &entry);
+            // Every parameter calibrates a measurement: "temperature.offset".
+            QVERIFY(name.contains(QLatin1Char('.')));
+            QVERIFY(measurementNamedAs(name.section(QLatin1Char('.'), 0, 0)));
         } else {
-            QCOMPARE(entry.field, FieldKind::None);
+            QCOMPARE(registerKind(reg), RegisterKind::Spare);
             QCOMPARE(entry.display, DisplayRule::NotShown);
-            QCOMPARE(entry.write, WriteRule::NeverWritten);
-            QVERIFY(!entry.visible);
+            QVERIFY(entry.readOnly());
+            QVERIFY(name.isEmpty());
         }
+        QVERIFY2(name.isEmpty() || !names.contains(name), qPrintable(name));
+        names.insert(name);
     }
+    QCOMPARE(parameterNamed(u"temperature"), nullptr);
+    QCOMPARE(parameterNamed(u""), nullptr);
 }
 
 // A parameter shows the same whether it arrives alone or in the block read,
@@ -62,21 +81,20 @@ void TestRegisterMap::parameterRules_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<DisplayRule>("display");
     QTest::addColumn<WriteRule>("write");
-    QTest::addColumn<bool>("hasHint");
 
-    const auto row = [](int index, DisplayRule display, WriteRule write, bool hasHint) {
-        QTest::addRow("index %d", index) << index << display << write << hasHint;
+    const auto row = [](int index, DisplayRule display, WriteRule write) {
+        QTest::addRow("index %d", index) << index << display << write;
     };
     using enum DisplayRule;
     using enum WriteRule;
-    row(0, TenThousandths, NeverWritten, false);
-    row(1, TenThousandths, TimesTenThousand, true);
-    row(2, Signed, AsTyped, true);
+    row(0, TenThousandths, NeverWritten);
+    row(1, TenThousandths, TimesTenThousand);
+    row(2, Signed, AsTyped);
     for (int index : {3, 4, 5, 6, 12, 13, 14, 15})
-        row(index, Integer, AsTyped, true);
+        row(index, Integer, AsTyped);
     for (int index : {7, 8, 10, 11})
-        row(index, Signed, AsTyped, true);
-    row(9, TenThousandths, TimesTenThousand, true);
+        row(index, Signed, AsTyped);
+    row(9, TenThousandths, TimesTenThousand);
 }
 
 void TestRegisterMap::parameterRules()
@@ -84,12 +102,11 @@ void TestRegisterMap::parameterRules()
     QFETCH(int, index);
     QFETCH(DisplayRule, display);
     QFETCH(WriteRule, write);
-    QFETCH(bool, hasHint);
     const RegisterEntry* entry = parameterEntry(index);
     QVERIFY(entry);
     QCOMPARE(entry->display, display);
     QCOMPARE(entry->write, write);
-    QCOMPARE(entry->hint != nullptr, hasHint);
+    QCOMPARE(entry->readOnly(), index == 0);
 }
 
 void TestRegisterMap::lookupOutsideTheMap()
@@ -98,6 +115,8 @@ void TestRegisterMap::lookupOutsideTheMap()
     QCOMPARE(registerEntry(23), nullptr);
     QCOMPARE(parameterEntry(-1), nullptr);
     QCOMPARE(parameterEntry(16), nullptr);
+    QCOMPARE(measurementEntry(-1), nullptr);
+    QCOMPARE(measurementEntry(6), nullptr);
 }
 
 void TestRegisterMap::display_data()

@@ -154,6 +154,12 @@ void TestMainWindowLayout::onlyTheUnreachableRowsAreHidden()
     }
     QCOMPARE(hidden, expected);
     QVERIFY(!m_controls.cmdREADS[0]->isHidden());
+
+    // Every parameter but the read-only one has its range hint, hidden rows too.
+    for (const LayoutRow& row : mainWindowLayout()) {
+        if (row.name.startsWith(QLatin1String("txtsetValue(")))
+            QCOMPARE(row.accessibleDescription.isEmpty(), row.name == QLatin1String("txtsetValue(0)"));
+    }
 }
 
 void TestMainWindowLayout::designTexts_data()

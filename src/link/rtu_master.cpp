@@ -1,4 +1,4 @@
-#include "cli/rtu_master.h"
+#include "link/rtu_master.h"
 
 #include "protocol/line_timing.h"
 #include "protocol/reply_scan.h"
