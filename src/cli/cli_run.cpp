@@ -13,9 +13,6 @@
 
 namespace {
 
-// The braille display daemon claims USB serial adapters on many desktops.
-const QString kBrailleDaemon = QStringLiteral("brltty");
-
 // Who holds a busy port, when the system tells: as the window names it.
 QString busyReason(const std::optional<PortHolder>& holder)
 {
@@ -23,7 +20,7 @@ QString busyReason(const std::optional<PortHolder>& holder)
     if (!holder)
         return text;
     text += QStringLiteral(" (%1, process %2)").arg(holder->name).arg(holder->pid);
-    if (holder->name == kBrailleDaemon)
+    if (isBrailleDaemon(*holder))
         text += QStringLiteral("; brltty is the braille display service: stop it with "
                                "\"sudo systemctl stop brltty\" if no braille display is used, then plug the adapter in again");
     return text;
