@@ -1,6 +1,7 @@
 #include "cli/cli_options.h"
 
 #include "device/device_rules.h"
+#include "device/settable_value.h"
 #include "protocol/register_map.h"
 
 #include <QCommandLineParser>
@@ -90,20 +91,6 @@ std::optional<int> parameterIndexOf(const QString& word)
     return std::nullopt;
 }
 
-QString writeProblemText(WriteProblem problem)
-{
-    switch (problem) {
-    case WriteProblem::ReadOnly:
-        return QStringLiteral("the parameter is read only (the window has no write button for it)");
-    case WriteProblem::NotAValue:
-        return QStringLiteral("not a value it takes (a number from -65535 to 65535; its register "
-                              "value, x10000 for a scale, +65535 when negative, must lie in 0 to 65535)");
-    case WriteProblem::NoSuchParameter:
-        break;
-    }
-    return QStringLiteral("no such parameter");
-}
-
 class Checker {
 public:
     Checker(const QCommandLineParser& parser, ParsedCommandLine& parsed) : m_parser(parser), m_parsed(parsed) {}
@@ -134,6 +121,23 @@ private:
     ParsedCommandLine& m_parsed;
 };
 
+// Why `set` refuses a value, in the tool's words.
+QString settableRefusalText(const SettableValue& value, int index)
+{
+    if (value.reason == SettableReason::ReadOnly)
+        return QStringLiteral("the parameter is read only (the window has no write button for it)");
+    const SettableRange range = *settableRange(index);
+    const QString takes = QStringLiteral("%1 takes %2 to %3")
+                              .arg(parameterName(index), QString::number(range.lowest, 'g', 10),
+                                   QString::number(range.highest, 'g', 10));
+    if (value.reason == SettableReason::NotANumber)
+        return QStringLiteral("not a value it takes (a number, a point before any decimals; %1)").arg(takes);
+    if (value.registerValue)
+        return QStringLiteral("not a value it takes: it would read back as %1 (%2)")
+            .arg(displayText(parameterEntry(index)->display, *value.registerValue, QLocale::c()), takes);
+    return QStringLiteral("not a value it takes (%1)").arg(takes);
+}
+
 void checkCommandArguments(const QStringList& words, CliOptions& options, Checker& check)
 {
     const QString& command = words.first();
@@ -151,12 +155,14 @@ void checkCommandArguments(const QStringList& words, CliOptions& options, Checke
             return;
         options.valueText = words[2];
         const QString what = QStringLiteral("set %1 %2").arg(parameterName(*index), words[2]);
-        // The device's write rule; a point is the decimal separator here.
-        const auto value = parameterWriteValueOf(words[2], *index, QLocale::c());
-        if (const WriteProblem* problem = std::get_if<WriteProblem>(&value))
-            check.refuse(what + QStringLiteral(": ") + writeProblemText(*problem));
-        else
-            options.writeValue = std::get<std::uint16_t>(value);
+        // Only a value that reads back as written: the write rule and the
+        // sign rule fold some others onto it. A point is the decimal separator here.
+        const SettableValue value = settableValue(words[2], *index, QLocale::c());
+        if (value.reason != SettableReason::Settable) {
+            check.refuse(what + QStringLiteral(": ") + settableRefusalText(value, *index));
+            return;
+        }
+        options.writeValue = *value.registerValue;
         return;
     }
     case Command::SetAddress:
@@ -311,7 +317,9 @@ QString usageText()
         "                     --count N times or until interrupted\n"
         "  params             the sixteen calibration parameters\n"
         "  get PARAM          one parameter\n"
-        "  set PARAM VALUE    write one parameter, then read it back and compare\n"
+        "  set PARAM VALUE    write one parameter, then read it back and compare; only a value that\n"
+        "                     reads back as itself: -32766 to 32768 signed, 0 to 65535 unsigned,\n"
+        "                     0 to 6.5535 for a scale\n"
         "  address            ask the device for its address (function 0x25 sent to address 250)\n"
         "  set-address NEW    change the address from --address to NEW (1 to 35), then confirm it\n"
         "  --help, --version\n"
@@ -322,7 +330,8 @@ QString usageText()
     text += QStringLiteral(
         "\n"
         "Exit status: 0 done; 1 the device did not answer, answered damaged after all\n"
-        "retries, answered with an exception, or read back a different value after set;\n"
+        "retries, answered with an exception, the line would not fall quiet, or read\n"
+        "back a different value after set;\n"
         "2 bad usage or a bad value (nothing sent); 3 the port could not be opened.\n");
     return text;
 }

@@ -5,6 +5,7 @@
 #include "cli/output_format.h"
 #include "cli/sensor_session.h"
 #include "cli/watch_cadence.h"
+#include "link/port_holder.h"
 #include "link/port_naming.h"
 #include "link/qt_serial_line.h"
 #include "link/rtu_master.h"
@@ -12,14 +13,27 @@
 
 namespace {
 
+// Who holds a busy port, when the system tells: as the window names it.
+QString busyReason(const std::optional<PortHolder>& holder)
+{
+    QString text = QStringLiteral("the port is in use by another program");
+    if (!holder)
+        return text;
+    text += QStringLiteral(" (%1, process %2)").arg(holder->name).arg(holder->pid);
+    if (isBrailleDaemon(*holder))
+        text += QStringLiteral("; brltty is the braille display service: stop it with "
+                               "\"sudo systemctl stop brltty\" if no braille display is used, then plug the adapter in again");
+    return text;
+}
+
 // Why the port would not open, in the tool's words.
-QString openFailureReason(CommControl::OpenFailure failure)
+QString openFailureReason(CommControl::OpenFailure failure, const QString& devicePath)
 {
     switch (failure) {
     case CommControl::OpenFailure::NoSuchDevice: return QStringLiteral("no such device");
     case CommControl::OpenFailure::AccessDenied:
         return QStringLiteral("permission denied (the user needs the dialout group)");
-    case CommControl::OpenFailure::Busy: return QStringLiteral("the port is in use by another program");
+    case CommControl::OpenFailure::Busy: return busyReason(findPortHolder(devicePath));
     case CommControl::OpenFailure::None:
     case CommControl::OpenFailure::Other: break;
     }
@@ -38,13 +52,10 @@ int report(Console& console, const QString& asked, const Outcome<T>& outcome, Pr
     return kExitDone;
 }
 
-int watch(const CliOptions& options, SensorSession& session, const OutputFormatter& format, Console& console,
-          const QString& asked)
+int watch(const CliOptions& options, SensorSession& session, const StopSignals& stop, const OutputFormatter& format,
+          Console& console, const QString& asked)
 {
     using namespace std::chrono;
-    // Without its pipe, a stop signal ends watch where it stands, as it ends other commands.
-    StopSignals stop;
-    stop.install();
     const nanoseconds period = milliseconds{options.periodMs};
     const steady_clock::time_point start = steady_clock::now();
     if (!console.data(format.readingsHeader(true)))
@@ -56,6 +67,9 @@ int watch(const CliOptions& options, SensorSession& session, const OutputFormatt
             break;
         const system_clock::time_point due = system_clock::now();
         const Outcome<Reading> reading = session.readMeasurements();
+        // A reading still waiting when the stop came is abandoned, unsaid.
+        if (session.stopped())
+            break;
         if (reading.value) {
             // Readings that nobody can keep are not worth taking.
             if (!console.data(format.reading(*reading.value, true)))
@@ -79,7 +93,7 @@ int watch(const CliOptions& options, SensorSession& session, const OutputFormatt
     return status;
 }
 
-int runCommand(const CliOptions& options, SensorSession& session, Console& console)
+int runCommand(const CliOptions& options, SensorSession& session, const StopSignals& stop, Console& console)
 {
     const OutputFormatter format(options.format, options.address);
     const QString asked = QStringLiteral("%1 at address %2 on %3")
@@ -98,7 +112,7 @@ int runCommand(const CliOptions& options, SensorSession& session, Console& conso
             console.data(format.readingsHeader(false) + format.reading(reading, false));
         });
     case Command::Watch:
-        return watch(options, session, format, console, asked);
+        return watch(options, session, stop, format, console, asked);
     case Command::Params:
         return report(console, asked, session.readParameters(), [&](const std::vector<ParameterValue>& values) {
             QString lines = format.parametersHeader();
@@ -137,18 +151,23 @@ int runCommandLine(const QStringList& arguments, Console& console)
     }
 
     const CliOptions& options = parsed.options;
-    QtSerialLine line;
+    // watch stops in order on a stop signal, also while a reading waits on
+    // the line: the signals wake the line's waits. (Without the pipe, a stop
+    // signal ends watch where it stands, as it ends every other command.)
+    StopSignals stop;
+    const bool stopsInOrder = options.command == Command::Watch && stop.install();
+    QtSerialLine line(stopsInOrder ? stop.fd() : -1);
     RtuMaster master(line, {options.baudRate, options.timeoutMs, options.retries});
     const QString devicePath = devicePathForPortName(options.portName);
     const CommControl::OpenFailure failure = master.open(devicePath);
     if (failure != CommControl::OpenFailure::None) {
         const QString port =
             devicePath == options.portName ? devicePath : QStringLiteral("%1 (%2)").arg(options.portName, devicePath);
-        console.error(QStringLiteral("cannot open %1: %2").arg(port, openFailureReason(failure)));
+        console.error(QStringLiteral("cannot open %1: %2").arg(port, openFailureReason(failure, devicePath)));
         return kExitPortFailed;
     }
     SensorSession session(master, options.address);
-    return runCommand(options, session, console);
+    return runCommand(options, session, stop, console);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ QString exceptionMeaning(ExceptionReason reason)
     return QStringLiteral("unknown exception");
 }
 
-QString whatHappened(const Transaction& transaction, int timeoutMs)
+QString whatHappened(const Transaction& transaction, int timeoutMs, qint64 quietLimitMs)
 {
     const QString tries = transaction.tries == 1 ? QStringLiteral("1 try") : QStringLiteral("%1 tries").arg(transaction.tries);
     switch (transaction.result) {
@@ -40,6 +40,19 @@ QString whatHappened(const Transaction& transaction, int timeoutMs)
             return QStringLiteral("only damaged replies (%1)").arg(tries);
         return QStringLiteral("only damaged replies (%1); the last try received %2")
             .arg(tries, cappedHexText(transaction.reply));
+    case Transaction::Result::OtherReply:
+        // A whole, good frame, but the answer to another request: not damaged, and not this one's.
+        return QStringLiteral("no answer to it (%1); the last try received a reply to another request, %2")
+            .arg(tries, cappedHexText(transaction.reply));
+    case Transaction::Result::NotQuiet:
+        return QStringLiteral("the line did not fall quiet, so nothing could be sent safely (%1 with nothing asked "
+                              "within %2 ms; the last: %3)")
+            .arg(transaction.noiseBytes == 1 ? QStringLiteral("1 byte")
+                                             : QStringLiteral("%1 bytes").arg(transaction.noiseBytes))
+            .arg(quietLimitMs)
+            .arg(replyHexText(transaction.noiseTail).mid(1));
+    case Transaction::Result::Stopped:
+        return QStringLiteral("stopped while it waited");
     case Transaction::Result::PortFailed:
         return QStringLiteral("the port failed: %1").arg(transaction.portError);
     }
@@ -58,7 +71,8 @@ Outcome<Transaction> SensorSession::exchange(const RequestFrame& request)
 {
     Transaction transaction = m_master.transact(request);
     if (transaction.result != Transaction::Result::Answer)
-        return Outcome<Transaction>::failed(whatHappened(transaction, m_master.timeoutMs()));
+        return Outcome<Transaction>::failed(
+            whatHappened(transaction, m_master.timeoutMs(), m_master.quietLimit().count()));
     return Outcome<Transaction>::done(std::move(transaction));
 }
 

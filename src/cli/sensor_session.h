@@ -44,6 +44,8 @@ public:
     Outcome<int> changeAddress(std::uint8_t newAddress);
 
     bool portFailed() const { return m_master.portFailed(); }
+    // A stop came while a request waited; it was abandoned.
+    bool stopped() const { return m_master.stopped(); }
 
 private:
     // The reply that answers the request, or what happened instead.

@@ -2,16 +2,13 @@
 
 namespace {
 
-// The braille display daemon claims USB serial adapters on many desktops.
-const QString kBrailleDaemon = QStringLiteral("brltty");
-
 QString busyText(const std::optional<PortHolder>& holder)
 {
     QString text = QStringLiteral("串口已被其他程序占用");
     if (!holder)
         return text;
     text += QStringLiteral("（%1，进程 %2）").arg(holder->name).arg(holder->pid);
-    if (holder->name == kBrailleDaemon) {
+    if (isBrailleDaemon(*holder)) {
         text += QStringLiteral("。提示：brltty 是盲文显示服务，不用时可执行 sudo systemctl stop brltty 停止它"
                                "（或 sudo apt remove brltty 卸载），再重新插拔适配器");
     }

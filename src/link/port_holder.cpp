@@ -124,3 +124,8 @@ std::optional<PortHolder> findPortHolder(const QString& devicePath)
         return std::nullopt;
     return processWithDeviceOpen(QFile::encodeName(device));
 }
+
+bool isBrailleDaemon(const PortHolder& holder)
+{
+    return holder.name == QLatin1String("brltty");
+}

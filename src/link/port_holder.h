@@ -13,6 +13,10 @@ struct PortHolder {
     friend bool operator==(const PortHolder&, const PortHolder&) = default;
 };
 
+// The braille display daemon, which claims USB serial adapters on many
+// desktops: worth a hint on how to stop it.
+bool isBrailleDaemon(const PortHolder& holder);
+
 // Who holds the device: another live process named in a serial lock file for
 // it, else another process that has it open. Nothing when the system does not tell
 // (another user's processes are hidden from us, for one).

@@ -3,11 +3,14 @@
 #include "protocol/line_timing.h"
 #include "protocol/reply_scan.h"
 
-#include <thread>
-
 namespace {
 
 using Clock = SerialLine::Clock;
+
+// The last bytes of the noise kept to quote; the rest is only counted.
+constexpr qsizetype kNoiseTailBytes = 8;
+// A line that will not stay quiet for this many timeouts is failing, not late.
+constexpr int kQuietLimitTimeouts = 10;
 
 }  // namespace
 
@@ -19,69 +22,68 @@ RtuMaster::RtuMaster(SerialLine& line, const Settings& settings)
 
 CommControl::OpenFailure RtuMaster::open(const QString& devicePath)
 {
-    const CommControl::OpenFailure failure = m_line.open(devicePath, m_settings.baudRate);
-    m_lineQuietSince = Clock::now();
-    return failure;
+    return m_line.open(devicePath, m_settings.baudRate);
+}
+
+std::chrono::milliseconds RtuMaster::quietLimit() const
+{
+    return std::chrono::milliseconds{m_settings.timeoutMs} * kQuietLimitTimeouts;
 }
 
 Transaction RtuMaster::transact(const RequestFrame& request)
 {
     Transaction transaction;
     QByteArray received;
+    QByteArray lastHeard;
+    bool lastHeardOtherReply = false;
     const int tries = 1 + m_settings.retries;
-    bool damaged = false;
     while (transaction.tries < tries) {
+        // Whatever has arrived is not this reply; the line must then stay
+        // silent for a frame's silence, the gap that ends a frame.
+        m_line.clearInput();
+        if (!waitForQuietLine(frameSilence(m_settings.baudRate), transaction))
+            return transaction;
+
         ++transaction.tries;
-        switch (tryOnce(request, transaction, received)) {
-        case TryEnd::Answered:
+        const TryEnd end = tryOnce(request, transaction, received);
+        if (end == TryEnd::Answered || end == TryEnd::Ended)
             return transaction;
-        case TryEnd::PortFailed:
-            transaction.result = Transaction::Result::PortFailed;
-            m_portFailed = true;
-            return transaction;
-        case TryEnd::Mismatched:
-            damaged = true;
-            break;
-        case TryEnd::TimedOut:
-            damaged = damaged || !received.isEmpty();
-            break;
+        if (!received.isEmpty()) {
+            lastHeard = received;
+            lastHeardOtherReply = end == TryEnd::Mismatched;
         }
+        // This try's reply may still be on its way: it must arrive now, and
+        // be dropped, rather than during the next request's wait.
+        if (!waitForQuietLine(std::chrono::milliseconds{m_settings.timeoutMs}, transaction))
+            return transaction;
     }
-    transaction.result = damaged ? Transaction::Result::Damaged : Transaction::Result::NoReply;
-    transaction.reply = received;
+    using enum Transaction::Result;
+    transaction.result = lastHeard.isEmpty() ? NoReply : lastHeardOtherReply ? OtherReply : Damaged;
+    transaction.reply = lastHeard;
     return transaction;
 }
 
 RtuMaster::TryEnd RtuMaster::tryOnce(const RequestFrame& request, Transaction& transaction, QByteArray& received)
 {
-    keepFrameSilence();
-    // Whatever is still on the way from an earlier try is not this reply.
-    m_line.clearInput();
     received.clear();
-
     const bool written = m_line.write(frameBytes(request));
     transaction.sentAt = std::chrono::system_clock::now();
     if (!written) {
-        transaction.portError = m_line.errorText();
-        return TryEnd::PortFailed;
+        endWait(SerialLine::Wait::LineFailed, transaction);
+        return TryEnd::Ended;
     }
     // The reply's time runs from the request's departure.
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds{m_settings.timeoutMs};
-    m_lineQuietSince = Clock::now();
 
     while (true) {
-        switch (m_line.waitForBytes(deadline)) {
-        case SerialLine::Wait::BytesArrived:
-            break;
-        case SerialLine::Wait::DeadlinePassed:
-        case SerialLine::Wait::Stopped:
+        const SerialLine::Wait wait = m_line.waitForBytes(deadline);
+        if (wait == SerialLine::Wait::DeadlinePassed)
             return TryEnd::TimedOut;
-        case SerialLine::Wait::LineFailed:
-            transaction.portError = m_line.errorText();
-            return TryEnd::PortFailed;
+        if (wait != SerialLine::Wait::BytesArrived) {
+            endWait(wait, transaction);
+            return TryEnd::Ended;
         }
         received += m_line.readAvailable();
-        m_lineQuietSince = Clock::now();
         const ReplyScan scan = scanReply(request, received);
         switch (scan.verdict) {
         case ReplyVerdict::Incomplete:
@@ -101,7 +103,38 @@ RtuMaster::TryEnd RtuMaster::tryOnce(const RequestFrame& request, Transaction& t
     }
 }
 
-void RtuMaster::keepFrameSilence()
+bool RtuMaster::waitForQuietLine(Clock::duration gap, Transaction& transaction)
 {
-    std::this_thread::sleep_until(m_lineQuietSince + frameSilence(m_settings.baudRate));
+    const Clock::time_point giveUp = Clock::now() + quietLimit();
+    Clock::time_point quietUntil = Clock::now() + gap;
+    while (true) {
+        const SerialLine::Wait wait = m_line.waitForBytes(quietUntil);
+        if (wait == SerialLine::Wait::DeadlinePassed)
+            return true;
+        if (wait != SerialLine::Wait::BytesArrived) {
+            endWait(wait, transaction);
+            return false;
+        }
+        // Nothing was asked: these bytes are noise, or a reply too late to count.
+        const QByteArray noise = m_line.readAvailable();
+        transaction.noiseBytes += noise.size();
+        transaction.noiseTail = (transaction.noiseTail + noise.right(kNoiseTailBytes)).right(kNoiseTailBytes);
+        quietUntil = Clock::now() + gap;
+        if (quietUntil > giveUp) {
+            transaction.result = Transaction::Result::NotQuiet;
+            return false;
+        }
+    }
+}
+
+void RtuMaster::endWait(SerialLine::Wait wait, Transaction& transaction)
+{
+    if (wait == SerialLine::Wait::Stopped) {
+        transaction.result = Transaction::Result::Stopped;
+        m_stopped = true;
+        return;
+    }
+    transaction.result = Transaction::Result::PortFailed;
+    transaction.portError = m_line.errorText();
+    m_portFailed = true;
 }

@@ -14,7 +14,10 @@ struct Transaction {
         Answer,     // `reply` answers the request
         Exception,  // `reply` is the device's exception reply, `exceptionCode` its code; not retried
         NoReply,    // nothing came back, on any try
-        Damaged,    // bytes came back but no whole, good reply; `reply` holds the last try's bytes
+        Damaged,    // bytes came back but no whole, good reply; `reply` holds the bytes of the last try that heard any
+        OtherReply, // as Damaged, but the last try that heard anything heard a whole frame answering another request
+        NotQuiet,   // bytes kept coming with nothing asked, so no request could go out safely; `noise` says what came
+        Stopped,    // a stop was asked for while the master waited: the request is abandoned
         PortFailed, // the port itself failed; `portError` says how
     };
     Result result = Result::NoReply;
@@ -24,11 +27,22 @@ struct Transaction {
     // When the last try's request left, on the wall clock: the time of a reading.
     std::chrono::system_clock::time_point sentAt;
     QString portError;
+    // NotQuiet: how many bytes came while the master waited for a quiet line, and the last of them.
+    qint64 noiseBytes = 0;
+    QByteArray noiseTail;
 };
 
 // A Modbus RTU master on one serial line. It waits for each reply in turn
 // (blocking, no event loop), reads it with the window's reply scanner, and
 // tries again after a timeout or a damaged reply.
+//
+// A reply to one register carries no register number, so a late reply to an
+// earlier request would pass every check as the answer to the next. So the
+// line must be quiet before a request leaves: what has arrived is dropped and
+// the line must stay silent for a frame's silence; after a try without its
+// answer, for a whole timeout, so that the late reply arrives and is dropped
+// as noise. A line that never falls quiet fails the request. Any wait ends at
+// once when the line's wake-up (the stop signals) fires.
 //
 // It drives the serial line itself rather than Qt SerialBus's RTU client:
 // that client parses a reply from the first byte it buffers, so noise ahead
@@ -49,17 +63,26 @@ public:
     Transaction transact(const RequestFrame& request);
 
     int timeoutMs() const { return m_settings.timeoutMs; }
+    // The longest the master waits for a quiet line before it gives up.
+    std::chrono::milliseconds quietLimit() const;
     // Once the port itself has failed (the device unplugged), no later
     // request can get through it.
     bool portFailed() const { return m_portFailed; }
+    // Once a stop has been asked for, every wait ends at once.
+    bool stopped() const { return m_stopped; }
 
 private:
-    enum class TryEnd { Answered, TimedOut, Mismatched, PortFailed };
+    enum class TryEnd { Answered, TimedOut, Mismatched, Ended };
     TryEnd tryOnce(const RequestFrame& request, Transaction& transaction, QByteArray& received);
-    void keepFrameSilence();
+    // Drops what arrives until nothing has come for `gap`; false (and the
+    // transaction's result set) when the line would not fall quiet in time,
+    // failed, or a stop came.
+    bool waitForQuietLine(SerialLine::Clock::duration gap, Transaction& transaction);
+    // The result of a wait that ended otherwise than by bytes or its deadline.
+    void endWait(SerialLine::Wait wait, Transaction& transaction);
 
     SerialLine& m_line;
     Settings m_settings;
-    std::chrono::steady_clock::time_point m_lineQuietSince{};
     bool m_portFailed = false;
+    bool m_stopped = false;
 };

@@ -48,12 +48,14 @@ void TestCliOptions::accepted_data()
         << QStringList{"set", "7", "-1", "--port", "COM4", "--address", "3"} << int(Command::Set) << 7 << 65534 << 0;
     QTest::newRow("set -- -2000") << QStringList{"--port", "COM4", "set", "8", "--", "-2000"} << int(Command::Set) << 8
                                   << 63535 << 0;
-    QTest::newRow("set -.5 rounds to even") << QStringList{"--port", "COM4", "set", "8", "-.5"} << int(Command::Set)
-                                            << 8 << 65534 << 0;
+    QTest::newRow("set -1.4: the nearest whole number") << QStringList{"--port", "COM4", "set", "8", "-1.4"}
+                                                        << int(Command::Set) << 8 << 65534 << 0;
+    QTest::newRow("set -32766: the lowest that reads back") << QStringList{"--port", "COM4", "set", "7", "-32766"}
+                                                            << int(Command::Set) << 7 << 32769 << 0;
     QTest::newRow("set 1.5 on a scale: x10000") << QStringList{"--port", "COM4", "set", "illuminance.scale", "1.5"}
                                                 << int(Command::Set) << 9 << 15000 << 0;
-    QTest::newRow("set -1 on a scale: x10000 before +65535") << QStringList{"--port", "COM4", "set", "9", "-1"}
-                                                             << int(Command::Set) << 9 << 55535 << 0;
+    QTest::newRow("set 6.5535 on a scale: x10000") << QStringList{"--port", "COM4", "set", "9", "6.5535"}
+                                                   << int(Command::Set) << 9 << 65535 << 0;
     QTest::newRow("set 65535") << QStringList{"--port", "COM4", "set", "3", "65535"} << int(Command::Set) << 3 << 65535
                                << 0;
     QTest::newRow("address") << QStringList{"--port", "/dev/ttyUSB0", "address"} << int(Command::Address) << none << 0
@@ -158,6 +160,21 @@ void TestCliOptions::refused_data()
     QTest::newRow("set 7 on a scale: fits the range, not the register")
         << QStringList{"--port", "COM4", "set", "illuminance.scale", "7"} << "not a value it takes";
     QTest::newRow("set a word") << QStringList{"--port", "COM4", "set", "7", "abc"} << "not a value it takes";
+    // Values the write rule takes but the sign rule or 16 bits fold onto others.
+    QTest::newRow("set 65535 on a signed one: reads back 0")
+        << QStringList{"--port", "COM4", "set", "temperature.offset", "65535"}
+        << "set temperature.offset 65535: not a value it takes: it would read back as 0 "
+           "(temperature.offset takes -32766 to 32768)";
+    QTest::newRow("set -32767 on a signed one: reads back 32768")
+        << QStringList{"--port", "COM4", "set", "7", "-32767"} << "it would read back as 32768";
+    QTest::newRow("set 32769 on a signed one: reads back -32766")
+        << QStringList{"--port", "COM4", "set", "7", "32769"} << "it would read back as -32766";
+    QTest::newRow("set -.5 on a signed one: reads back -1")
+        << QStringList{"--port", "COM4", "set", "8", "-.5"} << "it would read back as -1";
+    QTest::newRow("set -1 on an unsigned one: reads back 65534")
+        << QStringList{"--port", "COM4", "set", "3", "-1"} << "it would read back as 65534 (wind_speed.voltage_low takes 0 to 65535)";
+    QTest::newRow("set -1 on a scale: reads back 5.5535")
+        << QStringList{"--port", "COM4", "set", "9", "-1"} << "it would read back as 5.5535 (illuminance.scale takes 0 to 6.5535)";
     QTest::newRow("set 1,5: the point is the only separator") << QStringList{"--port", "COM4", "set", "9", "1,5"}
                                                               << "not a value it takes";
     QTest::newRow("set-address 0") << QStringList{"--port", "COM4", "set-address", "0"}

@@ -2,9 +2,9 @@
 // format, writes read back, the address, the sensor's faults, exceptions,
 // and command lines that must send nothing.
 #include "cli_with_sensor.h"
-#include "link/comm_control.h"
 #include "link/qt_comm_control.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSerialPort>
@@ -34,6 +34,17 @@ QRegularExpression whole(const QString& pattern)
                                                           .arg(QString::fromUtf8((run).err))));      \
     } while (false)
 
+// The end of the line for a port this test holds: named as the system names
+// this process, with its id.
+QByteArray heldByThisProcess()
+{
+    QFile comm(QStringLiteral("/proc/self/comm"));
+    if (!comm.open(QIODevice::ReadOnly))
+        return "/proc/self/comm unreadable";
+    return ": the port is in use by another program (" + comm.readAll().trimmed() + ", process "
+           + QByteArray::number(QCoreApplication::applicationPid()) + ")\n";
+}
+
 const QString kTime = QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z");
 
 }  // namespace
@@ -48,6 +59,8 @@ private slots:
     void watchTakesCountReadings();
     void watchStopsCleanlyOnSignal_data();
     void watchStopsCleanlyOnSignal();
+    void watchStopsAtOnceWhileReadingsWait_data();
+    void watchStopsAtOnceWhileReadingsWait();
     void watchGoesOnThroughTimeouts();
     void watchEndsWhenThePortFails();
     void parametersInEveryFormat_data();
@@ -65,6 +78,7 @@ private slots:
     void errorLinesStayShortOnABabblingLine();
     void outputThatCannotBeWritten_data();
     void outputThatCannotBeWritten();
+    void lateReplyLeftForTheNextRun();
     void exceptionsAreReportedNotRetried_data();
     void exceptionsAreReportedNotRetried();
     void badCommandLinesSendNothing_data();
@@ -173,6 +187,55 @@ void TestCliWithSensor::watchStopsCleanlyOnSignal()
     // Every line is a reading, header aside.
     const QList<QByteArray> lines = out.trimmed().split('\n');
     QCOMPARE(sensor.requestsSeen(), lines.size() - 1);
+}
+
+// A silent sensor, and timeouts and retries far longer than the period: a
+// stop signal ends watch within moments, also while a reading waits for its
+// reply. The waiting reading is abandoned unsaid; the status is a normal
+// stop's (1 once a reading has failed).
+void TestCliWithSensor::watchStopsAtOnceWhileReadingsWait_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QStringList>("timing");
+    QTest::addColumn<int>("requestsBefore");  // the signal comes while the reading of this request waits
+
+    const QStringList waiting{"--timeout", "5000", "--retries", "2"};
+    const QStringList overrunning{"--timeout", "2500", "--retries", "0"};
+    QTest::newRow("SIGTERM while the first reading waits") << SIGTERM << waiting << 1;
+    QTest::newRow("SIGINT while the first reading waits") << SIGINT << waiting << 1;
+    QTest::newRow("SIGHUP while the first reading waits") << SIGHUP << waiting << 1;
+    QTest::newRow("SIGTERM, readings overrunning the period") << SIGTERM << overrunning << 2;
+    QTest::newRow("SIGINT, readings overrunning the period") << SIGINT << overrunning << 2;
+}
+
+void TestCliWithSensor::watchStopsAtOnceWhileReadingsWait()
+{
+    QFETCH(int, signal);
+    QFETCH(QStringList, timing);
+    QFETCH(int, requestsBefore);
+    // Its log, read as it goes, tells when a request has come.
+    VirtualSensorProcess sensor({"--silent", "--verbose"});
+    QVERIFY(sensor.start());
+
+    QProcess process;
+    startCli(process, kOnCom4 + timing + QStringList{"--format", "csv", "watch", "--period", "100"});
+    QTRY_VERIFY_WITH_TIMEOUT(sensor.requestsLogged() >= requestsBefore, 20000);
+    QElapsedTimer sinceTheSignal;
+    sinceTheSignal.start();
+    QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
+    QVERIFY(process.waitForFinished(kLineWaitMs));
+    // Half a second is the promise; two leave room for a loaded machine.
+    QVERIFY2(sinceTheSignal.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(sinceTheSignal.elapsed())));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), requestsBefore > 1 ? 1 : 0);
+    QCOMPARE(process.readAllStandardOutput(),
+             QByteArray("time,temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n"));
+    // Only the readings before are reported: each line says how one ended, or what was missed.
+    const QByteArray err = process.readAllStandardError();
+    QCOMPARE(int(err.count(": no reply within 2500 ms (1 try)\n")), requestsBefore - 1);
+    for (const QByteArray& line : err.split('\n'))
+        QVERIFY2(line.isEmpty() || line.contains(": no reply within ") || line.contains(": missed "), line.constData());
+    QCOMPARE(sensor.requestsLogged(), requestsBefore);
 }
 
 // A silent sensor: each reading times out after two of its periods and is
@@ -477,6 +540,26 @@ void TestCliWithSensor::outputThatCannotBeWritten()
     QCOMPARE(sensor.requestsSeen(), requests);
 }
 
+// The sensor answers 1.5 s late, after the first run has given up: that run
+// waits for its late reply and drops it, so the next run, asking at once for
+// another register whose reply looks just the same but for its value, gets
+// its own answer.
+void TestCliWithSensor::lateReplyLeftForTheNextRun()
+{
+    LoggingSensor sensor({"--delay", "1500"});
+    QVERIFY(sensor.started());
+
+    const CliRun first = runCli(kOnCom4 + QStringList{"--timeout", "1000", "--retries", "0", "get", "3"});
+    VERIFY_RUN(first, 1);
+    QVERIFY2(first.err.endsWith(": no reply within 1000 ms (1 try)\n"), first.err.constData());
+    const CliRun next = runCli(kOnCom4 + QStringList{"--timeout", "3000", "--retries", "0", "--format", "jsonl", "get", "4"});
+    VERIFY_RUN(next, 0);
+    // The factory values: 4000 for the first, 20000 for the next.
+    QCOMPARE(next.out, QByteArray("{\"index\":4,\"name\":\"wind_speed.voltage_high\",\"register\":10,\"raw\":20000,"
+                                  "\"value\":20000}\n"));
+    QCOMPARE(sensor.requestsSeen(), 2);
+}
+
 void TestCliWithSensor::exceptionsAreReportedNotRetried_data()
 {
     QTest::addColumn<QStringList>("command");
@@ -520,6 +603,9 @@ void TestCliWithSensor::badCommandLinesSendNothing_data()
     QTest::newRow("value out of range") << kOnCom4 + QStringList{"set", "7", "65536"};
     QTest::newRow("scale that does not fit") << kOnCom4 + QStringList{"set", "illuminance.scale", "7"};
     QTest::newRow("read-only parameter") << kOnCom4 + QStringList{"set", "0", "1"};
+    QTest::newRow("an offset of 65535, which reads back as 0") << kOnCom4 + QStringList{"set", "temperature.offset", "65535"};
+    QTest::newRow("an offset of -32767, which reads back as 32768") << kOnCom4 + QStringList{"set", "7", "--", "-32767"};
+    QTest::newRow("a scale of -1, which reads back as 5.5535") << kOnCom4 + QStringList{"set", "9", "--", "-1"};
     QTest::newRow("new address 0") << kOnCom4 + QStringList{"set-address", "0"};
     QTest::newRow("influx for the address") << kOnCom4 + QStringList{"--format", "influx", "address"};
 }
@@ -580,7 +666,7 @@ void TestCliWithSensor::portHeldByAnotherProgram()
 
     const CliRun run = runCli(kOnCom4 + QStringList{"read"});
     VERIFY_RUN(run, 3);
-    QVERIFY2(run.err.endsWith(": the port is in use by another program\n"), run.err.constData());
+    QVERIFY2(run.err.endsWith(heldByThisProcess()), run.err.constData());
     holder.close();
     QCOMPARE(sensor.requestsSeen(), 0);
 }
@@ -610,7 +696,7 @@ void TestCliWithSensor::portHeldUnderAnotherName()
 
     const CliRun run = runCli({"--port", holderTakesTheLink ? device : QStringLiteral("COM4"), "read"});
     VERIFY_RUN(run, 3);
-    QVERIFY2(run.err.endsWith(": the port is in use by another program\n"), run.err.constData());
+    QVERIFY2(run.err.endsWith(heldByThisProcess()), run.err.constData());
     window.setPortOpen(false);
     QCOMPARE(sensor.requestsSeen(), 0);
 }

@@ -7,15 +7,22 @@
 #include <utility>
 
 // A serial line with a scripted device behind it: each request written draws
-// the next answer, which arrives in the pieces given, one piece a wait. A
-// wait with nothing left to arrive ends at its deadline at once, so tests
-// never sleep.
+// the next answer, which arrives in the pieces given, one piece a wait. An
+// empty piece is a pause: that wait ends at its deadline, so what follows it
+// comes late. A wait with nothing left to arrive ends at its deadline at
+// once, so tests never sleep. Clearing the input drops what has arrived,
+// never what is still on its way.
 class FakeSerialLine final : public SerialLine {
 public:
     // The answers to the requests, in turn; an empty list is silence.
     QList<QList<QByteArray>> answers;
     CommControl::OpenFailure openFailure = CommControl::OpenFailure::None;
     bool failsAfterWrite = false;  // the device vanishes once a request is out
+    // Once this many requests are out, a wait with nothing left to arrive is
+    // cut short by a stop (0: never).
+    int stopsOnceWritten = 0;
+    // Arrives on every wait with nothing else to arrive: a line that never falls quiet.
+    QByteArray babble;
 
     QList<QByteArray> written;
     QString openedPath;
@@ -40,15 +47,23 @@ public:
     {
         ++clears;
         m_arrived.clear();
-        m_arriving.clear();
     }
     Wait waitForBytes(Clock::time_point) override
     {
-        if (failsAfterWrite)
+        if (failsAfterWrite && !written.isEmpty())
             return Wait::LineFailed;
-        if (m_arriving.isEmpty())
+        if (m_arriving.isEmpty()) {
+            if (stopsOnceWritten > 0 && written.size() >= stopsOnceWritten)
+                return Wait::Stopped;
+            if (babble.isEmpty())
+                return Wait::DeadlinePassed;
+            m_arrived += babble;
+            return Wait::BytesArrived;
+        }
+        const QByteArray piece = m_arriving.takeFirst();
+        if (piece.isEmpty())
             return Wait::DeadlinePassed;
-        m_arrived += m_arriving.takeFirst();
+        m_arrived += piece;
         return Wait::BytesArrived;
     }
     QString errorText() const override { return QStringLiteral("Input/output error"); }

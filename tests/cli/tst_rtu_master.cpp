@@ -1,0 +1,292 @@
+// The master over a fake line: what it makes of silence, noise, pieces,
+// replies to other requests, late replies and refusals, try by try; and a
+// stop while it waits.
+#include "link/rtu_master.h"
+#include "cli/sensor_session.h"
+#include "support/fake_serial_line.h"
+#include "support/reply_bytes.h"
+
+#include <QTest>
+
+namespace {
+
+using Pieces = QList<QByteArray>;
+using Answers = QList<Pieces>;
+
+const RequestFrame kMeasurementRead = measurementReadFrame(1, kReadHoldingRegisters, 0, 6);
+const QByteArray kMeasurements = blockReply({2129, 5828, 4129, 101, 241, 2792});
+// A whole, good frame from the same device and function that answers a read of one register.
+const QByteArray kOtherReply = blockReply({7});
+const QByteArray kRefusal = withCrc(hexBytes("01 83 02"));
+// A pause: the wait ends at its deadline, so the bytes after it come late.
+const QByteArray kPause;
+
+// Reads of two one-register parameters, whose replies look alike but for the value.
+const RequestFrame kTemperatureOffsetRead = parameterReadFrame(1, kReadHoldingRegisters, 7);
+const RequestFrame kHumidityOffsetRead = parameterReadFrame(1, kReadHoldingRegisters, 8);
+const QByteArray kTemperatureOffset5 = blockReply({5});
+const QByteArray kHumidityOffset9 = blockReply({9});
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Transaction::Result)
+
+class TestRtuMaster : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tries_data();
+    void tries();
+    void everyTryStartsOnAClearLine();
+    void lineThatFails();
+    void lateReplyIsNoise_data();
+    void lateReplyIsNoise();
+    void lateReplyBetweenTwoRuns();
+    void lineThatNeverFallsQuiet();
+    void stopWhileWaiting_data();
+    void stopWhileWaiting();
+    void sessionWordsTheOutcome_data();
+    void sessionWordsTheOutcome();
+    void addressAnswers_data();
+    void addressAnswers();
+};
+
+void TestRtuMaster::tries_data()
+{
+    QTest::addColumn<Answers>("answers");
+    QTest::addColumn<Transaction::Result>("result");
+    QTest::addColumn<int>("tries");
+    QTest::addColumn<QByteArray>("reply");
+
+    using enum Transaction::Result;
+    QTest::newRow("the reply") << Answers{{kMeasurements}} << Answer << 1 << kMeasurements;
+    QTest::newRow("noise before the reply") << Answers{{hexBytes("FF 00 13") + kMeasurements}} << Answer << 1
+                                            << kMeasurements;
+    QTest::newRow("the reply in three pieces")
+        << Answers{{kMeasurements.left(2), kMeasurements.mid(2, 9), kMeasurements.mid(11)}} << Answer << 1
+        << kMeasurements;
+    QTest::newRow("timeout, then the reply") << Answers{{}, {kMeasurements}} << Answer << 2 << kMeasurements;
+    QTest::newRow("timeout on every try") << Answers{{}, {}, {}, {kMeasurements}} << NoReply << 3 << QByteArray();
+    QTest::newRow("a reply to another request ends the try, then the reply")
+        << Answers{{kOtherReply}, {kMeasurements}} << Answer << 2 << kMeasurements;
+    QTest::newRow("replies to another request on every try")
+        << Answers{{kOtherReply}, {kOtherReply}, {kOtherReply}} << OtherReply << 3 << kOtherReply;
+    QTest::newRow("a reply to another request, then silence: what the last try to hear anything heard")
+        << Answers{{kOtherReply}, {}, {}} << OtherReply << 3 << kOtherReply;
+    QTest::newRow("a reply to another request, then a damaged one")
+        << Answers{{kOtherReply}, {kMeasurements.left(9)}, {}} << Damaged << 3 << kMeasurements.left(9);
+    QTest::newRow("a reply cut short, then the reply")
+        << Answers{{kMeasurements.left(9)}, {kMeasurements}} << Answer << 2 << kMeasurements;
+    QTest::newRow("bad CRC on every try") << Answers{{kMeasurements.chopped(1)}, {kMeasurements.chopped(1)},
+                                                     {kMeasurements.chopped(1)}}
+                                          << Damaged << 3 << kMeasurements.chopped(1);
+    QTest::newRow("an exception is not tried again") << Answers{{hexBytes("00") + kRefusal}, {kMeasurements}}
+                                                     << Exception << 1 << kRefusal;
+}
+
+void TestRtuMaster::tries()
+{
+    QFETCH(Answers, answers);
+    QFETCH(Transaction::Result, result);
+    QFETCH(int, tries);
+    QFETCH(QByteArray, reply);
+
+    FakeSerialLine line;
+    line.answers = answers;
+    RtuMaster master(line, {9600, 500, 2});
+    QCOMPARE(master.open(QStringLiteral("/dev/ttyUSB0")), CommControl::OpenFailure::None);
+    const Transaction transaction = master.transact(kMeasurementRead);
+    QCOMPARE(transaction.result, result);
+    QCOMPARE(transaction.tries, tries);
+    QCOMPARE(transaction.reply, reply);
+    QCOMPARE(line.written, QList<QByteArray>(tries, frameBytes(kMeasurementRead)));
+    if (result == Transaction::Result::Exception)
+        QCOMPARE(transaction.exceptionCode, 2);
+}
+
+// Bytes of an earlier try still on the way are never read as this try's reply.
+void TestRtuMaster::everyTryStartsOnAClearLine()
+{
+    FakeSerialLine line;
+    line.answers = {{}, {}, {}};
+    RtuMaster master(line, {19200, 100, 2});
+    QCOMPARE(master.open(QStringLiteral("COM4")), CommControl::OpenFailure::None);
+    QCOMPARE(line.openedBaud, 19200);
+    master.transact(kMeasurementRead);
+    QCOMPARE(line.written.size(), 3);
+    QCOMPARE(line.clears, 3);
+}
+
+void TestRtuMaster::lineThatFails()
+{
+    FakeSerialLine line;
+    line.failsAfterWrite = true;
+    RtuMaster master(line, {});
+    master.open(QStringLiteral("COM4"));
+    const Transaction transaction = master.transact(kMeasurementRead);
+    QCOMPARE(transaction.result, Transaction::Result::PortFailed);
+    QCOMPARE(transaction.portError, QStringLiteral("Input/output error"));
+    QVERIFY(master.portFailed());
+    QCOMPARE(line.written.size(), 1);
+}
+
+// The reply to a try that timed out arrives after all: while the master waits
+// for the line to fall quiet, so it is dropped, and the next try's answer counts.
+void TestRtuMaster::lateReplyIsNoise_data()
+{
+    QTest::addColumn<Answers>("answers");
+    QTest::addColumn<Transaction::Result>("result");
+    QTest::addColumn<int>("tries");
+
+    using enum Transaction::Result;
+    QTest::newRow("late reply to the first try, the second try answered")
+        << Answers{{kPause, kTemperatureOffset5}, {kHumidityOffset9}} << Answer << 2;
+    QTest::newRow("late reply in pieces, the second try answered")
+        << Answers{{kTemperatureOffset5.left(3), kPause, kTemperatureOffset5.mid(3)}, {kHumidityOffset9}} << Answer << 2;
+    QTest::newRow("late replies to every try") << Answers{{kPause, kTemperatureOffset5}, {kPause, kTemperatureOffset5},
+                                                          {kPause, kTemperatureOffset5}}
+                                               << NoReply << 3;
+}
+
+void TestRtuMaster::lateReplyIsNoise()
+{
+    QFETCH(Answers, answers);
+    QFETCH(Transaction::Result, result);
+    QFETCH(int, tries);
+
+    FakeSerialLine line;
+    line.answers = answers;
+    RtuMaster master(line, {9600, 500, 2});
+    master.open(QStringLiteral("COM4"));
+    const Transaction transaction = master.transact(kHumidityOffsetRead);
+    QCOMPARE(transaction.result, result);
+    QCOMPARE(transaction.tries, tries);
+    QCOMPARE(transaction.reply, result == Transaction::Result::Answer ? kHumidityOffset9 : QByteArray());
+}
+
+// A run gives up on a request whose reply comes late; the next run, on the
+// same line, must not take that reply for its own answer.
+void TestRtuMaster::lateReplyBetweenTwoRuns()
+{
+    FakeSerialLine line;
+    line.answers = {{kPause, kTemperatureOffset5}, {kHumidityOffset9}};
+    {
+        RtuMaster first(line, {9600, 500, 0});
+        first.open(QStringLiteral("COM4"));
+        QCOMPARE(first.transact(kTemperatureOffsetRead).result, Transaction::Result::NoReply);
+    }
+    RtuMaster next(line, {9600, 500, 0});
+    next.open(QStringLiteral("COM4"));
+    SensorSession session(next, 1);
+    const Outcome<ParameterValue> value = session.readParameter(8);
+    QVERIFY2(value.value, qPrintable(value.failure));
+    QCOMPARE(value.value->raw, 9);
+}
+
+// Bytes keep coming with nothing asked: no request goes out, and the failure says why.
+void TestRtuMaster::lineThatNeverFallsQuiet()
+{
+    FakeSerialLine line;
+    line.babble = hexBytes("55 AA");
+    line.answers = {{kMeasurements}};
+    RtuMaster master(line, {9600, 1, 2});
+    master.open(QStringLiteral("COM4"));
+    SensorSession session(master, 1);
+    const Outcome<Reading> reading = session.readMeasurements();
+    QVERIFY(!reading.value);
+    QVERIFY(line.written.isEmpty());
+    QVERIFY2(reading.failure.startsWith(QStringLiteral("the line did not fall quiet, so nothing could be sent safely (")),
+             qPrintable(reading.failure));
+    QVERIFY2(reading.failure.endsWith(QStringLiteral(" bytes with nothing asked within 10 ms; the last: 55 AA 55 AA 55 AA 55 AA)")),
+             qPrintable(reading.failure));
+}
+
+// A stop ends any wait: for the reply, or for the quiet gap before a retry.
+// The request is abandoned, and nothing more is sent.
+void TestRtuMaster::stopWhileWaiting_data()
+{
+    QTest::addColumn<Answers>("answers");
+    QTest::newRow("while the reply is awaited") << Answers{{}};
+    QTest::newRow("while a late reply's gap is awaited") << Answers{{kPause, kMeasurements}, {kMeasurements}};
+    QTest::newRow("with a piece of the reply in") << Answers{{kMeasurements.left(4)}, {kMeasurements}};
+}
+
+void TestRtuMaster::stopWhileWaiting()
+{
+    QFETCH(Answers, answers);
+
+    FakeSerialLine line;
+    line.answers = answers;
+    line.stopsOnceWritten = 1;
+    RtuMaster master(line, {9600, 5000, 2});
+    master.open(QStringLiteral("COM4"));
+    SensorSession session(master, 1);
+    const Outcome<Reading> reading = session.readMeasurements();
+    QVERIFY(!reading.value);
+    QVERIFY(session.stopped());
+    QVERIFY(!session.portFailed());
+    QCOMPARE(line.written.size(), 1);
+}
+
+void TestRtuMaster::sessionWordsTheOutcome_data()
+{
+    QTest::addColumn<Answers>("answers");
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("exception 2") << Answers{{kRefusal}} << "the device refused it: exception 2 (illegal data address)";
+    QTest::newRow("exception 6") << Answers{{withCrc(hexBytes("01 83 06"))}}
+                                 << "the device refused it: exception 6 (server device busy)";
+    QTest::newRow("exception 99") << Answers{{withCrc(hexBytes("01 83 63"))}}
+                                  << "the device refused it: exception 99 (unknown exception)";
+    QTest::newRow("silence") << Answers{} << "no reply within 500 ms (3 tries)";
+    QTest::newRow("a reply to another request: whole, not damaged")
+        << Answers{{kOtherReply}, {kOtherReply}, {kOtherReply}}
+        << "no answer to it (3 tries); the last try received a reply to another request, 7 bytes: 01 03 02 00 07 F9 86";
+    QTest::newRow("damaged") << Answers{{kMeasurements.chopped(1)}, {}, {}}
+                             << "only damaged replies (3 tries); the last try received 16 bytes: 01 03 0C 08 51 16 C4 "
+                                "10 21 00 65 00 F1 0A E8 DF";
+}
+
+void TestRtuMaster::sessionWordsTheOutcome()
+{
+    QFETCH(Answers, answers);
+    QFETCH(QString, failure);
+
+    FakeSerialLine line;
+    line.answers = answers;
+    RtuMaster master(line, {9600, 500, 2});
+    master.open(QStringLiteral("COM4"));
+    SensorSession session(master, 1);
+    const Outcome<Reading> reading = session.readMeasurements();
+    QVERIFY(!reading.value);
+    QCOMPARE(reading.failure, failure);
+}
+
+// The answer to the address query in both forms a sensor may send, and damaged.
+void TestRtuMaster::addressAnswers_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("address");  // -1: a failure
+    QTest::newRow("FA 25 01 07") << withCrc(hexBytes("FA 25 01 07")) << 7;
+    QTest::newRow("07 25 02 07: from its own address") << withCrc(hexBytes("07 25 02 07")) << 7;
+    QTest::newRow("07 25 02 07 with a bad CRC") << hexBytes("07 25 02 07 00 00") << -1;
+}
+
+void TestRtuMaster::addressAnswers()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(int, address);
+
+    FakeSerialLine line;
+    line.answers = {{answer}, {answer}, {answer}};
+    RtuMaster master(line, {9600, 500, 2});
+    master.open(QStringLiteral("COM4"));
+    SensorSession session(master, 1);
+    const Outcome<int> asked = session.queryAddress();
+    QCOMPARE(asked.value.value_or(-1), address);
+    if (address < 0)
+        QCOMPARE(asked.failure, QStringLiteral("only damaged replies (3 tries); the last try received 6 bytes: 07 25 02 07 00 00"));
+}
+
+QTEST_GUILESS_MAIN(TestRtuMaster)
+#include "tst_rtu_master.moc"
