@@ -7,6 +7,7 @@
 #include "cli/stop_signals.h"
 #include "cli/watch_cadence.h"
 #include "link/port_naming.h"
+#include "tv4182e_version.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ int runCli(const QStringList& arguments, std::FILE* out, std::FILE* err)
         console.data(usageText());
         return kExitDone;
     case ParsedCommandLine::Action::ShowVersion:
-        console.data(QStringLiteral("tv4182e-cli " TV4182E_VERSION "\n"));
+        console.data(QStringLiteral("tv4182e-cli %1\n").arg(QLatin1String(kProgramVersion)));
         return kExitDone;
     case ParsedCommandLine::Action::Refuse:
         console.error(parsed.error);
