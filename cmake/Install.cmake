@@ -1,6 +1,7 @@
 # What `cmake --install` puts under the prefix: the programs, the desktop
-# entry, the AppStream metadata, the icon and the manual pages. Included from
-# the top CMakeLists.txt once every program's target exists.
+# entry, the AppStream metadata, the icon, the manual pages and the copyright
+# file. Included from the top CMakeLists.txt once every program's target
+# exists.
 include(GNUInstallDirs)
 
 set(TV4182E_PACKAGING_SOURCE ${PROJECT_SOURCE_DIR}/packaging)
@@ -52,5 +53,8 @@ foreach(program ${tv4182e_programs})
   list(APPEND tv4182e_generated_data ${page}.gz)
   install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
+
+# The licence, in Debian's machine-readable form.
+install(FILES ${TV4182E_PACKAGING_SOURCE}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 add_custom_target(tv4182e_install_data ALL DEPENDS ${tv4182e_generated_data})
