@@ -1,6 +1,7 @@
 # What `cmake --install` puts under the prefix: the programs, the desktop
-# entry, the AppStream metadata, the icon and the manual pages. Included from
-# the top CMakeLists.txt once every program's target exists.
+# entry, the AppStream metadata, the icon, the manual pages, the copyright
+# file and the changelog. Included from the top CMakeLists.txt once every
+# program's target exists.
 include(GNUInstallDirs)
 
 set(TV4182E_PACKAGING_SOURCE ${PROJECT_SOURCE_DIR}/packaging)
@@ -15,7 +16,8 @@ install(TARGETS ${tv4182e_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${TV4182E_PACKAGING_SOURCE}/tv4182e.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
-# The metadata names the version and the programs it provides.
+# The metadata names the releases and the programs it provides.
+include(${CMAKE_CURRENT_LIST_DIR}/Releases.cmake)
 list(JOIN tv4182e_programs "</binary>\n    <binary>" TV4182E_PROVIDED_BINARIES)
 set(TV4182E_METAINFO ${TV4182E_PACKAGING_BUILD}/example.tv4182e.tv4182e.metainfo.xml)
 configure_file(${TV4182E_PACKAGING_SOURCE}/tv4182e.metainfo.xml.in ${TV4182E_METAINFO} @ONLY)
@@ -52,5 +54,16 @@ foreach(program ${tv4182e_programs})
   list(APPEND tv4182e_generated_data ${page}.gz)
   install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
+
+# The licence, and the release notes compressed as Debian ships them.
+install(FILES ${TV4182E_PACKAGING_SOURCE}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(changelog ${TV4182E_PACKAGING_BUILD}/changelog)
+add_custom_command(OUTPUT ${changelog}.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${TV4182E_PACKAGING_SOURCE}/changelog ${changelog}
+  COMMAND ${TV4182E_GZIP} -9nf ${changelog}
+  DEPENDS ${TV4182E_PACKAGING_SOURCE}/changelog
+  VERBATIM)
+list(APPEND tv4182e_generated_data ${changelog}.gz)
+install(FILES ${changelog}.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 add_custom_target(tv4182e_install_data ALL DEPENDS ${tv4182e_generated_data})

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (or the folder given as $1), with
 # warnings as errors. Extra arguments go to CMake. TV4182E_TARGETS, when set,
-# names the targets to build (space-separated) instead of all of them.
+# names the targets to build (space-separated) instead of all of them; set
+# but empty, nothing is built (the folder is only configured).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -11,5 +12,8 @@ targets=()
 if [ -n "${TV4182E_TARGETS:-}" ]; then
   read -r -a names <<<"$TV4182E_TARGETS"
   targets=(--target "${names[@]}")
+fi
+if [ -n "${TV4182E_TARGETS+set}" ] && [ ${#targets[@]} -eq 0 ]; then
+  exit 0
 fi
 cmake --build "$build" "${targets[@]}"

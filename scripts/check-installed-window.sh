@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Run by scripts/check-package.sh on a virtual X display (xvfb-run). Starts
-# the installed window as a user with no settings beside the program, its
-# comm.set and ports folder in the user's configuration folder, a virtual
-# sensor published there, and checks that:
+# the package's window (unpacked, run as an installed copy would run) as a
+# user with no settings beside the program, its comm.set and ports folder in
+# the user's configuration folder, a virtual sensor published there, and
+# checks that:
 #   - the window opens the port that comm.set names, from the ports folder
 #     beside it (the window's process holds the sensor's terminal open);
 #   - pressing "保存设置" rewrites that comm.set, and nothing is written

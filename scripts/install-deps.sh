@@ -1,24 +1,32 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build, the tests and the
-# window need and this machine lacks; or, given package names, those instead.
-# Safe to run again: installed packages are skipped. Needs root (or sudo) only
-# when something is missing.
+# window need and this machine lacks; with --program, only what building and
+# running the program needs (scripts/run.sh); given package names, those
+# instead. Safe to run again: installed packages are skipped. Needs root (or
+# sudo) only when something is missing.
+#   scripts/install-deps.sh [--program | PACKAGE...]
 set -euo pipefail
 
-packages=(
+program=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
-  fonts-noto-cjk fonts-dejavu-core
-  xvfb xauth
-  libxcb1-dev  # the benchmark watches the virtual X server for a window to appear
-  clang libclang-rt-14-dev
-  llvm  # llvm-symbolizer: function names and lines in the fuzzers' reports
   librsvg2-bin  # rsvg-convert: the icon's bitmap sizes
-  dpkg-dev file desktop-file-utils appstream  # the package, and its checks
-  xdotool  # presses a button of the installed window in the package check
+  fonts-noto-cjk fonts-dejavu-core
+  xvfb xauth  # the window without a display
 )
-if [ $# -gt 0 ]; then
+testing=(
+  libxcb1-dev  # the benchmark watches the virtual X server for a window to appear
+  clang libclang-rt-14-dev  # the sanitizer build and the fuzzers
+  llvm  # llvm-symbolizer: function names and lines in the sanitizers' reports
+  dpkg-dev file desktop-file-utils appstream lintian  # the package, and its checks
+  xdotool  # presses a button of the unpacked window in the package check
+)
+if [ "${1:-}" = --program ]; then
+  packages=("${program[@]}")
+elif [ $# -gt 0 ]; then
   packages=("$@")
+else
+  packages=("${program[@]}" "${testing[@]}")
 fi
 
 missing=()

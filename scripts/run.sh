@@ -7,8 +7,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-"$root/scripts/install-deps.sh"
-TV4182E_TARGETS="tv4182e tv4182e-sim" "$root/scripts/build.sh" "$root/build"
+"$root/scripts/install-deps.sh" --program
+TV4182E_TARGETS="tv4182e tv4182e-sim" "$root/scripts/build.sh" "$root/build" -DBUILD_TESTING=OFF -DTV4182E_BENCH=OFF
 
 bin="$root/build/bin"
 # A comm.set beside the program keeps this copy's settings in the build

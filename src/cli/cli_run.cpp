@@ -10,6 +10,7 @@
 #include "link/qt_serial_line.h"
 #include "link/rtu_master.h"
 #include "link/stop_signals.h"
+#include "tv4182e_version.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ int runCommandLine(const QStringList& arguments, Console& console)
         console.data(usageText());
         return kExitDone;
     case ParsedCommandLine::Action::ShowVersion:
-        console.data(QStringLiteral("tv4182e-cli " TV4182E_VERSION "\n"));
+        console.data(QStringLiteral("tv4182e-cli %1\n").arg(QLatin1String(kProgramVersion)));
         return kExitDone;
     case ParsedCommandLine::Action::Refuse:
         console.error(parsed.error);
