@@ -191,8 +191,10 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption trace(QStringLiteral("trace"));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(trace);
     const QStringList valueOptions{kPort, kBaud, kAddress, kTimeout, kRetries, kFormat, kPeriod, kCount};
     for (const QString& name : valueOptions)
         parser.addOption(QCommandLineOption(name, QString(), name));
@@ -239,6 +241,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     if (!parser.isSet(kPort) || parser.value(kPort).isEmpty())
         check.refuse(QStringLiteral("--port is required: COMn or a device path"));
     options.portName = parser.value(kPort);
+    options.trace = parser.isSet(trace);
     if (!check.failed() && parser.isSet(kBaud)) {
         const QString text = parser.value(kBaud);
         if (text == QLatin1String("4800") || text == QLatin1String("9600") || text == QLatin1String("19200"))
@@ -311,6 +314,12 @@ QString usageText()
         "  --timeout MS       how long to wait for a reply (default 500)\n"
         "  --retries N        further tries after a timeout or a damaged reply (default 2)\n"
         "  --format F         text (default), csv, jsonl, influx (influx: read and watch)\n"
+        "  --trace            every frame on the line, one line each on stderr:\n"
+        "                     trace TIME -> N bytes: HEX (the request's kind at its address)\n"
+        "                     trace TIME <- N bytes: HEX (verdict, MS ms after its request)\n"
+        "                     trace TIME <- N bytes: HEX (noise, nothing asked)\n"
+        "                     verdicts: reply; exception NN: its meaning; a reply to another\n"
+        "                     request; damaged or cut short; nothing (the try timed out)\n"
         "\n"
         "  read               the six measurements, once\n"
         "  watch              the six measurements every --period MS (default 1000; 50 to 60000),\n"

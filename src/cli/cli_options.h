@@ -26,6 +26,7 @@ struct CliOptions {
     QString valueText;           // set, as typed
     std::uint16_t writeValue = 0;  // set: the register value, by the parameter's write rule
     std::uint8_t newAddress = 0;   // set-address
+    bool trace = false;            // every frame on the line, one line each on stderr
 };
 
 struct ParsedCommandLine {

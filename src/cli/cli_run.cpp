@@ -4,6 +4,7 @@
 #include "cli/console.h"
 #include "cli/output_format.h"
 #include "cli/sensor_session.h"
+#include "cli/traffic_trace.h"
 #include "cli/watch_cadence.h"
 #include "link/port_holder.h"
 #include "link/port_naming.h"
@@ -159,6 +160,8 @@ int runCommandLine(const QStringList& arguments, Console& console)
     const bool stopsInOrder = options.command == Command::Watch && stop.install();
     QtSerialLine line(stopsInOrder ? stop.fd() : -1);
     RtuMaster master(line, {options.baudRate, options.timeoutMs, options.retries});
+    if (options.trace)
+        master.setObserver([&console](const LineEvent& event) { console.error(traceLine(event)); });
     const QString devicePath = devicePathForPortName(options.portName);
     const CommControl::OpenFailure failure = master.open(devicePath);
     if (failure != CommControl::OpenFailure::None) {

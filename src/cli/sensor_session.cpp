@@ -4,8 +4,6 @@
 #include "protocol/register_map.h"
 #include "protocol/reply_scan.h"
 
-namespace {
-
 QString exceptionMeaning(ExceptionReason reason)
 {
     switch (reason) {
@@ -22,6 +20,8 @@ QString exceptionMeaning(ExceptionReason reason)
     }
     return QStringLiteral("unknown exception");
 }
+
+namespace {
 
 QString whatHappened(const Transaction& transaction, int timeoutMs, qint64 quietLimitMs)
 {
@@ -67,9 +67,9 @@ SensorSession::SensorSession(RtuMaster& master, std::uint8_t address)
 {
 }
 
-Outcome<Transaction> SensorSession::exchange(const RequestFrame& request)
+Outcome<Transaction> SensorSession::exchange(const RequestFrame& request, const QString& kind)
 {
-    Transaction transaction = m_master.transact(request);
+    Transaction transaction = m_master.transact(request, kind);
     if (transaction.result != Transaction::Result::Answer)
         return Outcome<Transaction>::failed(
             whatHappened(transaction, m_master.timeoutMs(), m_master.quietLimit().count()));
@@ -78,7 +78,7 @@ Outcome<Transaction> SensorSession::exchange(const RequestFrame& request)
 
 Outcome<Reading> SensorSession::readMeasurements()
 {
-    const auto exchanged = exchange(measurementReadRequest(m_address));
+    const auto exchanged = exchange(measurementReadRequest(m_address), QStringLiteral("measurement read"));
     if (!exchanged.value)
         return Outcome<Reading>::failed(exchanged.failure);
     return Outcome<Reading>::done({exchanged.value->sentAt, measurementsIn(exchanged.value->reply)});
@@ -86,7 +86,7 @@ Outcome<Reading> SensorSession::readMeasurements()
 
 Outcome<std::vector<ParameterValue>> SensorSession::readParameters()
 {
-    const auto exchanged = exchange(parameterBlockReadRequest(m_address));
+    const auto exchanged = exchange(parameterBlockReadRequest(m_address), QStringLiteral("parameter block read"));
     if (!exchanged.value)
         return Outcome<std::vector<ParameterValue>>::failed(exchanged.failure);
     return Outcome<std::vector<ParameterValue>>::done(parametersIn(exchanged.value->reply));
@@ -94,7 +94,8 @@ Outcome<std::vector<ParameterValue>> SensorSession::readParameters()
 
 Outcome<ParameterValue> SensorSession::readParameter(int index)
 {
-    const auto exchanged = exchange(parameterReadRequest(m_address, index));
+    const auto exchanged =
+        exchange(parameterReadRequest(m_address, index), QStringLiteral("read of ") + parameterName(index));
     if (!exchanged.value)
         return Outcome<ParameterValue>::failed(exchanged.failure);
     return Outcome<ParameterValue>::done(parameterIn(exchanged.value->reply, index));
@@ -102,7 +103,8 @@ Outcome<ParameterValue> SensorSession::readParameter(int index)
 
 Outcome<ParameterValue> SensorSession::writeParameter(int index, std::uint16_t registerValue)
 {
-    const auto written = exchange(parameterWriteRequest(m_address, index, registerValue));
+    const auto written = exchange(parameterWriteRequest(m_address, index, registerValue),
+                                  QStringLiteral("write of ") + parameterName(index));
     if (!written.value)
         return Outcome<ParameterValue>::failed(written.failure);
     const Outcome<ParameterValue> readBack = readParameter(index);
@@ -123,7 +125,7 @@ Outcome<ParameterValue> SensorSession::writeParameter(int index, std::uint16_t r
 Outcome<int> SensorSession::queryAddress()
 {
     const RequestFrame query = addressQueryRequest();
-    const auto exchanged = exchange(query);
+    const auto exchanged = exchange(query, QStringLiteral("address query"));
     if (!exchanged.value)
         return Outcome<int>::failed(exchanged.failure);
     return Outcome<int>::done(addressIn(exchanged.value->reply, query));
@@ -131,12 +133,13 @@ Outcome<int> SensorSession::queryAddress()
 
 Outcome<int> SensorSession::changeAddress(std::uint8_t newAddress)
 {
-    const auto changed = exchange(addressChangeRequest(m_address, newAddress));
+    const auto changed = exchange(addressChangeRequest(m_address, newAddress),
+                                   QStringLiteral("address change to %1").arg(newAddress));
     if (!changed.value)
         return Outcome<int>::failed(changed.failure);
     // Confirmed where it matters: the device answers a read at its new
     // address. (The address query would draw every device on a shared bus.)
-    const auto confirmed = exchange(addressConfirmRequest(newAddress));
+    const auto confirmed = exchange(addressConfirmRequest(newAddress), QStringLiteral("read at the new address"));
     if (!confirmed.value)
         return Outcome<int>::failed(
             QStringLiteral("the change was acknowledged, but at address %1: %2").arg(newAddress).arg(confirmed.failure));

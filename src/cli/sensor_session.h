@@ -2,6 +2,7 @@
 
 #include "link/rtu_master.h"
 #include "device/sensor_operations.h"
+#include "protocol/reply_scan.h"
 
 #include <QString>
 
@@ -26,6 +27,9 @@ struct Outcome {
     static Outcome failed(QString why) { return {std::nullopt, std::move(why)}; }
 };
 
+// What an exception code means, in English.
+QString exceptionMeaning(ExceptionReason reason);
+
 // The device's operations run through the master, one or two requests
 // each; every failure becomes one English line.
 class SensorSession {
@@ -49,7 +53,8 @@ public:
 
 private:
     // The reply that answers the request, or what happened instead.
-    Outcome<Transaction> exchange(const RequestFrame& request);
+    // `kind` names the request in the traffic trace.
+    Outcome<Transaction> exchange(const RequestFrame& request, const QString& kind);
 
     RtuMaster& m_master;
     std::uint8_t m_address;

@@ -1,7 +1,6 @@
 #include "link/rtu_master.h"
 
 #include "protocol/line_timing.h"
-#include "protocol/reply_scan.h"
 
 namespace {
 
@@ -30,7 +29,7 @@ std::chrono::milliseconds RtuMaster::quietLimit() const
     return std::chrono::milliseconds{m_settings.timeoutMs} * kQuietLimitTimeouts;
 }
 
-Transaction RtuMaster::transact(const RequestFrame& request)
+Transaction RtuMaster::transact(const RequestFrame& request, const QString& kind)
 {
     Transaction transaction;
     QByteArray received;
@@ -39,13 +38,18 @@ Transaction RtuMaster::transact(const RequestFrame& request)
     const int tries = 1 + m_settings.retries;
     while (transaction.tries < tries) {
         // Whatever has arrived is not this reply; the line must then stay
-        // silent for a frame's silence, the gap that ends a frame.
+        // silent for a frame's silence, the gap that ends a frame. What is
+        // read here is only read to be told of.
+        if (m_observer) {
+            if (const QByteArray noise = m_line.readAvailable(); !noise.isEmpty())
+                tell({LineEvent::Kind::Noise, std::chrono::system_clock::now(), noise, {}, {}, {}});
+        }
         m_line.clearInput();
         if (!waitForQuietLine(frameSilence(m_settings.baudRate), transaction))
             return transaction;
 
         ++transaction.tries;
-        const TryEnd end = tryOnce(request, transaction, received);
+        const TryEnd end = tryOnce(request, kind, transaction, received);
         if (end == TryEnd::Answered || end == TryEnd::Ended)
             return transaction;
         if (!received.isEmpty()) {
@@ -63,28 +67,39 @@ Transaction RtuMaster::transact(const RequestFrame& request)
     return transaction;
 }
 
-RtuMaster::TryEnd RtuMaster::tryOnce(const RequestFrame& request, Transaction& transaction, QByteArray& received)
+RtuMaster::TryEnd RtuMaster::tryOnce(const RequestFrame& request, const QString& kind, Transaction& transaction,
+                                     QByteArray& received)
 {
     received.clear();
-    const bool written = m_line.write(frameBytes(request));
+    const QByteArray bytes = frameBytes(request);
+    const bool written = m_line.write(bytes);
     transaction.sentAt = std::chrono::system_clock::now();
+    const Clock::time_point sent = Clock::now();
+    tell({LineEvent::Kind::Sent, transaction.sentAt, bytes, kind, {}, {}});
     if (!written) {
         endWait(SerialLine::Wait::LineFailed, transaction);
         return TryEnd::Ended;
     }
     // The reply's time runs from the request's departure.
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds{m_settings.timeoutMs};
+    const Clock::time_point deadline = sent + std::chrono::milliseconds{m_settings.timeoutMs};
 
+    ReplyScan scan;
     while (true) {
         const SerialLine::Wait wait = m_line.waitForBytes(deadline);
-        if (wait == SerialLine::Wait::DeadlinePassed)
+        if (wait == SerialLine::Wait::DeadlinePassed) {
+            tellReceived(received, scan, sent);
             return TryEnd::TimedOut;
+        }
         if (wait != SerialLine::Wait::BytesArrived) {
+            if (!received.isEmpty())
+                tellReceived(received, scan, sent);
             endWait(wait, transaction);
             return TryEnd::Ended;
         }
         received += m_line.readAvailable();
-        const ReplyScan scan = scanReply(request, received);
+        scan = scanReply(request, received);
+        if (scan.verdict != ReplyVerdict::Incomplete)
+            tellReceived(received, scan, sent);
         switch (scan.verdict) {
         case ReplyVerdict::Incomplete:
             continue;
@@ -117,6 +132,7 @@ bool RtuMaster::waitForQuietLine(Clock::duration gap, Transaction& transaction)
         }
         // Nothing was asked: these bytes are noise, or a reply too late to count.
         const QByteArray noise = m_line.readAvailable();
+        tell({LineEvent::Kind::Noise, std::chrono::system_clock::now(), noise, {}, {}, {}});
         transaction.noiseBytes += noise.size();
         transaction.noiseTail = (transaction.noiseTail + noise.right(kNoiseTailBytes)).right(kNoiseTailBytes);
         quietUntil = Clock::now() + gap;
@@ -137,4 +153,18 @@ void RtuMaster::endWait(SerialLine::Wait wait, Transaction& transaction)
     transaction.result = Transaction::Result::PortFailed;
     transaction.portError = m_line.errorText();
     m_portFailed = true;
+}
+
+void RtuMaster::tell(LineEvent event) const
+{
+    if (m_observer)
+        m_observer(event);
+}
+
+void RtuMaster::tellReceived(const QByteArray& received, const ReplyScan& scan, Clock::time_point sent) const
+{
+    if (!m_observer)
+        return;
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+    m_observer({LineEvent::Kind::Received, std::chrono::system_clock::now(), received, {}, scan, since});
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "link/serial_line.h"
+#include "protocol/reply_scan.h"
 #include "protocol/request_frame.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 // One request and its reply, as the master saw them.
 struct Transaction {
@@ -31,6 +33,23 @@ struct Transaction {
     qint64 noiseBytes = 0;
     QByteArray noiseTail;
 };
+
+// What the master tells an observer of its line, as it happens: a request
+// written, what one try received (with the reply scanner's verdict on it),
+// or bytes dropped as noise while the line had to fall quiet.
+struct LineEvent {
+    enum class Kind { Sent, Received, Noise };
+    Kind kind = Kind::Sent;
+    std::chrono::system_clock::time_point time;
+    QByteArray bytes;
+    // Sent: what the request asks, as its caller named it (may be empty).
+    QString requestKind;
+    // Received: the verdict on `bytes` for the request (Incomplete when the
+    // try ended without a whole frame), and how long after the request they came.
+    ReplyScan scan;
+    std::chrono::milliseconds sinceRequest{0};
+};
+using LineObserver = std::function<void(const LineEvent&)>;
 
 // A Modbus RTU master on one serial line. It waits for each reply in turn
 // (blocking, no event loop), reads it with the window's reply scanner, and
@@ -60,7 +79,12 @@ public:
     // Opens the device; on failure says why, in the window's terms.
     CommControl::OpenFailure open(const QString& devicePath);
 
-    Transaction transact(const RequestFrame& request);
+    // `kind` names the request for the observer only.
+    Transaction transact(const RequestFrame& request, const QString& kind = {});
+
+    // Told of every frame written, every try's bytes and all noise dropped
+    // (as far as the line hands it over); none by default.
+    void setObserver(LineObserver observer) { m_observer = std::move(observer); }
 
     int timeoutMs() const { return m_settings.timeoutMs; }
     // The longest the master waits for a quiet line before it gives up.
@@ -73,16 +97,20 @@ public:
 
 private:
     enum class TryEnd { Answered, TimedOut, Mismatched, Ended };
-    TryEnd tryOnce(const RequestFrame& request, Transaction& transaction, QByteArray& received);
+    TryEnd tryOnce(const RequestFrame& request, const QString& kind, Transaction& transaction, QByteArray& received);
     // Drops what arrives until nothing has come for `gap`; false (and the
     // transaction's result set) when the line would not fall quiet in time,
     // failed, or a stop came.
     bool waitForQuietLine(SerialLine::Clock::duration gap, Transaction& transaction);
     // The result of a wait that ended otherwise than by bytes or its deadline.
     void endWait(SerialLine::Wait wait, Transaction& transaction);
+    void tell(LineEvent event) const;
+    // What one try received, told once the try ends.
+    void tellReceived(const QByteArray& received, const ReplyScan& scan, SerialLine::Clock::time_point sent) const;
 
     SerialLine& m_line;
     Settings m_settings;
     bool m_portFailed = false;
     bool m_stopped = false;
+    LineObserver m_observer;
 };

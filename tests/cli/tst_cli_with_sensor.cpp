@@ -55,6 +55,8 @@ class TestCliWithSensor : public QObject {
 private slots:
     void readInEveryFormat_data();
     void readInEveryFormat();
+    void traceTellsEveryFrame_data();
+    void traceTellsEveryFrame();
     void watchTakesCountReadings_data();
     void watchTakesCountReadings();
     void watchStopsCleanlyOnSignal_data();
@@ -122,6 +124,49 @@ void TestCliWithSensor::readInEveryFormat()
     QVERIFY2(whole(printed).match(QString::fromUtf8(run.out)).hasMatch(), run.out.constData());
     QVERIFY(run.err.isEmpty());
     QCOMPARE(sensor.requestsSeen(), 1);
+}
+
+// --trace adds a line on stderr for the request and one for what came back,
+// and leaves the data on stdout as it is.
+void TestCliWithSensor::traceTellsEveryFrame_data()
+{
+    QTest::addColumn<QStringList>("sensorOptions");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("verdict");  // a pattern of what the reply line says
+
+    QTest::newRow("reply") << kValues << 0 << "reply, \\d+ ms after its request";
+    QTest::newRow("exception") << QStringList{"--exception", "2"} << 1
+                               << "exception 02: illegal data address, \\d+ ms after its request";
+}
+
+void TestCliWithSensor::traceTellsEveryFrame()
+{
+    QFETCH(QStringList, sensorOptions);
+    QFETCH(int, exitCode);
+    QFETCH(QString, verdict);
+    LoggingSensor sensor(sensorOptions);
+    QVERIFY(sensor.started());
+
+    const CliRun plain = runCli(kOnCom4 + QStringList{"read"});
+    VERIFY_RUN(plain, exitCode);
+    const CliRun traced = runCli(kOnCom4 + QStringList{"--trace", "read"});
+    VERIFY_RUN(traced, exitCode);
+    QCOMPARE(traced.out, plain.out);
+
+    const QString prefix = QStringLiteral("tv4182e-cli: trace ") + kTime;
+    QStringList traceLines;
+    for (const QByteArray& line : traced.errorLines()) {
+        if (line.startsWith("tv4182e-cli: trace "))
+            traceLines << QString::fromUtf8(line);
+    }
+    // Everything else on stderr is what a plain run says.
+    QCOMPARE(traced.errorLines().size() - traceLines.size(), plain.errorLines().size());
+    QCOMPARE(traceLines.size(), 2);
+    const QString request = QStringLiteral(" -> 8 bytes: 01 03 00 00 00 06 C5 C8 \\(measurement read at 1\\)");
+    QVERIFY2(whole(prefix + request).match(traceLines[0]).hasMatch(), qPrintable(traceLines[0]));
+    QVERIFY2(whole(prefix + " <- \\d+ bytes: 01 [0-9A-F ]+ \\(" + verdict + "\\)").match(traceLines[1]).hasMatch(),
+             qPrintable(traceLines[1]));
+    QCOMPARE(sensor.requestsSeen(), 2);
 }
 
 void TestCliWithSensor::watchTakesCountReadings_data()

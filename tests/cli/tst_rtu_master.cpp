@@ -3,6 +3,8 @@
 // stop while it waits.
 #include "link/rtu_master.h"
 #include "cli/sensor_session.h"
+#include "cli/traffic_trace.h"
+#include "protocol/hex_text.h"
 #include "support/fake_serial_line.h"
 #include "support/reply_bytes.h"
 
@@ -27,9 +29,38 @@ const RequestFrame kHumidityOffsetRead = parameterReadFrame(1, kReadHoldingRegis
 const QByteArray kTemperatureOffset5 = blockReply({5});
 const QByteArray kHumidityOffset9 = blockReply({9});
 
+QString hexOf(const QByteArray& bytes)
+{
+    return replyHexText(bytes).mid(1);
+}
+
+// An event as one short line a row can name: "sent HEX KIND", "received HEX VERDICT", "noise HEX".
+QString eventText(const LineEvent& event)
+{
+    const QString hex = hexOf(event.bytes);
+    switch (event.kind) {
+    case LineEvent::Kind::Sent:
+        return QStringLiteral("sent %1 %2").arg(hex, event.requestKind);
+    case LineEvent::Kind::Noise:
+        return QStringLiteral("noise %1").arg(hex);
+    case LineEvent::Kind::Received:
+        break;
+    }
+    switch (event.scan.verdict) {
+    case ReplyVerdict::Answer: return QStringLiteral("received %1 answer").arg(hex);
+    case ReplyVerdict::Exception:
+        return QStringLiteral("received %1 exception %2").arg(hex).arg(event.scan.exceptionCode);
+    case ReplyVerdict::Mismatch: return QStringLiteral("received %1 another's").arg(hex);
+    case ReplyVerdict::Incomplete: break;
+    }
+    return QStringLiteral("received %1 incomplete").arg(hex);
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Transaction::Result)
+Q_DECLARE_METATYPE(LineEvent)
+Q_DECLARE_METATYPE(RequestFrame)
 
 class TestRtuMaster : public QObject {
     Q_OBJECT
@@ -49,6 +80,11 @@ private slots:
     void sessionWordsTheOutcome();
     void addressAnswers_data();
     void addressAnswers();
+    void observerSeesEveryFrame_data();
+    void observerSeesEveryFrame();
+    void observerSeesNoiseOfAQuietWait();
+    void traceLines_data();
+    void traceLines();
 };
 
 void TestRtuMaster::tries_data()
@@ -290,3 +326,106 @@ void TestRtuMaster::addressAnswers()
 
 QTEST_GUILESS_MAIN(TestRtuMaster)
 #include "tst_rtu_master.moc"
+
+// Every request written, what each try received with the scanner's verdict,
+// and late bytes dropped as noise, in the order they happened.
+void TestRtuMaster::observerSeesEveryFrame_data()
+{
+    QTest::addColumn<RequestFrame>("request");
+    QTest::addColumn<Answers>("answers");
+    QTest::addColumn<QStringList>("events");
+
+    const QString read = QStringLiteral("sent ") + hexOf(frameBytes(kMeasurementRead)) + QStringLiteral(" the read");
+    const QString humidityRead =
+        QStringLiteral("sent ") + hexOf(frameBytes(kHumidityOffsetRead)) + QStringLiteral(" the read");
+    QTest::newRow("the reply") << kMeasurementRead << Answers{{kMeasurements}}
+                               << QStringList{read, "received " + hexOf(kMeasurements) + " answer"};
+    QTest::newRow("noise in front of the reply, told with it")
+        << kMeasurementRead << Answers{{hexBytes("FF 00"), kMeasurements}}
+        << QStringList{read, "received FF 00 " + hexOf(kMeasurements) + " answer"};
+    QTest::newRow("silence, then a reply cut short, then the reply")
+        << kMeasurementRead << Answers{{}, {kMeasurements.left(9)}, {kMeasurements}}
+        << QStringList{read, "received  incomplete", read, "received " + hexOf(kMeasurements.left(9)) + " incomplete",
+                       read, "received " + hexOf(kMeasurements) + " answer"};
+    QTest::newRow("a reply to another request, then a refusal")
+        << kMeasurementRead << Answers{{kOtherReply}, {kRefusal}}
+        << QStringList{read, "received " + hexOf(kOtherReply) + " another's", read,
+                       "received " + hexOf(kRefusal) + " exception 2"};
+    QTest::newRow("a late reply is noise")
+        << kHumidityOffsetRead << Answers{{kPause, kTemperatureOffset5}, {kHumidityOffset9}}
+        << QStringList{humidityRead, "received  incomplete", "noise " + hexOf(kTemperatureOffset5), humidityRead,
+                       "received " + hexOf(kHumidityOffset9) + " answer"};
+}
+
+void TestRtuMaster::observerSeesEveryFrame()
+{
+    QFETCH(RequestFrame, request);
+    QFETCH(Answers, answers);
+    QFETCH(QStringList, events);
+
+    FakeSerialLine line;
+    line.answers = answers;
+    RtuMaster master(line, {9600, 500, 2});
+    master.open(QStringLiteral("COM4"));
+    QStringList seen;
+    master.setObserver([&seen](const LineEvent& event) { seen << eventText(event); });
+    master.transact(request, QStringLiteral("the read"));
+    QCOMPARE(seen, events);
+}
+
+// A line that will not fall quiet: its bytes are told as noise, and nothing is sent.
+void TestRtuMaster::observerSeesNoiseOfAQuietWait()
+{
+    FakeSerialLine line;
+    line.babble = hexBytes("55 AA");
+    RtuMaster master(line, {9600, 1, 2});
+    master.open(QStringLiteral("COM4"));
+    QStringList seen;
+    master.setObserver([&seen](const LineEvent& event) { seen << eventText(event); });
+    QCOMPARE(master.transact(kMeasurementRead).result, Transaction::Result::NotQuiet);
+    QVERIFY(!seen.isEmpty());
+    QCOMPARE(seen, QStringList(seen.size(), QStringLiteral("noise 55 AA")));
+}
+
+void TestRtuMaster::traceLines_data()
+{
+    QTest::addColumn<LineEvent>("event");
+    QTest::addColumn<QString>("line");
+
+    using namespace std::chrono;
+    const system_clock::time_point time = sys_days{2026y / 12 / 14} + 5h + 1min + 2s + 345ms;
+    const auto received = [&](const QByteArray& bytes, const RequestFrame& request, int ms) {
+        return LineEvent{LineEvent::Kind::Received, time, bytes, {}, scanReply(request, bytes), milliseconds{ms}};
+    };
+    const QString at = QStringLiteral("trace 2026-12-14T05:01:02.345Z ");
+    QTest::newRow("01 03 00 00 00 06 C5 C8 sent")
+        << LineEvent{LineEvent::Kind::Sent, time, frameBytes(kMeasurementRead), QStringLiteral("measurement read"),
+                     {}, {}}
+        << at + "-> 8 bytes: 01 03 00 00 00 06 C5 C8 (measurement read at 1)";
+    QTest::newRow("the reply") << received(kMeasurements, kMeasurementRead, 12)
+                               << at + "<- 17 bytes: " + hexOf(kMeasurements) + " (reply, 12 ms after its request)";
+    QTest::newRow("01 83 02 C0 F1 refused")
+        << received(kRefusal, kMeasurementRead, 7)
+        << at + "<- 5 bytes: 01 83 02 C0 F1 (exception 02: illegal data address, 7 ms after its request)";
+    QTest::newRow("a reply to another request")
+        << received(kOtherReply, kMeasurementRead, 9)
+        << at + "<- 7 bytes: " + hexOf(kOtherReply) + " (a reply to another request, 9 ms after its request)";
+    QTest::newRow("cut short") << received(kMeasurements.left(9), kMeasurementRead, 500)
+                               << at + "<- 9 bytes: " + hexOf(kMeasurements.left(9))
+                                      + " (damaged or cut short, 500 ms after its request)";
+    QTest::newRow("nothing") << received({}, kMeasurementRead, 500)
+                             << at + "<- 0 bytes (nothing, 500 ms after its request)";
+    QTest::newRow("noise") << LineEvent{LineEvent::Kind::Noise, time, hexBytes("55 AA"), {}, {}, {}}
+                           << at + "<- 2 bytes: 55 AA (noise, nothing asked)";
+    QTest::newRow("a babbling line stays one short line")
+        << LineEvent{LineEvent::Kind::Noise, time, QByteArray(4096, char(0x55)), {}, {}, {}}
+        << at + "<- 4096 bytes: " + hexOf(QByteArray(32, char(0x55))) + " … " + hexOf(QByteArray(32, char(0x55)))
+               + " (noise, nothing asked)";
+}
+
+void TestRtuMaster::traceLines()
+{
+    QFETCH(LineEvent, event);
+    QFETCH(QString, line);
+    QCOMPARE(traceLine(event), line);
+}
