@@ -180,7 +180,9 @@ void checkWindow(std::uint8_t choice, const QByteArray& reply)
         port.raise(CommControl::kEventReceive);
     FUZZ_CHECK(window.eventCount() == eventsBefore + 1);
     FUZZ_CHECK(window.controls().txtState->toPlainText() == replyHexText(reply));
-    FUZZ_CHECK(port.InBufferCount() == 0);
+    // Every byte is taken, but the start of a write's echo: it stays buffered
+    // for the rest of the echo to complete it.
+    FUZZ_CHECK(port.InBufferCount() == 0 || (quint8(request[1]) == 6 && port.InBufferCount() == reply.size()));
     if (!mayHoldReply(reply, request))
         FUZZ_CHECK(fieldState(window) == fieldsBefore);
 }
