@@ -1,6 +1,7 @@
 #include "ui/traffic_log_model.h"
 
 #include "protocol/hex_text.h"
+#include "protocol/register_numbers.h"
 #include "protocol/reply_frame.h"
 #include "ui/field_captions.h"
 #include "ui/traffic_record.h"
@@ -9,9 +10,6 @@
 #include <QDateTime>
 
 namespace {
-
-constexpr int kMeasurementRegisters = 6;
-constexpr int kFirstParameterRegister = 6;
 
 int wordAt(const RequestFrame& frame, std::size_t high)
 {
@@ -22,7 +20,7 @@ QString requestText(const LastRequest& request)
 {
     switch (request.kind) {
     case RequestKind::BlockRead:
-        return request.startReadId < kMeasurementRegisters ? QStringLiteral("读测量值") : QStringLiteral("批量读参数");
+        return request.startReadId < kMeasurementCount ? QStringLiteral("读测量值") : QStringLiteral("批量读参数");
     case RequestKind::ParameterRead:
         return QStringLiteral("读参数：%1").arg(fieldCaption(RegisterKind::Parameter, request.parameterIndex));
     case RequestKind::ParameterWrite:

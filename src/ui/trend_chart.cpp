@@ -1,6 +1,7 @@
 #include "ui/trend_chart.h"
 
 #include "protocol/register_map.h"
+#include "protocol/register_numbers.h"
 #include "ui/field_captions.h"
 #include "ui/trend_history.h"
 
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kSeries = 6;
 constexpr int kLeftMargin = 104;  // caption and the value scale
 constexpr int kRightMargin = 12;
 constexpr int kTopMargin = 6;
@@ -112,7 +112,7 @@ QRect TrendChart::plotArea() const
 QRect TrendChart::stripRect(int series) const
 {
     const QRect area = plotArea();
-    const int height = (area.height() - (kSeries - 1) * kStripSpacing) / kSeries;
+    const int height = (area.height() - (kMeasurementCount - 1) * kStripSpacing) / kMeasurementCount;
     return {area.left(), area.top() + series * (height + kStripSpacing), area.width(), height};
 }
 
@@ -136,7 +136,7 @@ void TrendChart::paintEvent(QPaintEvent*)
     const std::vector<TrendColumn> columns = m_history.columns(m_from, m_to, area.width());
     const int textHeight = fontMetrics().height();
 
-    for (int s = 0; s < kSeries; ++s) {
+    for (int s = 0; s < kMeasurementCount; ++s) {
         const QRect strip = stripRect(s);
         painter.fillRect(strip, Qt::white);
         painter.setPen(kGridColour);

@@ -8,7 +8,7 @@ struct TrendHistory::Summary {
     qint64 firstTime = 0;
     qint64 lastTime = 0;
     int count = 0;
-    std::array<SeriesExtent, 6> series{};
+    std::array<SeriesExtent, kMeasurementCount> series{};
 
     void add(qint64 time, const MeasurementValues& values)
     {

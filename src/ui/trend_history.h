@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/register_numbers.h"
 #include "ui/watch_feed.h"
 
 #include <deque>
@@ -20,7 +21,7 @@ struct SeriesExtent {
 // The samples that fall into one pixel column, summed up.
 struct TrendColumn {
     int count = 0;
-    std::array<SeriesExtent, 6> series{};
+    std::array<SeriesExtent, kMeasurementCount> series{};
 };
 
 // The trend's samples, oldest first: a time and the six values, NaN for a

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr qint64 kMinute = 60 * 1000;
-constexpr int kSeries = 6;
 constexpr int kFastestRepaintMs = 200;
 constexpr int kSlowestRepaintMs = 5000;
 const QString kPlaceKey = QStringLiteral("trend");
@@ -180,7 +179,7 @@ void TrendWindow::showReadout(std::optional<qint64> sample)
     }
     const MeasurementValues& values = m_history.valuesAt(*sample);
     QStringList parts{timeOfDay(m_history.timeAt(*sample))};
-    for (int s = 0; s < kSeries; ++s) {
+    for (int s = 0; s < kMeasurementCount; ++s) {
         const float value = values[std::size_t(s)];
         const QString text = std::isnan(value) ? QStringLiteral("—") : measurementValueText(s, value, locale());
         parts << QStringLiteral("%1 %2 %3")
@@ -205,7 +204,7 @@ void TrendWindow::writeCsv(QIODevice& out) const
         if (time >= range.to)
             break;
         text += QDateTime::fromMSecsSinceEpoch(time, Qt::UTC).toString(Qt::ISODateWithMs).toLatin1();
-        for (int s = 0; s < kSeries; ++s) {
+        for (int s = 0; s < kMeasurementCount; ++s) {
             const float value = m_history.valuesAt(i)[std::size_t(s)];
             text += ',';
             if (!std::isnan(value))

@@ -1,6 +1,7 @@
 #include "ui/watch_feed.h"
 
 #include "protocol/number_text.h"
+#include "protocol/register_numbers.h"
 #include "protocol/reply_frame.h"
 
 #include <QDateTime>
@@ -9,11 +10,6 @@
 #include <cmath>
 #include <limits>
 
-namespace {
-
-constexpr int kMeasurementRegisters = 6;
-
-}  // namespace
 
 WatchFeed::WatchFeed(Clock clock, QObject* parent)
     : QObject(parent), m_clock(clock ? std::move(clock) : [] { return QDateTime::currentMSecsSinceEpoch(); })
@@ -55,7 +51,7 @@ MeasurementValues measurementValues(const ReplyMeaning& meaning)
     MeasurementValues values;
     values.fill(std::numeric_limits<float>::quiet_NaN());
     for (const FieldText& field : meaning.fields) {
-        if (field.field != RegisterKind::Measurement || field.index < 0 || field.index >= kMeasurementRegisters)
+        if (field.field != RegisterKind::Measurement || field.index < 0 || field.index >= kMeasurementCount)
             continue;
         if (const std::optional<double> value = readNumber(field.text))
             values[std::size_t(field.index)] = float(*value);
@@ -66,5 +62,5 @@ MeasurementValues measurementValues(const ReplyMeaning& meaning)
 bool readsMeasurements(const LastRequest& request)
 {
     return request.kind == RequestKind::BlockRead && replyShape(request.frame) == ReplyShape::RegisterValues
-           && request.startReadId < kMeasurementRegisters;
+           && request.startReadId < kMeasurementCount;
 }

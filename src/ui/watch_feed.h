@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/reply_meaning.h"
+#include "protocol/register_numbers.h"
 #include "ui/traffic_record.h"
 
 #include <QObject>
@@ -9,7 +10,7 @@
 #include <functional>
 
 // The six measurements of one reply, NaN where the reply carried none.
-using MeasurementValues = std::array<float, 6>;
+using MeasurementValues = std::array<float, kMeasurementCount>;
 
 // The window reports here every frame it sends and every set of bytes it
 // takes from the port, with what they meant. The traffic record keeps them
