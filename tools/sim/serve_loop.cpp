@@ -4,6 +4,7 @@
 
 #include "drift_model.h"
 #include "hex_dump.h"
+#include "pseudo_terminal.h"
 #include "reply_plan.h"
 #include "timestamp_log.h"
 
@@ -32,15 +33,19 @@ ServeLoop::ServeLoop(const SimOptions& options, int lineFd, const StopSignals& s
     , m_lineFd(lineFd)
     , m_stop(stop)
     , m_timestamps(timestamps)
-    , m_sensor(options.address)
     , m_framer(frameSilence(options.baud))
     , m_start(std::chrono::steady_clock::now())
     , m_random(std::random_device{}())
 {
-    if (options.fixedValues)
-        m_sensor.registers().setMeasurements(*options.fixedValues);
-    m_sensor.setRefusal(options.exceptionCode);
-    m_sensor.setAddressAnswerFromOwnAddress(options.addressAnswerFromOwnAddress);
+    m_bus.add(options.address, options.baud);
+    for (const BusSensor& sensor : options.moreSensors)
+        m_bus.add(sensor.address, sensor.baud.value_or(options.baud));
+    for (SensorBus::Member& member : m_bus.members()) {
+        if (options.fixedValues)
+            member.sensor.registers().setMeasurements(*options.fixedValues);
+        member.sensor.setRefusal(options.exceptionCode);
+        member.sensor.setAddressAnswerFromOwnAddress(options.addressAnswerFromOwnAddress);
+    }
 }
 
 void ServeLoop::run()
@@ -93,10 +98,13 @@ void ServeLoop::answer(const Frame& request, SteadyTime now)
         log("rx", request);
     if (m_options.silent || answeredEnough())
         return;
-    if (!m_options.fixedValues)
-        m_sensor.registers().setMeasurements(driftingMeasurements(now - m_start));
+    if (!m_options.fixedValues) {
+        for (SensorBus::Member& member : m_bus.members())
+            member.sensor.registers().setMeasurements(driftingMeasurements(now - m_start));
+    }
 
-    const std::optional<std::vector<std::uint8_t>> reply = m_sensor.handleRequest(request);
+    // Each sensor hears the request only at its own baud.
+    const std::optional<std::vector<std::uint8_t>> reply = m_bus.handleRequest(request, terminalBaud(m_lineFd));
     if (!reply) {
         if (m_options.verbose)
             std::fputs("-- no reply\n", stderr);
