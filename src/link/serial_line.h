@@ -36,4 +36,7 @@ public:
     // for or the line fails.
     virtual Wait waitForBytes(Clock::time_point deadline) = 0;
     virtual QString errorText() const = 0;
+    // A serial line is opened at a baud rate; a line to a network gateway
+    // leaves the baud to the gateway, and says so here.
+    virtual bool hasBaudRate() const { return true; }
 };
