@@ -35,12 +35,13 @@ int scanBus(const CliOptions& options, RtuMaster& master, const QString& deviceP
     const std::vector<int> bauds =
         withBaud && !options.scanBauds.empty() ? options.scanBauds : std::vector<int>{options.baudRate};
     const int addresses = options.scanTo - options.scanFrom + 1;
-    const int tries = addresses * int(bauds.size());
-    int tried = 0;
     int found = 0;
     if (!console.data(format.scanHeader(withBaud)))
         return kExitOutputFailed;
-    for (const int baud : bauds) {
+    for (std::size_t baudIndex = 0; baudIndex < bauds.size(); ++baudIndex) {
+        const int baud = bauds[baudIndex];
+        const QString ofBauds = bauds.size() == 1 ? QString()
+                                                  : QStringLiteral(" (baud %1 of %2)").arg(baudIndex + 1).arg(bauds.size());
         RtuMaster::Settings settings = master.settings();
         const bool newBaud = settings.baudRate != baud;
         settings.baudRate = baud;
@@ -54,13 +55,12 @@ int scanBus(const CliOptions& options, RtuMaster& master, const QString& deviceP
             return kExitPortFailed;
         }
         for (int address = options.scanFrom; address <= options.scanTo; ++address) {
-            ++tried;
-            console.progress(QStringLiteral("scan: address %1 of %2 (%3 of %4 in all), %5 baud; %6 found")
+            console.progress(QStringLiteral("scan: address %1, %2 of %3, at %4 baud%5; %6 found")
+                                 .arg(address)
                                  .arg(address - options.scanFrom + 1)
                                  .arg(addresses)
-                                 .arg(tried)
-                                 .arg(tries)
                                  .arg(baud)
+                                 .arg(ofBauds)
                                  .arg(found));
             SensorSession session(master, std::uint8_t(address));
             const Outcome<Reading> reading = session.readMeasurements();

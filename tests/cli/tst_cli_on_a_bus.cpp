@@ -2,6 +2,7 @@
 // sensor read in turn and tagged, one silent or at another baud, the scan,
 // and the address query drawing every sensor at once.
 #include "cli_with_sensor.h"
+#include "support/pty_pair.h"
 
 #include <QTest>
 
@@ -40,6 +41,7 @@ private slots:
     void scanFindsTheSensors_data();
     void scanFindsTheSensors();
     void scanRetriesADamagedReply();
+    void scanProgressOnATerminal();
     void addressQueryOnASharedLine_data();
     void addressQueryOnASharedLine();
 };
@@ -177,6 +179,27 @@ void TestCliOnABus::scanRetriesADamagedReply()
              run.err.constData());
     // Its log comes through its stderr as it goes.
     QTRY_COMPARE(sensor.requestsLogged(), 4 + 3);
+}
+
+// While stderr is a terminal, one progress line there, written over and
+// cleared at the end; stdout carries the data as ever.
+void TestCliOnABus::scanProgressOnATerminal()
+{
+    LoggingSensor sensor(kValues + QStringList{"--address", "2"});
+    QVERIFY(sensor.started());
+    PtyPair terminal;
+    QVERIFY(terminal.isValid());
+
+    const CliRun run = runCli(kOnCom4 + QStringList{"--format", "csv", "scan", "--to", "3", "--bauds", "9600,4800"},
+                              [&terminal](QProcess& process) { process.setStandardErrorFile(terminal.slavePath()); });
+    VERIFY_RUN(run, 0);
+    QCOMPARE(csvAddresses(run.out, true), QStringList{"2@9600"});
+    const QByteArray shown = terminal.receivedFromPort();
+    for (const QByteArray& line : {QByteArray("\rscan: address 1, 1 of 3, at 9600 baud (baud 1 of 2); 0 found\x1b[K"),
+                                   QByteArray("\rscan: address 3, 3 of 3, at 9600 baud (baud 1 of 2); 1 found\x1b[K"),
+                                   QByteArray("\rscan: address 3, 3 of 3, at 4800 baud (baud 2 of 2); 1 found\x1b[K")})
+        QVERIFY2(shown.contains(line), shown.constData());
+    QVERIFY2(shown.endsWith("\r\x1b[K"), shown.constData());
 }
 
 // Every sensor at the line's baud answers the address query at once.
