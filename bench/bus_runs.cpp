@@ -1,5 +1,6 @@
 #include "bus_runs.h"
 
+#include "arguments.h"
 #include "child_process.h"
 #include "sensor_run.h"
 #include "timestamp_files.h"
@@ -111,4 +112,19 @@ void printBusFigures(const BusFigures& f)
     std::printf("  watch round over %d sensors: %.1f ms (median of %d); the same frames on the wire %.1f ms; "
                 "%.2fx (goal: at most 1.3x)\n",
                 f.sensors, f.roundMs, f.rounds, f.wireRoundMs, f.roundMs / f.wireRoundMs);
+}
+
+int runBusMode(int argc, char** argv)
+{
+    const Arguments arguments({argv + 2, argv + argc});
+    if (!arguments.valid()) {
+        std::fprintf(stderr, "bus: %s\n", arguments.error().c_str());
+        return 2;
+    }
+    const RunContext context{{}, arguments.text("sim", TV4182E_SIM_PATH), arguments.text("cli", TV4182E_CLI_PATH),
+                             arguments.text("values", "2534,4512,100,101,250,3599"), {}};
+    const BusFigures figures =
+        runBusFigures(context, int(arguments.number("scan-to", 247)), int(arguments.number("bus-rounds", 5)));
+    printBusFigures(figures);
+    return figures.ran ? 0 : 1;
 }

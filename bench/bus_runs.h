@@ -21,3 +21,6 @@ struct BusFigures {
 
 BusFigures runBusFigures(const RunContext& context, int scanTo, int rounds);
 void printBusFigures(const BusFigures& figures);
+
+// `tv4182e-bench bus [--scan-to N] [--bus-rounds N]`: these figures alone.
+int runBusMode(int argc, char** argv);

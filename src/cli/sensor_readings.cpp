@@ -6,6 +6,7 @@
 #include "link/rtu_master.h"
 #include "link/stop_signals.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
