@@ -200,6 +200,9 @@ void TestCliOptions::refused_data()
                                 << "--baud 14400: must be 4800, 9600 or 19200";
     QTest::newRow("address 0") << QStringList{"--port", "COM4", "--address", "0", "read"}
                                << "--address 0: the address must be 1 to 247";
+    QTest::newRow("address 248") << QStringList{"--port", "COM4", "--address", "248", "read"} << "--address 248";
+    QTest::newRow("address -1") << QStringList{"--port", "COM4", "--address", "-1", "read"} << "--address -1";
+    QTest::newRow("address 1.5") << QStringList{"--port", "COM4", "--address", "1.5", "read"} << "--address 1.5";
     // Lists: malformed, or for a command that acts on one sensor.
     QTest::newRow("list 1,,3") << QStringList{"--port", "COM4", "--address", "1,,3", "read"} << "--address 1,,3";
     QTest::newRow("list 1,248") << QStringList{"--port", "COM4", "--address", "1,248", "read"} << "--address 1,248";
@@ -228,9 +231,6 @@ void TestCliOptions::refused_data()
     QTest::newRow("bauds 9600,14400") << QStringList{"--port", "COM4", "scan", "--bauds", "9600,14400"}
                                       << "--bauds 9600,14400: each must be 4800, 9600 or 19200";
     QTest::newRow("bauds empty item") << QStringList{"--port", "COM4", "scan", "--bauds", "9600,"} << "--bauds 9600,";
-    QTest::newRow("address 248") << QStringList{"--port", "COM4", "--address", "248", "read"} << "--address 248";
-    QTest::newRow("address -1") << QStringList{"--port", "COM4", "--address", "-1", "read"} << "--address -1";
-    QTest::newRow("address 1.5") << QStringList{"--port", "COM4", "--address", "1.5", "read"} << "--address 1.5";
     QTest::newRow("timeout 0") << QStringList{"--port", "COM4", "--timeout", "0", "read"} << "--timeout 0";
     QTest::newRow("retries 11") << QStringList{"--port", "COM4", "--retries", "11", "read"} << "--retries 11";
     QTest::newRow("format xml") << QStringList{"--port", "COM4", "--format", "xml", "read"} << "--format xml";
