@@ -36,6 +36,7 @@ class TestCliOnABus : public QObject {
 private slots:
     void eachSensorInTurn_data();
     void eachSensorInTurn();
+    void roundsLongerThanThePeriodSaidOnce();
     void everyFormatCarriesTheAddress_data();
     void everyFormatCarriesTheAddress();
     void scanFindsTheSensors_data();
@@ -94,6 +95,35 @@ void TestCliOnABus::eachSensorInTurn()
         said << match.captured(1);
     }
     QCOMPARE(said, failed);
+}
+
+// A silent sensor makes every round longer than the period: said once, the
+// rounds whose time passed skipped, every round still read in full.
+void TestCliOnABus::roundsLongerThanThePeriodSaidOnce()
+{
+    LoggingSensor sensor(kThreeSensors);
+    QVERIFY(sensor.started());
+
+    const CliRun run = runCli(kOnCom4 + kShortWaits
+                              + QStringList{"--format", "csv", "--address", "1,5", "watch", "--period", "100", "--count", "6"});
+    VERIFY_RUN(run, 1);
+    const QStringList read = csvAddresses(run.out);
+    int timeouts = 0;
+    int overruns = 0;
+    for (const QByteArray& line : run.errorLines()) {
+        if (line.contains("watch at address 5 on COM4, the reading of "))
+            ++timeouts;
+        else if (whole("tv4182e-cli: watch on COM4: a round of 2 sensors took \\d+ ms, longer than the period of 100 ms; "
+                       "rounds whose time has passed are skipped \\(said once\\)")
+                     .match(QString::fromUtf8(line))
+                     .hasMatch())
+            ++overruns;
+        else
+            QFAIL(line.constData());
+    }
+    QCOMPARE(overruns, 1);
+    QVERIFY2(timeouts >= 2 && timeouts < 6, qPrintable(QString::number(timeouts)));
+    QCOMPARE(read, QStringList(timeouts, QStringLiteral("1")));
 }
 
 void TestCliOnABus::everyFormatCarriesTheAddress_data()
