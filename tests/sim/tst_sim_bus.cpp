@@ -29,6 +29,7 @@ private slots:
     void whoAnswers_data();
     void whoAnswers();
     void answersAtOnceCollide();
+    void builtFromTheOptions();
 };
 
 void TestSimBus::whoAnswers_data()
@@ -74,6 +75,22 @@ void TestSimBus::answersAtOnceCollide()
     QCOMPARE(line->size(), std::size_t(6));
     QCOMPARE(hexOf(*line).left(8), QByteArray("FA 25 01"));
     QVERIFY2(!crcChecks(*line), hexOf(*line).constData());
+}
+
+// --address at --baud, then each --sensor, all refusing alike.
+void TestSimBus::builtFromTheOptions()
+{
+    sim::SimOptions options;
+    options.address = 2;
+    options.baud = 19200;
+    options.moreSensors = {{9, std::nullopt}, {4, 4800}};
+    options.exceptionCode = 6;
+    sim::SensorBus bus(options);
+    QCOMPARE(bus.members().size(), std::size_t(3));
+    QCOMPARE(bus.members()[1].baud, 19200);
+    QCOMPARE(bus.members()[2].baud, 4800);
+    const std::optional<std::vector<std::uint8_t>> line = bus.handleRequest(bytesOf(withCrc("04 03 00 00 00 01").constData()), 4800);
+    QCOMPARE(line ? hexOf(*line) : QByteArray(), withCrc("04 83 06"));
 }
 
 QTEST_GUILESS_MAIN(TestSimBus)

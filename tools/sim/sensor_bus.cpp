@@ -4,6 +4,25 @@
 
 namespace sim {
 
+SensorBus::SensorBus(const SimOptions& options)
+{
+    add(options.address, options.baud);
+    for (const BusSensor& sensor : options.moreSensors)
+        add(sensor.address, sensor.baud.value_or(options.baud));
+    for (Member& member : m_members) {
+        if (options.fixedValues)
+            member.sensor.registers().setMeasurements(*options.fixedValues);
+        member.sensor.setRefusal(options.exceptionCode);
+        member.sensor.setAddressAnswerFromOwnAddress(options.addressAnswerFromOwnAddress);
+    }
+}
+
+void SensorBus::setMeasurements(const Measurements& values)
+{
+    for (Member& member : m_members)
+        member.sensor.registers().setMeasurements(values);
+}
+
 std::optional<std::vector<std::uint8_t>> SensorBus::handleRequest(std::span<const std::uint8_t> request,
                                                                   std::optional<int> lineBaud)
 {

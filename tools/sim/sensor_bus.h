@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sim_options.h"
 #include "virtual_sensor.h"
 
 #include <cstdint>
@@ -20,8 +21,15 @@ public:
         int baud;
     };
 
+    // The sensors the options name (--address at --baud, then each
+    // --sensor), each answering as the options say.
+    explicit SensorBus(const SimOptions& options);
+    SensorBus() = default;
+
     void add(std::uint8_t address, int baud) { m_members.push_back({VirtualSensor(address), baud}); }
     std::vector<Member>& members() { return m_members; }
+    // The same six measurements in every sensor.
+    void setMeasurements(const Measurements& values);
 
     // The bytes on the line after `request` at `lineBaud` (none: every sensor
     // hears it, as behind a gateway that sets the baud itself); nothing when

@@ -33,19 +33,11 @@ ServeLoop::ServeLoop(const SimOptions& options, int lineFd, const StopSignals& s
     , m_lineFd(lineFd)
     , m_stop(stop)
     , m_timestamps(timestamps)
+    , m_bus(options)
     , m_framer(frameSilence(options.baud))
     , m_start(std::chrono::steady_clock::now())
     , m_random(std::random_device{}())
 {
-    m_bus.add(options.address, options.baud);
-    for (const BusSensor& sensor : options.moreSensors)
-        m_bus.add(sensor.address, sensor.baud.value_or(options.baud));
-    for (SensorBus::Member& member : m_bus.members()) {
-        if (options.fixedValues)
-            member.sensor.registers().setMeasurements(*options.fixedValues);
-        member.sensor.setRefusal(options.exceptionCode);
-        member.sensor.setAddressAnswerFromOwnAddress(options.addressAnswerFromOwnAddress);
-    }
 }
 
 void ServeLoop::run()
@@ -98,10 +90,8 @@ void ServeLoop::answer(const Frame& request, SteadyTime now)
         log("rx", request);
     if (m_options.silent || answeredEnough())
         return;
-    if (!m_options.fixedValues) {
-        for (SensorBus::Member& member : m_bus.members())
-            member.sensor.registers().setMeasurements(driftingMeasurements(now - m_start));
-    }
+    if (!m_options.fixedValues)
+        m_bus.setMeasurements(driftingMeasurements(now - m_start));
 
     // Each sensor hears the request only at its own baud.
     const std::optional<std::vector<std::uint8_t>> reply = m_bus.handleRequest(request, terminalBaud(m_lineFd));
