@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <optional>
 
-enum class Command { Read, Watch, Params, Get, Set, Address, SetAddress };
+enum class Command { Read, Watch, Params, Get, Set, Address, SetAddress, Profile };
+
+// profile save, diff or apply: the calibration profile file.
+enum class ProfileAction { Save, Diff, Apply };
 
 // Everything a run needs, checked: nothing is sent for a command line that
 // does not pass.
@@ -27,6 +30,9 @@ struct CliOptions {
     std::uint16_t writeValue = 0;  // set: the register value, by the parameter's write rule
     std::uint8_t newAddress = 0;   // set-address
     bool trace = false;            // every frame on the line, one line each on stderr
+    ProfileAction profileAction = ProfileAction::Save;
+    QString profilePath;           // profile: the file, as typed
+    bool dryRun = false;           // profile apply: say what would be written, write nothing
 };
 
 struct ParsedCommandLine {

@@ -3,6 +3,7 @@
 #include "cli/cli_options.h"
 #include "cli/console.h"
 #include "cli/output_format.h"
+#include "cli/profile_command.h"
 #include "cli/sensor_session.h"
 #include "cli/traffic_trace.h"
 #include "cli/watch_cadence.h"
@@ -95,7 +96,8 @@ int watch(const CliOptions& options, SensorSession& session, const StopSignals& 
     return status;
 }
 
-int runCommand(const CliOptions& options, SensorSession& session, const StopSignals& stop, Console& console)
+int runCommand(const CliOptions& options, const CheckedProfile& file, SensorSession& session, const StopSignals& stop,
+               Console& console)
 {
     const OutputFormatter format(options.format, options.address);
     const QString asked = QStringLiteral("%1 at address %2 on %3")
@@ -131,6 +133,8 @@ int runCommand(const CliOptions& options, SensorSession& session, const StopSign
         return report(console, asked, session.queryAddress(), printAddress);
     case Command::SetAddress:
         return report(console, asked, session.changeAddress(options.newAddress), printAddress);
+    case Command::Profile:
+        return runProfileCommand(options, file.profile, session, console, asked);
     }
     return kExitBadUsage;
 }
@@ -153,6 +157,10 @@ int runCommandLine(const QStringList& arguments, Console& console)
     }
 
     const CliOptions& options = parsed.options;
+    // A profile to compare or apply is checked whole before the port opens.
+    const CheckedProfile file = checkProfileFile(options, console);
+    if (file.refused)
+        return kExitBadUsage;
     // watch stops in order on a stop signal, also while a reading waits on
     // the line: the signals wake the line's waits. (Without the pipe, a stop
     // signal ends watch where it stands, as it ends every other command.)
@@ -171,7 +179,7 @@ int runCommandLine(const QStringList& arguments, Console& console)
         return kExitPortFailed;
     }
     SensorSession session(master, options.address);
-    return runCommand(options, session, stop, console);
+    return runCommand(options, file, session, stop, console);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ ServeLoop::ServeLoop(const SimOptions& options, int lineFd, const StopSignals& s
     if (options.fixedValues)
         m_sensor.registers().setMeasurements(*options.fixedValues);
     m_sensor.setRefusal(options.exceptionCode);
+    m_sensor.setRefusedWrite(options.refusedWrite);
     m_sensor.setAddressAnswerFromOwnAddress(options.addressAnswerFromOwnAddress);
 }
 
