@@ -29,9 +29,10 @@ bool QtProfileDialogs::confirmWrites(const QString& text, const QString& changes
     box.setAccessibleName(QStringLiteral("确认写入参数"));
     box.setInformativeText(changes);
     QPushButton* write = box.addButton(QStringLiteral("写入"), QMessageBox::AcceptRole);
-    box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
     // Enter does not write by accident: the safe answer has the focus.
-    box.setDefaultButton(qobject_cast<QPushButton*>(box.buttons().last()));
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
     box.exec();
     return box.clickedButton() == write;
 }
