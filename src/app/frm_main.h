@@ -167,6 +167,7 @@ private:
     ProfileDialogs* m_profileDialogs = nullptr;
     // Told of every receive event's bytes while a profile waits for an answer.
     std::function<void(const QByteArray&)> m_answerWait;
+    bool m_profileRuns = false;  // a save or an apply is under way
 
     qint16 CmdType = 0;
     qint16 ReplyLength = 0;

@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QScopedValueRollback>
 #include <QStringList>
 
 namespace {
@@ -114,8 +115,10 @@ std::optional<std::vector<ParameterValue>> frmMain::readParametersFirst(const QS
 
 void frmMain::saveProfile()
 {
-    if (refusedWhilePolling(kSaveTitle))
+    // Its waits run the event loop: a second start meanwhile is ignored.
+    if (m_profileRuns || refusedWhilePolling(kSaveTitle))
         return;
+    const QScopedValueRollback runs(m_profileRuns, true);
     const std::optional<std::vector<ParameterValue>> held = readParametersFirst(kSaveTitle, QStringLiteral("未保存参数。"));
     if (!held)
         return;
@@ -133,8 +136,9 @@ void frmMain::saveProfile()
 
 void frmMain::applyProfile()
 {
-    if (refusedWhilePolling(kApplyTitle))
+    if (m_profileRuns || refusedWhilePolling(kApplyTitle))
         return;
+    const QScopedValueRollback runs(m_profileRuns, true);
     const QString path = m_profileDialogs->openFileName();
     if (path.isEmpty())
         return;

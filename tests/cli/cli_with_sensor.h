@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
@@ -25,6 +26,16 @@ struct CliRun {
         return lines;
     }
 };
+
+// The run ended by itself with `code`; else its stderr says why.
+#define VERIFY_RUN(run, code)                                                                        \
+    do {                                                                                             \
+        QVERIFY((run).finished);                                                                     \
+        QCOMPARE((run).exitStatus, QProcess::NormalExit);                                            \
+        QVERIFY2((run).exitCode == (code), qPrintable(QStringLiteral("exit %1, stderr: %2")          \
+                                                          .arg((run).exitCode)                       \
+                                                          .arg(QString::fromUtf8((run).err))));      \
+    } while (false)
 
 inline void startCli(QProcess& process, const QStringList& arguments)
 {

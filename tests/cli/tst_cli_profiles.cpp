@@ -13,15 +13,6 @@ namespace {
 
 const QStringList kOnCom4{"--port", "COM4"};
 
-#define VERIFY_RUN(run, code)                                                                        \
-    do {                                                                                             \
-        QVERIFY((run).finished);                                                                     \
-        QCOMPARE((run).exitStatus, QProcess::NormalExit);                                            \
-        QVERIFY2((run).exitCode == (code), qPrintable(QStringLiteral("exit %1, stderr: %2")          \
-                                                          .arg((run).exitCode)                       \
-                                                          .arg(QString::fromUtf8((run).err))));      \
-    } while (false)
-
 // The parameters a trace shows written, in order: "(write of NAME at 1)".
 QStringList writtenIn(const CliRun& run, const char* what = "write of ")
 {

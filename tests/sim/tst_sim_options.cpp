@@ -83,7 +83,7 @@ void TestSimOptions::faultSwitches()
     const sim::ParsedOptions parsed =
         parse({"--dir", "/tmp/p", "--paced", "--delay", "20", "--silent", "--noise", "4", "--truncate", "3",
                "--split", "--exit-after", "2", "--verbose", "--exception", "6",
-               "--own-address-answer"},
+               "--own-address-answer", "--refuse-write", "13"},
               QByteArray());
     QVERIFY2(parsed.options, parsed.error.c_str());
     const sim::SimOptions& options = *parsed.options;
@@ -96,6 +96,8 @@ void TestSimOptions::faultSwitches()
     QCOMPARE(options.exitAfter, std::optional<int>(2));
     QCOMPARE(options.exceptionCode, std::optional<std::uint8_t>(6));
     QVERIFY(!parse({"--dir", "/tmp/p"}, QByteArray()).options->exceptionCode);
+    QCOMPARE(options.refusedWrite, std::optional<int>(13));
+    QVERIFY(!parse({"--dir", "/tmp/p"}, QByteArray()).options->refusedWrite);
 }
 
 void TestSimOptions::timestampsFile()
@@ -128,6 +130,8 @@ void TestSimOptions::rejected_data()
     QTest::newRow("exit after 0") << QStringList{"--dir", "/tmp/p", "--exit-after", "0"} << QByteArray();
     QTest::newRow("exception 0") << QStringList{"--dir", "/tmp/p", "--exception", "0"} << QByteArray();
     QTest::newRow("exception 256") << QStringList{"--dir", "/tmp/p", "--exception", "256"} << QByteArray();
+    QTest::newRow("refused write to a measurement") << QStringList{"--dir", "/tmp/p", "--refuse-write", "5"} << QByteArray();
+    QTest::newRow("refused write past the parameters") << QStringList{"--dir", "/tmp/p", "--refuse-write", "22"} << QByteArray();
 }
 
 void TestSimOptions::rejected()
