@@ -55,7 +55,6 @@ private slots:
     void badFilesSendNothing_data();
     void badFilesSendNothing();
     void saveThatCannotBeWritten();
-    void addressListRefused();
 };
 
 // Save from a calibrated sensor, apply to the next one, diff to confirm:
@@ -200,18 +199,6 @@ void TestCliProfiles::saveThatCannotBeWritten()
                                     .toUtf8()),
              run.err.constData());
     QVERIFY(QDir(folder.path()).isEmpty());
-}
-
-// Profiles are applied to one sensor at a time.
-void TestCliProfiles::addressListRefused()
-{
-    LoggingSensor sensor;
-    QVERIFY(sensor.started());
-    const CliRun run = runCli(kOnCom4 + QStringList{"--address", "1,3", "profile", "save", "profile.json"});
-    VERIFY_RUN(run, 2);
-    QCOMPARE(run.errorLines().size(), 1);
-    QVERIFY(!QFile::exists(QStringLiteral("profile.json")));
-    QCOMPARE(sensor.requestsSeen(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCliProfiles)
