@@ -25,6 +25,7 @@ frmMain::frmMain(CommControl& port, MessageBoxes& messages, QString settingsFile
     Timer2.setTimerType(Qt::PreciseTimer);
     connectControls();
     offerWatchingWindows();
+    offerProfiles();
     Form_Load();
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "app/message_boxes.h"
+#include "app/qt_profile_dialogs.h"
 #include "app/timer_wake_up.h"
 #include "device/device_request.h"
 #include "device/reply_meaning.h"
 #include "device/request_fields.h"
+#include "device/parameter_value.h"
+#include "protocol/reply_scan.h"
 #include "link/serial_devices.h"
 #include "protocol/request_frame.h"
 #include "ui/main_window_controls.h"
@@ -15,10 +18,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 class CommControl;
 class QComboBox;
 class QMenu;
+struct ParameterChange;
 class TrafficLogWindow;
 class TrendWindow;
 
@@ -29,8 +36,9 @@ class TrendWindow;
 // concern: the port and start-up (frm_main_port.cpp), the port list's menu
 // and its port assignment dialog (frm_main_port_list.cpp), the request buttons and
 // the polling timer (frm_main_requests.cpp), the two send sequences
-// (frm_main_send.cpp), the port's event (frm_main_replies.cpp), and the trend
-// and traffic log beside the window (frm_main_watch.cpp).
+// (frm_main_send.cpp), the port's event (frm_main_replies.cpp), the trend
+// and traffic log beside the window (frm_main_watch.cpp), and the calibration
+// profiles (frm_main_profiles.cpp).
 class frmMain : public QWidget {
     Q_OBJECT
 public:
@@ -84,6 +92,12 @@ public:
     void openTrafficLog();
     WatchFeed& watchFeed() { return m_watch; }
 
+    // "保存参数到文件…" and "从文件写入参数…", offered by the context menu of
+    // the calibration group. Their dialogs are Qt's unless others are given.
+    void saveProfile();
+    void applyProfile();
+    void setProfileDialogs(ProfileDialogs& dialogs);
+
 private:
     // Send sequence A: tests the port first; with the port closed it reports
     // and sends nothing. Returns whether the request went out.
@@ -121,6 +135,18 @@ private:
     void offerWatchingWindows();
     void reportSent(const DeviceRequest& request);
 
+    // The calibration profiles: the read of all parameters that comes first,
+    // the wait for a request's answer, and the writes with their read-backs.
+    void offerProfiles();
+    bool readAllParameters();
+    bool refusedWhilePolling(const QString& title);
+    // The answer (or refusal) to the last frame within a second; Incomplete when none came.
+    ReplyScan awaitAnswer();
+    std::optional<std::vector<ParameterValue>> readParametersFirst(const QString& title, const QString& notDone);
+    void writeChanges(const std::vector<ParameterChange>& changes);
+    // Empty when the value was written and read back as written; else why not.
+    QString writeAndReadBack(const ParameterChange& change);
+
     void showMessage(const QString& text);
     void showMessage(const QString& text, const QString& title, MessageBoxes::Icon icon);
     void connectControls();
@@ -137,6 +163,11 @@ private:
     WatchFeed m_watch;
     TrendWindow* m_trendWindow = nullptr;     // made when first opened
     TrafficLogWindow* m_trafficLog = nullptr;  // made when first opened
+    std::unique_ptr<QtProfileDialogs> m_qtProfileDialogs;
+    ProfileDialogs* m_profileDialogs = nullptr;
+    // Told of every receive event's bytes while a profile waits for an answer.
+    std::function<void(const QByteArray&)> m_answerWait;
+    bool m_profileRuns = false;  // a save or an apply is under way
 
     qint16 CmdType = 0;
     qint16 ReplyLength = 0;

@@ -66,6 +66,8 @@ void frmMain::MSComm1_OnComm()
 
     paintReply(meaning);
     m_watch.reportReceived(reply, lastRequest(), meaning);
+    if (m_answerWait)
+        m_answerWait(reply);
 
     bringToFront(m_controls.imgConnected);
 }

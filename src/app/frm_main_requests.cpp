@@ -121,12 +121,17 @@ void frmMain::cmdSet_Click(int index)
 
 void frmMain::cmdReadRef_Click()
 {
+    readAllParameters();
+}
+
+bool frmMain::readAllParameters()
+{
     m_controls.PictureShow->setVisible(true);
     SendText.clear();
     // The same four tests as the measurement query, although this request
     // uses neither the start register nor the count.
-    if (const std::optional<RequestFields> fields = testedRequestFields())
-        sendSequenceA(parameterBlockRead(*fields));
+    const std::optional<RequestFields> fields = testedRequestFields();
+    return fields && sendSequenceA(parameterBlockRead(*fields));
 }
 
 void frmMain::cmdReadAdd_Click()

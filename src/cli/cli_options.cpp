@@ -45,7 +45,16 @@ constexpr CommandWord kCommands[] = {
     {"address", Command::Address, 0, Reach::OneSensor},
     {"set-address", Command::SetAddress, 1, Reach::OneSensor},
     {"scan", Command::Scan, 0, Reach::WholeBus},
+    {"profile", Command::Profile, 2, Reach::OneSensor},
 };
+
+struct ProfileWord {
+    const char* word;
+    ProfileAction action;
+};
+
+constexpr ProfileWord kProfileActions[] = {
+    {"save", ProfileAction::Save}, {"diff", ProfileAction::Diff}, {"apply", ProfileAction::Apply}};
 
 constexpr int kLowestBusAddress = 1;
 constexpr int kHighestBusAddress = 247;
@@ -239,6 +248,16 @@ void checkCommandArguments(const QStringList& words, CliOptions& options, Checke
         options.writeValue = *value.registerValue;
         return;
     }
+    case Command::Profile:
+        for (const ProfileWord& action : kProfileActions) {
+            if (words[1] == QLatin1String(action.word)) {
+                options.profileAction = action.action;
+                options.profilePath = words[2];
+                return;
+            }
+        }
+        check.refuse(QStringLiteral("profile %1: no such profile command (save, diff or apply)").arg(words[1]));
+        return;
     case Command::SetAddress:
         // The device's rule, as the window holds it.
         if (const std::optional<int> value =
@@ -266,7 +285,9 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringLiteral("version"));
     const QCommandLineOption trace(QStringLiteral("trace"));
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"));
     parser.addOption(help);
+    parser.addOption(dryRun);
     parser.addOption(version);
     parser.addOption(trace);
     const QStringList valueOptions{kPort, kBaud, kAddress, kTimeout, kRetries, kFormat, kPeriod, kCount,
@@ -349,9 +370,14 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     checkScanOptions(parser, options, check);
     if (options.format == OutputFormat::Influx && command->reach == Reach::OneSensor)
         check.refuse(QStringLiteral("--format influx is for read, watch and scan"));
+    if (options.command == Command::Profile && parser.isSet(kFormat) && options.format != OutputFormat::Text)
+        check.refuse(QStringLiteral("--format %1: profile prints text only").arg(parser.value(kFormat)));
 
     if (!check.failed())
         checkCommandArguments(words, options, check);
+    options.dryRun = parser.isSet(dryRun);
+    if (options.dryRun && !(options.command == Command::Profile && options.profileAction == ProfileAction::Apply))
+        check.refuse(QStringLiteral("--dry-run is for profile apply only"));
     if (!check.failed())
         parsed.action = ParsedCommandLine::Action::Run;
     return parsed;
@@ -376,6 +402,12 @@ QString commandDescription(const CliOptions& options)
         return QStringLiteral("set-address %1").arg(options.newAddress);
     case Command::Scan:
         return QStringLiteral("scan");
+    case Command::Profile: {
+        const QString action = options.profileAction == ProfileAction::Save   ? QStringLiteral("save")
+                               : options.profileAction == ProfileAction::Diff ? QStringLiteral("diff")
+                                                                              : QStringLiteral("apply");
+        return QStringLiteral("profile %1 %2").arg(action, options.profilePath);
+    }
     }
     return {};
 }
@@ -421,6 +453,13 @@ QString usageText()
         "    --from A         the first address tried (default 1)\n"
         "    --to B           the last address tried (default 247)\n"
         "    --bauds LIST     the bauds tried in turn, e.g. 4800,9600,19200 (default --baud)\n"
+        "  profile save FILE  read the sixteen parameters and keep them in FILE (JSON)\n"
+        "  profile diff FILE  each writable parameter whose value differs: sensor, then FILE;\n"
+        "                     status 1 when any differs\n"
+        "  profile apply FILE [--dry-run]\n"
+        "                     check all of FILE first (a bad file: status 2, nothing written),\n"
+        "                     then write only the parameters that differ, each read back and\n"
+        "                     compared; --dry-run says what would be written and writes nothing\n"
         "  --help, --version\n"
         "\n"
         "PARAM is an index 0 to 15 or a name:\n");
@@ -431,7 +470,9 @@ QString usageText()
         "Exit status: 0 done (scan: a sensor found); 1 the device did not answer (with several\n"
         "addresses: any one of them; scan: none found), answered damaged after all\n"
         "retries, answered with an exception, the line would not fall quiet, or read\n"
-        "back a different value after set;\n"
-        "2 bad usage or a bad value (nothing sent); 3 the port could not be opened.\n");
+        "back a different value after set or profile apply, a parameter differs (profile\n"
+        "diff), or FILE could not be written (profile save);\n"
+        "2 bad usage, a bad value or a bad profile file (nothing sent); 3 the port could\n"
+        "not be opened.\n");
     return text;
 }

@@ -9,7 +9,10 @@
 #include <optional>
 #include <vector>
 
-enum class Command { Read, Watch, Params, Get, Set, Address, SetAddress, Scan };
+enum class Command { Read, Watch, Params, Get, Set, Address, SetAddress, Scan, Profile };
+
+// profile save, diff or apply: the calibration profile file.
+enum class ProfileAction { Save, Diff, Apply };
 
 // Everything a run needs, checked: nothing is sent for a command line that
 // does not pass.
@@ -33,6 +36,9 @@ struct CliOptions {
     int scanFrom = 1;              // scan: the addresses tried, from and to
     int scanTo = 247;
     std::vector<int> scanBauds;    // scan: the bauds tried, in turn; empty: --baud alone
+    ProfileAction profileAction = ProfileAction::Save;
+    QString profilePath;           // profile: the file, as typed
+    bool dryRun = false;           // profile apply: say what would be written, write nothing
 };
 
 struct ParsedCommandLine {

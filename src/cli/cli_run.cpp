@@ -4,6 +4,7 @@
 #include "cli/cli_options.h"
 #include "cli/console.h"
 #include "cli/output_format.h"
+#include "cli/profile_command.h"
 #include "cli/sensor_readings.h"
 #include "cli/sensor_session.h"
 #include "cli/traffic_trace.h"
@@ -55,8 +56,8 @@ int report(Console& console, const QString& asked, const Outcome<T>& outcome, Pr
     return kExitDone;
 }
 
-int runCommand(const CliOptions& options, RtuMaster& master, const QString& devicePath, const StopSignals& stop,
-               Console& console)
+int runCommand(const CliOptions& options, const CheckedProfile& file, RtuMaster& master, const QString& devicePath,
+               const StopSignals& stop, Console& console)
 {
     const OutputFormatter format(options.format);
     SensorSession session(master, options.address);
@@ -93,6 +94,8 @@ int runCommand(const CliOptions& options, RtuMaster& master, const QString& devi
         return report(console, asked, session.queryAddress(), printAddress);
     case Command::SetAddress:
         return report(console, asked, session.changeAddress(options.newAddress), printAddress);
+    case Command::Profile:
+        return runProfileCommand(options, file.profile, session, console, asked);
     }
     return kExitBadUsage;
 }
@@ -115,6 +118,10 @@ int runCommandLine(const QStringList& arguments, Console& console)
     }
 
     const CliOptions& options = parsed.options;
+    // A profile to compare or apply is checked whole before the port opens.
+    const CheckedProfile file = checkProfileFile(options, console);
+    if (file.refused)
+        return kExitBadUsage;
     // watch stops in order on a stop signal, also while a reading waits on
     // the line: the signals wake the line's waits. (Without the pipe, a stop
     // signal ends watch where it stands, as it ends every other command.)
@@ -136,7 +143,7 @@ int runCommandLine(const QStringList& arguments, Console& console)
         console.error(QStringLiteral("cannot open %1: %2").arg(port, openFailureReason(failure, devicePath)));
         return kExitPortFailed;
     }
-    return runCommand(options, master, devicePath, stop, console);
+    return runCommand(options, file, master, devicePath, stop, console);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/parameter_value.h"
 #include "protocol/register_numbers.h"
 #include "protocol/request_frame.h"
 
@@ -20,22 +21,14 @@
 // the register map gives each one's name, unit and display rule.
 using MeasurementValues = std::array<int, kMeasurementCount>;
 
-struct ParameterValue {
-    int index = 0;  // 0 to 15
-    int raw = 0;    // the register's value as read, 0 to 65535
-    bool operator==(const ParameterValue&) const = default;
-};
-
 RequestFrame measurementReadRequest(std::uint8_t address);
 MeasurementValues measurementsIn(const QByteArray& answer);
 
 // Every parameter in one request, as the window's "read all" sends it: its
 // seventeenth register is not a parameter and is left out of the answer.
 RequestFrame parameterBlockReadRequest(std::uint8_t address);
-std::vector<ParameterValue> parametersIn(const QByteArray& answer);
 
 RequestFrame parameterReadRequest(std::uint8_t address, int index);
-ParameterValue parameterIn(const QByteArray& answer, int index);
 
 // The answer to a write is its echo: it carries nothing new.
 RequestFrame parameterWriteRequest(std::uint8_t address, int index, std::uint16_t registerValue);

@@ -1,5 +1,6 @@
 #include "ui/group_menu.h"
 
+#include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -8,10 +9,16 @@
 
 namespace {
 
-void popUp(QMenu* menu, QAction* action, const QString& menuName, const QPoint& at)
+// Shift+F10 and the menu key ask for a context menu where the focus is.
+bool asksForMenu(const QKeyEvent& key)
+{
+    return key.key() == Qt::Key_Menu || (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
+}
+
+void popUp(QMenu* menu, const QList<QAction*>& actions, const QString& menuName, const QPoint& at)
 {
     menu->setObjectName(menuName);
-    menu->addAction(action);
+    menu->addActions(actions);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(at);
 }
@@ -19,8 +26,8 @@ void popUp(QMenu* menu, QAction* action, const QString& menuName, const QPoint& 
 // Shows a text box's own edit menu with the group's action added.
 class TextBoxMenu : public QObject {
 public:
-    TextBoxMenu(QWidget* box, QAction* action, QString menuName)
-        : QObject(box), m_box(box), m_action(action), m_menuName(std::move(menuName))
+    TextBoxMenu(QWidget* box, QList<QAction*> actions, QString menuName)
+        : QObject(box), m_box(box), m_actions(std::move(actions)), m_menuName(std::move(menuName))
     {
     }
 
@@ -36,11 +43,6 @@ public:
     }
 
 private:
-    static bool asksForMenu(const QKeyEvent& key)
-    {
-        return key.key() == Qt::Key_Menu || (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
-    }
-
     QPoint cursorPlace() const
     {
         if (auto* line = qobject_cast<QLineEdit*>(m_box))
@@ -59,12 +61,36 @@ private:
         if (!menu)
             return false;
         menu->addSeparator();
-        popUp(menu, m_action, m_menuName, at);
+        popUp(menu, m_actions, m_menuName, at);
         return true;
     }
 
     QWidget* m_box;
-    QAction* m_action;
+    QList<QAction*> m_actions;
+    QString m_menuName;
+};
+
+// Shows the group's menu from a button that has the focus, where a key
+// press does not become a context menu by itself.
+class ButtonMenu : public QObject {
+public:
+    ButtonMenu(QWidget* group, QAbstractButton* button, QList<QAction*> actions, QString menuName)
+        : QObject(button), m_group(group), m_button(button), m_actions(std::move(actions)), m_menuName(std::move(menuName))
+    {
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !asksForMenu(*static_cast<QKeyEvent*>(event)))
+            return false;
+        popUp(new QMenu(m_group), m_actions, m_menuName, m_button->mapToGlobal(m_button->rect().center()));
+        return true;
+    }
+
+private:
+    QWidget* m_group;
+    QAbstractButton* m_button;
+    QList<QAction*> m_actions;
     QString m_menuName;
 };
 
@@ -72,14 +98,21 @@ private:
 
 void offerInContextMenu(QWidget* group, QAction* action, const QString& menuName)
 {
+    offerInContextMenu(group, QList<QAction*>{action}, menuName);
+}
+
+void offerInContextMenu(QWidget* group, const QList<QAction*>& actions, const QString& menuName)
+{
     group->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(group, &QWidget::customContextMenuRequested, group, [=](const QPoint& at) {
-        popUp(new QMenu(group), action, menuName, group->mapToGlobal(at));
+        popUp(new QMenu(group), actions, menuName, group->mapToGlobal(at));
     });
     for (QLineEdit* box : group->findChildren<QLineEdit*>())
-        box->installEventFilter(new TextBoxMenu(box, action, menuName));
+        box->installEventFilter(new TextBoxMenu(box, actions, menuName));
+    for (QAbstractButton* button : group->findChildren<QAbstractButton*>())
+        button->installEventFilter(new ButtonMenu(group, button, actions, menuName));
     for (QPlainTextEdit* box : group->findChildren<QPlainTextEdit*>()) {
-        auto* filter = new TextBoxMenu(box, action, menuName);
+        auto* filter = new TextBoxMenu(box, actions, menuName);
         box->installEventFilter(filter);
         box->viewport()->installEventFilter(filter);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QAction;
@@ -10,3 +11,5 @@ class QWidget;
 // edit commands of each text box in it, where the keyboard's focus lies.
 // Every such menu is named `menuName`.
 void offerInContextMenu(QWidget* group, QAction* action, const QString& menuName);
+// The same with several actions, in their order.
+void offerInContextMenu(QWidget* group, const QList<QAction*>& actions, const QString& menuName);

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
@@ -18,15 +19,6 @@ inline QRegularExpression whole(const QString& pattern)
 
 // A time as the tool prints it: 2026-12-13T10:00:00.000Z.
 inline const QString kTime = QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z");
-
-#define VERIFY_RUN(run, code)                                                                        \
-    do {                                                                                             \
-        QVERIFY((run).finished);                                                                     \
-        QCOMPARE((run).exitStatus, QProcess::NormalExit);                                            \
-        QVERIFY2((run).exitCode == (code), qPrintable(QStringLiteral("exit %1, stderr: %2")          \
-                                                          .arg((run).exitCode)                       \
-                                                          .arg(QString::fromUtf8((run).err))));      \
-    } while (false)
 
 // One run of tv4182e-cli: its exit, and what it wrote where.
 struct CliRun {
@@ -45,6 +37,16 @@ struct CliRun {
         return lines;
     }
 };
+
+// The run ended by itself with `code`; else its stderr says why.
+#define VERIFY_RUN(run, code)                                                                        \
+    do {                                                                                             \
+        QVERIFY((run).finished);                                                                     \
+        QCOMPARE((run).exitStatus, QProcess::NormalExit);                                            \
+        QVERIFY2((run).exitCode == (code), qPrintable(QStringLiteral("exit %1, stderr: %2")          \
+                                                          .arg((run).exitCode)                       \
+                                                          .arg(QString::fromUtf8((run).err))));      \
+    } while (false)
 
 inline void startCli(QProcess& process, const QStringList& arguments)
 {

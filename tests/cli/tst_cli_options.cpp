@@ -27,6 +27,7 @@ private slots:
     void scanSettings();
     void refused_data();
     void refused();
+    void profileCommands();
     void helpAndVersion();
 };
 
@@ -281,6 +282,17 @@ void TestCliOptions::refused_data()
     QTest::newRow("set-address 36: the device's rule") << QStringList{"--port", "COM4", "set-address", "36"}
                                                        << "set-address 36: the new address must be 1 to 35";
     QTest::newRow("set-address 2.5") << QStringList{"--port", "COM4", "set-address", "2.5"} << "set-address 2.5";
+    QTest::newRow("profile: no such action") << QStringList{"--port", "COM4", "profile", "load", "p.json"}
+                                             << "profile load: no such profile command (save, diff or apply)";
+    QTest::newRow("profile: no file") << QStringList{"--port", "COM4", "profile", "save"} << "takes two arguments";
+    QTest::newRow("--dry-run for diff") << QStringList{"--port", "COM4", "profile", "diff", "p.json", "--dry-run"}
+                                        << "--dry-run is for profile apply only";
+    QTest::newRow("--dry-run for set") << QStringList{"--port", "COM4", "--dry-run", "set", "7", "1"}
+                                       << "--dry-run is for profile apply only";
+    QTest::newRow("profile as CSV") << QStringList{"--port", "COM4", "--format", "csv", "profile", "save", "p.json"}
+                                    << "--format csv: profile prints text only";
+    QTest::newRow("profile to a list of addresses")
+        << QStringList{"--port", "COM4", "--address", "1,3", "profile", "apply", "p.json"} << "--address 1,3";
 }
 
 void TestCliOptions::refused()
@@ -292,6 +304,22 @@ void TestCliOptions::refused()
     QCOMPARE(parsed.action, ParsedCommandLine::Action::Refuse);
     QVERIFY2(parsed.error.contains(because), qPrintable(parsed.error));
     QVERIFY(!parsed.error.contains(QLatin1Char('\n')));
+}
+
+void TestCliOptions::profileCommands()
+{
+    const ParsedCommandLine apply = parse({"--port", "COM4", "profile", "apply", "next.json", "--dry-run"});
+    QVERIFY2(apply.action == ParsedCommandLine::Action::Run, qPrintable(apply.error));
+    QCOMPARE(apply.options.command, Command::Profile);
+    QCOMPARE(apply.options.profileAction, ProfileAction::Apply);
+    QCOMPARE(apply.options.profilePath, QStringLiteral("next.json"));
+    QVERIFY(apply.options.dryRun);
+    QCOMPARE(commandDescription(apply.options), QStringLiteral("profile apply next.json"));
+
+    const ParsedCommandLine save = parse({"--port", "COM4", "--address", "7", "profile", "save", "a.json"});
+    QCOMPARE(save.options.profileAction, ProfileAction::Save);
+    QCOMPARE(int(save.options.address), 7);
+    QVERIFY(!save.options.dryRun);
 }
 
 void TestCliOptions::helpAndVersion()

@@ -84,7 +84,7 @@ void TestSimOptions::faultSwitches()
     const sim::ParsedOptions parsed =
         parse({"--dir", "/tmp/p", "--paced", "--delay", "20", "--silent", "--noise", "4", "--truncate", "3",
                "--split", "--exit-after", "2", "--verbose", "--exception", "6",
-               "--own-address-answer"},
+               "--own-address-answer", "--refuse-write", "13"},
               QByteArray());
     QVERIFY2(parsed.options, parsed.error.c_str());
     const sim::SimOptions& options = *parsed.options;
@@ -97,6 +97,8 @@ void TestSimOptions::faultSwitches()
     QCOMPARE(options.exitAfter, std::optional<int>(2));
     QCOMPARE(options.exceptionCode, std::optional<std::uint8_t>(6));
     QVERIFY(!parse({"--dir", "/tmp/p"}, QByteArray()).options->exceptionCode);
+    QCOMPARE(options.refusedWrite, std::optional<int>(13));
+    QVERIFY(!parse({"--dir", "/tmp/p"}, QByteArray()).options->refusedWrite);
 }
 
 void TestSimOptions::timestampsFile()
@@ -150,6 +152,8 @@ void TestSimOptions::rejected_data()
                                            << QByteArray();
     QTest::newRow("two sensors at 5") << QStringList{"--dir", "/tmp/p", "--sensor", "5", "--sensor", "5"} << QByteArray();
     QTest::newRow("exception 256") << QStringList{"--dir", "/tmp/p", "--exception", "256"} << QByteArray();
+    QTest::newRow("refused write to a measurement") << QStringList{"--dir", "/tmp/p", "--refuse-write", "5"} << QByteArray();
+    QTest::newRow("refused write past the parameters") << QStringList{"--dir", "/tmp/p", "--refuse-write", "22"} << QByteArray();
 }
 
 void TestSimOptions::rejected()

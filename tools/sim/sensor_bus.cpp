@@ -13,6 +13,7 @@ SensorBus::SensorBus(const SimOptions& options)
         if (options.fixedValues)
             member.sensor.registers().setMeasurements(*options.fixedValues);
         member.sensor.setRefusal(options.exceptionCode);
+        member.sensor.setRefusedWrite(options.refusedWrite);
         member.sensor.setAddressAnswerFromOwnAddress(options.addressAnswerFromOwnAddress);
     }
 }

@@ -85,6 +85,8 @@ const std::map<std::string_view, Setter>& valueOptions()
         {"--truncate", intSetter(0, 4096, [](SimOptions& o, int v) { o.truncateTo = v; })},
         {"--exit-after", intSetter(1, 1'000'000'000, [](SimOptions& o, int v) { o.exitAfter = v; })},
         {"--exception", intSetter(1, 255, [](SimOptions& o, int v) { o.exceptionCode = static_cast<std::uint8_t>(v); })},
+        {"--refuse-write", intSetter(kFirstParameterRegister, kFirstParameterRegister + kParameterCount - 1,
+                                     [](SimOptions& o, int v) { o.refusedWrite = v; })},
         {"--timestamps", [](SimOptions& o, std::string_view v) { o.timestampsPath = v; return !v.empty(); }},
     };
     return kOptions;
@@ -170,7 +172,7 @@ std::string usageText()
            "                   [--sensor ADDRESS[:BAUD]]...\n"
            "                   [--values T,H,L,P,S,D] [--paced] [--delay MS]\n"
            "                   [--silent] [--noise N] [--truncate K] [--split]\n"
-           "                   [--exception CODE] [--own-address-answer]\n"
+           "                   [--exception CODE] [--refuse-write REG] [--own-address-answer]\n"
            "                   [--exit-after N] [--verbose]\n"
            "                   [--timestamps FILE]\n"
            "       tv4182e-sim --help | --version\n"
@@ -194,6 +196,8 @@ std::string usageText()
            "  --truncate K    send only the first K bytes of each reply\n"
            "  --split         send each reply in two pieces a few ms apart\n"
            "  --exception C   refuse every request with Modbus exception code C\n"
+           "  --refuse-write R refuse every write to parameter register R (6 to 21) with\n"
+           "                  exception 3, illegal data value; reads are answered\n"
            "  --own-address-answer\n"
            "                  answer the address query from its own address with\n"
            "                  byte 2 = 2 (\"07 25 02 07 CRC\") instead of \"FA 25 01 07 CRC\"\n"

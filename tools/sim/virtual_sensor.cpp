@@ -105,6 +105,8 @@ std::vector<std::uint8_t> VirtualSensor::writeRegister(std::span<const std::uint
     const std::vector<std::uint8_t> echo(frame.begin(), frame.end());
 
     if (reg >= kFirstParameterWrite && reg <= kLastParameterWrite) {
+        if (m_refusedWrite == reg - kParameterWriteOffset)
+            return exceptionReply(kWriteSingle, kIllegalValue);
         m_registers.setValue(reg - kParameterWriteOffset, static_cast<std::uint16_t>(value));
         return echo;
     }

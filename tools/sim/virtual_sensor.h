@@ -26,6 +26,8 @@ public:
     // From now on, refuse every request it would answer with this Modbus
     // exception code (none: answer normally).
     void setRefusal(std::optional<std::uint8_t> exceptionCode) { m_refusal = exceptionCode; }
+    // Refuse writes to one parameter register, as a sensor that rejects a value.
+    void setRefusedWrite(std::optional<int> reg) { m_refusedWrite = reg; }
 
     // Sensors differ in how they answer the address query: from address 250
     // with byte 2 = 1 ("FA 25 01 07"), or from their own address with byte 2
@@ -40,6 +42,7 @@ private:
 
     std::uint8_t m_address;
     std::optional<std::uint8_t> m_refusal;
+    std::optional<int> m_refusedWrite;
     bool m_addressAnswerFromOwnAddress = false;
     RegisterBank m_registers;
 };

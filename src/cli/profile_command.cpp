@@ -1,0 +1,191 @@
+#include "cli/profile_command.h"
+
+#include "cli/cli_run.h"
+#include "device/settable_value.h"
+#include "protocol/register_map.h"
+
+#include <QLocale>
+#include <QStringList>
+
+namespace {
+
+// The columns of params' text: the name, then the values right-aligned.
+constexpr int kNameWidth = 28;
+constexpr int kValueWidth = 10;
+
+QString shown(int index, int registerValue)
+{
+    return displayText(parameterEntry(index)->display, registerValue, QLocale::c());
+}
+
+QString changeLine(int index, const QString& from, const QString& to, const QString& note = {})
+{
+    QString line = parameterName(index).leftJustified(kNameWidth) + from.rightJustified(kValueWidth)
+                   + QStringLiteral(" -> ") + to;
+    if (!note.isEmpty())
+        line += QStringLiteral(" (%1)").arg(note);
+    return line + QLatin1Char('\n');
+}
+
+QString changeLine(const ParameterChange& change, const QString& note = {})
+{
+    return changeLine(change.index, shown(change.index, change.sensorValue), shown(change.index, change.profileValue),
+                      note);
+}
+
+// The read-only voltage is kept for the record: shown, never compared.
+QString recordedOnlyLines(const CalibrationProfile& profile, const std::vector<ParameterValue>& sensor)
+{
+    QString lines;
+    for (const ParameterValue& held : sensor) {
+        const RegisterEntry* entry = parameterEntry(held.index);
+        if (!entry->readOnly())
+            continue;
+        const QString kept = QString::number(profile.values[std::size_t(held.index)], 'f', 4);
+        lines += changeLine(held.index, shown(held.index, held.raw), kept, QStringLiteral("read only, not compared"));
+    }
+    return lines;
+}
+
+QString namesOf(const std::vector<int>& indexes)
+{
+    QStringList names;
+    for (int index : indexes)
+        names << parameterName(index);
+    return names.join(QStringLiteral(", "));
+}
+
+int save(const CliOptions& options, SensorSession& session, Console& console, const QString& asked)
+{
+    const Outcome<std::vector<ParameterValue>> read = session.readParameters();
+    if (!read.value) {
+        console.error(asked + QStringLiteral(": ") + read.failure);
+        return kExitDeviceFailed;
+    }
+    const CalibrationProfile profile =
+        profileFromSensor(*read.value, options.address, QDateTime::currentDateTimeUtc());
+    if (const std::optional<QString> failure = saveProfileFile(options.profilePath, profile)) {
+        console.error(QStringLiteral("%1: cannot write %2: %3").arg(asked, options.profilePath, *failure));
+        return kExitDeviceFailed;
+    }
+    console.data(QStringLiteral("saved the %1 parameters of address %2 to %3\n")
+                     .arg(kParameterCount)
+                     .arg(options.address)
+                     .arg(options.profilePath));
+    return kExitDone;
+}
+
+int diff(const CalibrationProfile& profile, const std::vector<ParameterValue>& sensor, Console& console)
+{
+    const std::vector<ParameterChange> changes = profileChanges(profile, sensor);
+    QString lines = recordedOnlyLines(profile, sensor);
+    for (const ParameterChange& change : changes)
+        lines += changeLine(change);
+    console.data(lines);
+    return changes.empty() ? kExitDone : kExitDeviceFailed;
+}
+
+int apply(const CliOptions& options, const CalibrationProfile& profile, const std::vector<ParameterValue>& sensor,
+          SensorSession& session, Console& console, const QString& asked)
+{
+    const std::vector<ParameterChange> changes = profileChanges(profile, sensor);
+    if (changes.empty()) {
+        console.data(QStringLiteral("nothing to write: every writable parameter holds the profile's value\n"));
+        return kExitDone;
+    }
+    if (options.dryRun) {
+        QString lines;
+        for (const ParameterChange& change : changes)
+            lines += changeLine(change, QStringLiteral("would be written"));
+        console.data(lines);
+        return kExitDone;
+    }
+    // One at a time, each read back; a failure leaves the others applied.
+    std::vector<int> failed;
+    for (const ParameterChange& change : changes) {
+        const Outcome<ParameterValue> written = session.writeParameter(change.index, change.profileValue);
+        if (session.stopped())
+            return kExitDeviceFailed;
+        if (written.value) {
+            console.data(changeLine(change, QStringLiteral("written, read back")));
+            continue;
+        }
+        console.error(QStringLiteral("%1: %2: %3").arg(asked, parameterName(change.index), written.failure));
+        failed.push_back(change.index);
+    }
+    if (failed.empty())
+        return kExitDone;
+    console.error(QStringLiteral("%1: %2 of %3 not applied: %4")
+                      .arg(asked)
+                      .arg(failed.size())
+                      .arg(changes.size())
+                      .arg(namesOf(failed)));
+    return kExitDeviceFailed;
+}
+
+}  // namespace
+
+QString profileProblemText(ProfileProblem problem, const QString& name)
+{
+    switch (problem) {
+    case ProfileProblem::None:
+        break;
+    case ProfileProblem::Unreadable:
+        return QStringLiteral("cannot be read: %1").arg(name);
+    case ProfileProblem::Damaged:
+        return name.isEmpty() ? QStringLiteral("damaged: not a JSON object")
+                              : QStringLiteral("damaged: %1").arg(name);
+    case ProfileProblem::WrongDevice:
+        return name.isEmpty() ? QStringLiteral("not a profile of the %1: no \"device\"").arg(QLatin1String(kProfileDevice))
+                              : QStringLiteral("not a profile of the %1: its device is \"%2\"")
+                                    .arg(QLatin1String(kProfileDevice), name);
+    case ProfileProblem::BadField:
+        return QStringLiteral("\"%1\" is missing or not %2")
+            .arg(name, name == QLatin1String("saved")     ? QStringLiteral("an ISO 8601 time")
+                       : name == QLatin1String("address") ? QStringLiteral("a bus address 1 to 247")
+                                                          : QStringLiteral("an object of the parameters"));
+    case ProfileProblem::MissingParameter:
+        return QStringLiteral("%1 is missing: a profile names all %2 parameters").arg(name).arg(kParameterCount);
+    case ProfileProblem::UnknownParameter:
+        return QStringLiteral("%1 is no parameter of the sensor (see --help)").arg(name);
+    case ProfileProblem::NotANumber:
+        return QStringLiteral("%1 is not a number").arg(name);
+    case ProfileProblem::NotWritable: {
+        const RegisterEntry* entry = parameterNamed(name);
+        const std::optional<SettableRange> range = entry ? settableRange(indexInKind(entry->reg)) : std::nullopt;
+        if (!range)
+            break;
+        return QStringLiteral("%1 is not a value it takes (%2 to %3, as set takes it)")
+            .arg(name, QString::number(range->lowest, 'g', 10), QString::number(range->highest, 'g', 10));
+    }
+    }
+    return name;
+}
+
+CheckedProfile checkProfileFile(const CliOptions& options, Console& console)
+{
+    if (options.command != Command::Profile || options.profileAction == ProfileAction::Save)
+        return {};
+    ProfileRead read = readProfileFile(options.profilePath);
+    if (read.problem != ProfileProblem::None) {
+        console.error(QStringLiteral("%1: %2; nothing was sent")
+                          .arg(commandDescription(options), profileProblemText(read.problem, read.name)));
+        return {true, std::nullopt};
+    }
+    return {false, std::move(read.profile)};
+}
+
+int runProfileCommand(const CliOptions& options, const std::optional<CalibrationProfile>& profile,
+                      SensorSession& session, Console& console, const QString& asked)
+{
+    if (options.profileAction == ProfileAction::Save || !profile)
+        return save(options, session, console, asked);  // diff and apply always come with their file
+    const Outcome<std::vector<ParameterValue>> read = session.readParameters();
+    if (!read.value) {
+        console.error(asked + QStringLiteral(": ") + read.failure);
+        return kExitDeviceFailed;
+    }
+    if (options.profileAction == ProfileAction::Diff)
+        return diff(*profile, *read.value, console);
+    return apply(options, *profile, *read.value, session, console, asked);
+}

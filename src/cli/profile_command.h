@@ -1,0 +1,30 @@
+#pragma once
+
+#include "cli/cli_options.h"
+#include "cli/console.h"
+#include "cli/sensor_session.h"
+#include "device/calibration_profile.h"
+
+#include <QString>
+
+#include <optional>
+
+// The profile commands: save the sixteen parameters to a file, compare the
+// sensor with a file, apply a file to the sensor.
+
+// Why a profile file is refused, in the tool's words.
+QString profileProblemText(ProfileProblem problem, const QString& name);
+
+// The file of profile diff and apply, read and checked whole before the port
+// opens: a bad one is said on stderr and nothing is sent. Nothing needed for
+// profile save.
+struct CheckedProfile {
+    bool refused = false;
+    std::optional<CalibrationProfile> profile;
+};
+CheckedProfile checkProfileFile(const CliOptions& options, Console& console);
+
+// `profile` is the checked file of diff and apply. `asked` names the command
+// in each error line.
+int runProfileCommand(const CliOptions& options, const std::optional<CalibrationProfile>& profile,
+                      SensorSession& session, Console& console, const QString& asked);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "device/calibration_profile.h"
+
+#include <QString>
+
+// The window's words for the calibration profiles: why a file is refused,
+// and a parameter's name and value as the window shows them.
+
+// "风速 缩放系数" for parameter 1: the row's caption, as a screen reader says it.
+QString parameterCaption(int index);
+
+// Why a profile file is refused, in a sentence the operator reads in a box.
+QString profileRefusalText(ProfileProblem problem, const QString& name);
+
+// "风速 缩放系数：1.0000 → 1.2000": a change as the window shows both values.
+QString changeText(const ParameterChange& change);
