@@ -127,7 +127,7 @@ QWidget* createTextBox(const LayoutRow& row, QWidget* parent)
     if (row.align == Align::Centre)
         box->setAlignment(Qt::AlignCenter);
     if (row.look == ControlLook::ValueBox)
-        box->setFont(designFont(QStringLiteral("宋体"), 21.75, 400));
+        box->setFont(designFont(QStringLiteral("宋体"), 21.75, 400, TextShaping::Keep));
     return box;
 }
 
