@@ -1,5 +1,7 @@
 #include "child_process.h"
 
+#include "process_usage.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -90,6 +92,11 @@ void ChildProcess::signal(int number) const
 {
     if (running())
         ::kill(m_pid, number);
+}
+
+long ChildProcess::peakResidentNowKb() const
+{
+    return running() ? residentHighWaterKb(std::to_string(m_pid)) : 0;
 }
 
 bool ChildProcess::waitFor(std::chrono::milliseconds limit)

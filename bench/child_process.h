@@ -28,6 +28,8 @@ public:
                const std::vector<std::string>& environment, const std::string& outputPath, std::string& error);
 
     bool running() const { return m_pid > 0; }
+    // Its peak resident memory so far (VmHWM), while it runs; else 0.
+    long peakResidentNowKb() const;
     void signal(int number) const;
 
     // Waits until the child ends; returns nothing if it has not within `limit`.

@@ -11,12 +11,14 @@
 #include <functional>
 #include <sstream>
 
-namespace {
-
 using namespace std::chrono_literals;
+
+namespace {
 
 // Room for start-up, the last reply and a slow machine, beyond the polls themselves.
 constexpr auto kRunSlack = 30s;
+
+}  // namespace
 
 std::chrono::milliseconds runLimit(int periodMs, int polls)
 {
@@ -43,6 +45,8 @@ std::string expectedReplyHex(const std::string& values)
     }
     return hex;
 }
+
+namespace {
 
 // The window modes run headless unless the caller chose a platform.
 std::vector<std::string> windowEnvironment(const WorkFolder& folder)

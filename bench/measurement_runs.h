@@ -3,6 +3,7 @@
 #include "figures.h"
 #include "sensor_run.h"
 
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -57,6 +58,11 @@ OtherPolling runBarePolling(const RunContext& context, int periodMs, int polls);
 // tv4182e-cli watch, its lines going to a file.
 OtherPolling runCliPolling(const RunContext& context, int periodMs, int polls);
 IdleWindow runIdleWindow(const RunContext& context, int idleSeconds);
+
+// How long a window polling `polls` times may take, start-up and a slow machine included.
+std::chrono::milliseconds runLimit(int periodMs, int polls);
+// What the sensor answers to 01 03 00 00 00 06 with `values` ("T,H,L,P,S,D"), as hex.
+std::string expectedReplyHex(const std::string& values);
 
 // A comm.set in `folder` naming COM4 at `baud`.
 bool writeCommSet(const WorkFolder& folder, int baud);

@@ -83,7 +83,8 @@ void printFigures(const PollRecord& record, const CountingMessageBoxes& boxes)
               << "decoded " << record.decoded << '\n'
               << "message_boxes " << boxes.count << '\n'
               << "polling_cpu_s " << record.atLastPoll.cpuSeconds - record.atFirstPoll.cpuSeconds << '\n'
-              << "peak_rss_kb " << ownUsage().peakResidentKb << '\n';
+              << "peak_rss_kb " << ownUsage().peakResidentKb << '\n'
+              << "peak_hwm_kb " << residentHighWaterKb() << '\n';
     if (boxes.count > 0)
         std::cerr << "poll: a message box: " << boxes.lastText.toStdString() << '\n';
 }

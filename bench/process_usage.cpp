@@ -35,6 +35,17 @@ UsageReading ownUsage()
     return reading;
 }
 
+long residentHighWaterKb(const std::string& process)
+{
+    std::ifstream status("/proc/" + process + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return 0;
+}
+
 std::int64_t sinceProcessStartNs()
 {
     // Field 22 of /proc/self/stat, in clock ticks since boot. The command

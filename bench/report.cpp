@@ -19,6 +19,8 @@ constexpr double kCpuTrendTimesWindowAlone = 1.5;
 constexpr double kTrendDayTargetMb = 100;
 constexpr double kMappedTimesStartupPeer = 0.5;
 constexpr double kMemoryTimesStartupPeer = 0.45;
+// The peak of the GUI Modbus poller a technician would pick instead (see README).
+constexpr double kReferencePollerMb = 42;
 constexpr double kIdleCpuTargetSecondsPer10 = 0.05;  // "near zero": half a per cent of one core
 constexpr double kFirstPaintTargetMs = 300;
 constexpr double kPeakMemoryTargetMb = 60;
@@ -215,10 +217,24 @@ void printStartup(const SuiteResults& r)
     print({"start to window mapped (X server), ms", fixed(s.ours.mappedMs, 1), startupFigure(s.peer, s.peer.mappedMs, 1),
            times(s.ours.mappedMs, s.peer.mappedMs), "", "<= 0.5 x peer",
            peer ? met(s.ours.mappedMs <= kMappedTimesStartupPeer * s.peer.mappedMs) : ""});
-    print({"peak resident memory after start, MB", fixed(s.ours.peakResidentMb, 1),
+    // The goal holds each of our peaks to the reference poller's and to a
+    // share of the peer's peak after its start.
+    const auto memoryMet = [&](double ourMb) {
+        return met(ourMb <= kReferencePollerMb && (!peer || ourMb <= kMemoryTimesStartupPeer * s.peer.peakResidentMb));
+    };
+    const std::string memoryTarget = "<= 42 MB, 0.45 x";
+    print({"peak resident memory 2 s after start, MB", fixed(s.ours.peakResidentMb, 1),
            startupFigure(s.peer, s.peer.peakResidentMb, 1), times(s.ours.peakResidentMb, s.peer.peakResidentMb), "",
-           "<= 0.45 x peer",
-           peer ? met(s.ours.peakResidentMb <= kMemoryTimesStartupPeer * s.peer.peakResidentMb) : ""});
+           memoryTarget, memoryMet(s.ours.peakResidentMb)});
+    const PolledOnDisplay& polled = s.polled;
+    const std::string polledFigure = "  the same after " + std::to_string(polled.polls) + " polls at "
+                                     + std::to_string(polled.periodMs) + " ms, MB";
+    if (polled.ran) {
+        print({polledFigure, fixed(polled.peakResidentMb, 1), startupFigure(s.peer, s.peer.peakResidentMb, 1),
+               times(polled.peakResidentMb, s.peer.peakResidentMb), "", memoryTarget, memoryMet(polled.peakResidentMb)});
+    } else if (!polled.problem.empty()) {
+        print({"polling on the X server", "FAILED: " + polled.problem});
+    }
     if (!peer)
         print({"start-up peer", "-", s.peer.problem});
 }

@@ -49,12 +49,13 @@ std::optional<Launch> launchOnce(const Program& program, const std::string& disp
         error = "it ended by itself";
         return std::nullopt;
     }
+    const long peakKb = child.peakResidentNowKb();
     child.signal(SIGTERM);
     if (!child.waitFor(kStopLimit)) {
         error = "it did not stop";
         return std::nullopt;
     }
-    return Launch{double(*mappedNs - startedNs) / 1e6, double(child.usage().peakResidentKb) / 1024};
+    return Launch{double(*mappedNs - startedNs) / 1e6, double(peakKb > 0 ? peakKb : child.usage().peakResidentKb) / 1024};
 }
 
 // Collects one program's launches; the first is a warm-up and not counted.
@@ -98,9 +99,38 @@ std::vector<std::string> xEnvironment(const WorkFolder& folder, const std::strin
             "HOME=" + folder.path(), "XDG_CONFIG_HOME=" + folder.file("config")};
 }
 
+PolledOnDisplay pollOnDisplay(const RunContext& context, const WorkFolder& folder,
+                              const std::vector<std::string>& environment, int periodMs, int polls)
+{
+    PolledOnDisplay result;
+    result.periodMs = periodMs;
+    ChildProcess window;
+    const std::vector<std::string> arguments{"poll",     "--settings", folder.file("comm.set"),
+                                             "--period", std::to_string(periodMs),
+                                             "--polls",  std::to_string(polls),
+                                             "--expect", expectedReplyHex(context.values),
+                                             "--times",  folder.file("polled-times.log")};
+    if (!window.start(context.selfPath, arguments, environment, folder.file("polled.out"), result.problem))
+        return result;
+    if (!window.waitFor(runLimit(periodMs, polls)) || !window.usage().exitedNormally || window.usage().exitCode != 0) {
+        result.problem = "the polling window failed";
+        return result;
+    }
+    const std::map<std::string, double> figures = parseFigures(fileText(folder.file("polled.out")));
+    if (!figures.count("peak_hwm_kb") || !figures.count("polls")) {
+        result.problem = "it printed no figures";
+        return result;
+    }
+    result.polls = int(figures.at("polls"));
+    result.peakResidentMb = figures.at("peak_hwm_kb") / 1024;
+    result.ran = true;
+    return result;
+}
+
 }  // namespace
 
-StartupComparison runStartups(const RunContext& context, const std::string& peerPath, int launches)
+StartupComparison runStartups(const RunContext& context, const std::string& peerPath, int launches, int periodMs,
+                              int polls)
 {
     StartupComparison result;
     WorkFolder folder;
@@ -139,5 +169,7 @@ StartupComparison runStartups(const RunContext& context, const std::string& peer
     }
     result.ours = ours.figures();
     result.peer = peerPath.empty() ? StartupFigures{false, "not installed"} : peer.figures();
+    if (polls > 0)
+        result.polled = pollOnDisplay(context, folder, ourEnvironment, periodMs, polls);
     return result;
 }

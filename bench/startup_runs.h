@@ -13,14 +13,26 @@ struct StartupFigures {
     double peakResidentMb = 0;  // median of each launch's peak, mapped and idle for a while
 };
 
+// Our window polling on the same X server, in the benchmark's poll mode.
+struct PolledOnDisplay {
+    bool ran = false;
+    std::string problem;
+    int polls = 0;
+    int periodMs = 0;
+    double peakResidentMb = 0;  // VmHWM after the last poll
+};
+
 struct StartupComparison {
     std::string problem;  // the display could not be set up
     StartupFigures ours;
     StartupFigures peer;
+    PolledOnDisplay polled;
 };
 
 // Our program, started as the operator starts it (the port saved beside it
 // opens on a virtual sensor), and the peer, a serial terminal started with
 // fresh settings; `launches` of each, taking turns, after one warm-up each.
-// An empty `peerPath` leaves the peer out.
-StartupComparison runStartups(const RunContext& context, const std::string& peerPath, int launches);
+// An empty `peerPath` leaves the peer out. Then our window, shown on the
+// same server and the same sensor, polls `polls` times every `periodMs`.
+StartupComparison runStartups(const RunContext& context, const std::string& peerPath, int launches, int periodMs,
+                              int polls);

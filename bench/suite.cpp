@@ -93,8 +93,9 @@ int runSuite(const std::string& selfPath, const std::vector<std::string>& words)
     std::cerr << "idle window: " << r.idleSeconds << " s...\n";
     r.idle = runIdleWindow(context, r.idleSeconds);
     if (r.startupLaunches > 0) {
-        std::cerr << "start-up on a virtual X server: " << r.startupLaunches << " launches each...\n";
-        r.startup = runStartups(context, r.startupPeerPath, r.startupLaunches);
+        std::cerr << "start-up on a virtual X server: " << r.startupLaunches << " launches each, then "
+                  << r.polls << load;
+        r.startup = runStartups(context, r.startupPeerPath, r.startupLaunches, r.periodMs, r.polls);
     }
     for (const int baud : floorBauds) {
         std::cerr << "shortest period at " << baud << " baud, paced: " << r.floorPolls << " polls a step...\n";

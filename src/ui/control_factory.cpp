@@ -123,11 +123,16 @@ QWidget* createLabel(const LayoutRow& row, QWidget* parent)
 
 QWidget* createTextBox(const LayoutRow& row, QWidget* parent)
 {
-    auto* box = new QLineEdit(row.text, parent);
+    // Given its text once it has its parent's font: a text given to the
+    // constructor is first shaped in the application's font, which copies
+    // that face's layout tables (0.6 MB for the CJK face of a Chinese
+    // locale) for a text the window never shows in it.
+    auto* box = new QLineEdit(parent);
+    box->setText(row.text);
     if (row.align == Align::Centre)
         box->setAlignment(Qt::AlignCenter);
     if (row.look == ControlLook::ValueBox)
-        box->setFont(designFont(QStringLiteral("宋体"), 21.75, 400));
+        box->setFont(designFont(QStringLiteral("宋体"), 21.75, 400, TextShaping::Keep));
     return box;
 }
 

@@ -32,6 +32,15 @@ QString firstInstalled(const QStringList& faces)
     return {};
 }
 
+// Every text the window shows comes out the same without text shaping in
+// its faces (Latin, digits and Chinese need none; scripts that do are still
+// shaped), and shaping copies each face's layout tables into memory, a few
+// hundred KB a CJK face.
+void skipShaping(QFont& font)
+{
+    font.setStyleStrategy(QFont::PreferNoShaping);
+}
+
 } // namespace
 
 QString installedFace(const QString& designFace)
@@ -45,19 +54,34 @@ QString installedFace(const QString& designFace)
     return designFace;
 }
 
-QFont designFont(const QString& designFace, qreal pointSize, int weight)
+QFont designFont(const QString& designFace, qreal pointSize, int weight, TextShaping shaping)
 {
-    QFont font(installedFace(designFace));
+    QFont font;
+    // Chinese that a design face lacks (the quantity names in a Latin face)
+    // comes from the window's own face, which is loaded anyway. Left to the
+    // system, the fallback depends on the locale, and each CJK face costs
+    // about 2.5 MB (its tables, its pages of the collection).
+    font.setFamilies({installedFace(designFace), windowFace()});
     font.setPointSizeF(pointSize);
     font.setWeight(QFont::Weight(weight));
+    if (shaping == TextShaping::Skip)
+        skipShaping(font);
+    else
+        font.setStyleStrategy(QFont::PreferDefault);  // not the window's, which skips it
     return font;
 }
 
 QFont windowDefaultFont()
 {
     QFont font;
-    if (const QString face = firstInstalled(kWindowFaces); !face.isEmpty())
-        font.setFamily(face);
+    font.setFamily(windowFace());
     font.setPointSize(9);
+    skipShaping(font);
     return font;
+}
+
+QString windowFace()
+{
+    const QString face = firstInstalled(kWindowFaces);
+    return face.isEmpty() ? QFont().family() : face;
 }

@@ -1,14 +1,17 @@
 // The window takes shortcuts to draw less each poll; none may change a pixel.
 #include "protocol/hex_text.h"
+#include "ui/font_faces.h"
 #include "ui/layout_table.h"
 #include "ui/main_window_controls.h"
 
+#include <QGlyphRun>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 
 #include <memory>
 
@@ -47,6 +50,8 @@ private slots:
 
     void textNeedsNoShaping_data();
     void textNeedsNoShaping();
+    void chineseOfLatinFaceFromWindowFace();
+    void valueBoxesKeepShaping();
     void receiveBarPaintsEveryPixel_data();
     void receiveBarPaintsEveryPixel();
     void rememberedBarLooksDrawnAfresh_data();
@@ -82,8 +87,8 @@ QScrollBar* TestDrawingShortcuts::receiveBarShowing(const QString& text)
     return m_controls.txtState->verticalScrollBar();
 }
 
-// The receive box and the plain labels skip text shaping; in the face the
-// window found on this machine, every text they show must come out the same.
+// The window's controls skip text shaping; in the faces the window found on
+// this machine, every text they show must come out the same.
 void TestDrawingShortcuts::textNeedsNoShaping_data()
 {
     QTest::addColumn<QString>("control");
@@ -91,11 +96,53 @@ void TestDrawingShortcuts::textNeedsNoShaping_data()
     QTest::newRow("txtState: every byte as hex") << "txtState" << everyByteAsHex();
     QTest::newRow("lblCounter: counts") << "lblCounter" << "0 1 9 10 99 100 999 1000 9999 10000 65535";
     QTest::newRow("lblErrCounter: counts") << "lblErrCounter" << "2147483647 1234567890";
-    for (const LayoutRow& row : mainWindowLayout()) {
-        if (row.kind == ControlKind::Label && (row.look == ControlLook::Plain || row.look == ControlLook::Hint)
-            && !row.text.isEmpty())
-            QTest::newRow(qPrintable(row.name + ": " + row.text)) << row.name << row.text;
+    // Every control skips it, in the window's face or a design face, but
+    // the value boxes (typed Latin kerns in theirs): the captions and
+    // default texts, the values the decoders write, every printable ASCII
+    // pair an operator may type in the window's face.
+    QString asciiPairs;
+    for (char16_t first = 0x21; first < 0x7f; ++first) {
+        for (char16_t second = 0x20; second < 0x7f; ++second) {
+            asciiPairs += QChar(first);
+            asciiPairs += QChar(second);
+        }
+        asciiPairs += QChar(' ');
     }
+    const QString values = QStringLiteral("0 -32768 32768 -327.68 25.34 45.12 12340 1013.0 2.50 359.9 6.5535 0.0000 65535");
+    for (const LayoutRow& row : mainWindowLayout()) {
+        if (!row.text.isEmpty() && row.look != ControlLook::ValueBox)
+            QTest::newRow(qPrintable(row.name + ": " + row.text)) << row.name << row.text;
+        if (row.kind == ControlKind::TextBox && row.look != ControlLook::ValueBox)
+            QTest::newRow(qPrintable(row.name + ": values")) << row.name << values;
+    }
+    QTest::newRow("txtCommand: ASCII pairs") << "txtCommand" << asciiPairs;
+}
+
+// Chinese in a Latin design face comes from the window's own face, so the
+// quantity names load no CJK face of their own.
+void TestDrawingShortcuts::chineseOfLatinFaceFromWindowFace()
+{
+    const QWidget* label = m_window->findChild<QWidget*>(QStringLiteral("lblDanWei(9)"));
+    QVERIFY(label);
+    QTextLayout layout(QStringLiteral("风速 m/s"), label->font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList families;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        families += run.rawFont().familyName();
+    QVERIFY2(families.contains(windowFace()), qPrintable(families.join(", ")));
+    families.removeDuplicates();
+    QCOMPARE(families.size(), 2);
+}
+
+// Typed Latin kerns in the value boxes' face only when shaped; the window's
+// own font, which skips it, must not pass down to them.
+void TestDrawingShortcuts::valueBoxesKeepShaping()
+{
+    const QWidget* box = m_window->findChild<QWidget*>(QStringLiteral("txtValue(0)"));
+    QVERIFY(box);
+    QCOMPARE(box->font().styleStrategy(), QFont::PreferDefault);
 }
 
 void TestDrawingShortcuts::textNeedsNoShaping()
