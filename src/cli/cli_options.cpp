@@ -2,6 +2,7 @@
 
 #include "device/device_rules.h"
 #include "device/settable_value.h"
+#include "link/gateway_address.h"
 #include "protocol/register_map.h"
 
 #include <QCommandLineParser>
@@ -241,6 +242,9 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     if (!parser.isSet(kPort) || parser.value(kPort).isEmpty())
         check.refuse(QStringLiteral("--port is required: COMn or a device path"));
     options.portName = parser.value(kPort);
+    if (!check.failed() && namesGateway(options.portName) && !gatewayAddress(options.portName))
+        check.refuse(QStringLiteral("--port %1: a gateway is named SCHEME://HOST:PORT, the port 1 to 65535")
+                         .arg(options.portName));
     options.trace = parser.isSet(trace);
     if (!check.failed() && parser.isSet(kBaud)) {
         const QString text = parser.value(kBaud);
@@ -308,7 +312,10 @@ QString usageText()
         "The TV4182E sensor from a terminal, a script or a data logger, over a\n"
         "Modbus RTU serial line.\n"
         "\n"
-        "  --port PORT        COMn (opened as the window opens it) or a device path; required\n"
+        "  --port PORT        COMn (opened as the window opens it) or a device path; required.\n"
+        "                     Or a serial-to-Ethernet gateway: tcp://HOST:PORT speaks Modbus TCP,\n"
+        "                     rtu-over-tcp://HOST:PORT sends the RTU frames over TCP (--baud is\n"
+        "                     then the gateway's business)\n"
         "  --baud N           4800, 9600 or 19200 (default 9600); 8 data bits, no parity, 1 stop bit\n"
         "  --address N        the sensor's bus address, 1 to 247 (default 1)\n"
         "  --timeout MS       how long to wait for a reply (default 500)\n"
@@ -341,6 +348,7 @@ QString usageText()
         "Exit status: 0 done; 1 the device did not answer, answered damaged after all\n"
         "retries, answered with an exception, the line would not fall quiet, or read\n"
         "back a different value after set;\n"
-        "2 bad usage or a bad value (nothing sent); 3 the port could not be opened.\n");
+        "2 bad usage or a bad value (nothing sent); 3 the port could not be opened\n"
+        "(or the gateway's connection could not be made).\n");
     return text;
 }

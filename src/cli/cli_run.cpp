@@ -2,45 +2,19 @@
 
 #include "cli/cli_options.h"
 #include "cli/console.h"
+#include "cli/lost_connection.h"
 #include "cli/output_format.h"
 #include "cli/sensor_session.h"
 #include "cli/traffic_trace.h"
 #include "cli/watch_cadence.h"
-#include "link/port_holder.h"
+#include "link/gateway_address.h"
+#include "link/line_for_port.h"
 #include "link/port_naming.h"
-#include "link/qt_serial_line.h"
 #include "link/rtu_master.h"
 #include "link/stop_signals.h"
 #include "tv4182e_version.h"
 
 namespace {
-
-// Who holds a busy port, when the system tells: as the window names it.
-QString busyReason(const std::optional<PortHolder>& holder)
-{
-    QString text = QStringLiteral("the port is in use by another program");
-    if (!holder)
-        return text;
-    text += QStringLiteral(" (%1, process %2)").arg(holder->name).arg(holder->pid);
-    if (isBrailleDaemon(*holder))
-        text += QStringLiteral("; brltty is the braille display service: stop it with "
-                               "\"sudo systemctl stop brltty\" if no braille display is used, then plug the adapter in again");
-    return text;
-}
-
-// Why the port would not open, in the tool's words.
-QString openFailureReason(CommControl::OpenFailure failure, const QString& devicePath)
-{
-    switch (failure) {
-    case CommControl::OpenFailure::NoSuchDevice: return QStringLiteral("no such device");
-    case CommControl::OpenFailure::AccessDenied:
-        return QStringLiteral("permission denied (the user needs the dialout group)");
-    case CommControl::OpenFailure::Busy: return busyReason(findPortHolder(devicePath));
-    case CommControl::OpenFailure::None:
-    case CommControl::OpenFailure::Other: break;
-    }
-    return QStringLiteral("the port could not be opened");
-}
 
 // The value or the failure of one operation, printed; the exit status it gives.
 template <typename T, typename Print>
@@ -55,7 +29,7 @@ int report(Console& console, const QString& asked, const Outcome<T>& outcome, Pr
 }
 
 int watch(const CliOptions& options, SensorSession& session, const StopSignals& stop, const OutputFormatter& format,
-          Console& console, const QString& asked)
+          Console& console, const QString& asked, const Reopen& reopen)
 {
     using namespace std::chrono;
     const nanoseconds period = milliseconds{options.periodMs};
@@ -68,7 +42,7 @@ int watch(const CliOptions& options, SensorSession& session, const StopSignals& 
         if (!stop.waitUntil(start + period * slot))
             break;
         const system_clock::time_point due = system_clock::now();
-        const Outcome<Reading> reading = session.readMeasurements();
+        const Outcome<Reading> reading = readingAfterReconnect(session, reopen);
         // A reading still waiting when the stop came is abandoned, unsaid.
         if (session.stopped())
             break;
@@ -78,11 +52,13 @@ int watch(const CliOptions& options, SensorSession& session, const StopSignals& 
                 return kExitOutputFailed;
         } else {
             status = kExitDeviceFailed;
-            if (session.portFailed()) {
+            if (session.portFailed() && !reopen) {
                 console.error(QStringLiteral("%1, the reading of %2: %3; watch stops").arg(asked, utcTimeText(due), reading.failure));
                 break;
             }
-            console.error(QStringLiteral("%1, the reading of %2: %3").arg(asked, utcTimeText(due), reading.failure));
+            console.error(QStringLiteral("%1, the reading of %2: %3%4")
+                              .arg(asked, utcTimeText(due), reading.failure,
+                                   session.portFailed() ? QStringLiteral("; connecting again for the next reading") : QString()));
         }
         const NextSlot next = nextSlot(slot, steady_clock::now() - start, period);
         const std::int64_t missed =
@@ -95,7 +71,8 @@ int watch(const CliOptions& options, SensorSession& session, const StopSignals& 
     return status;
 }
 
-int runCommand(const CliOptions& options, SensorSession& session, const StopSignals& stop, Console& console)
+int runCommand(const CliOptions& options, SensorSession& session, const StopSignals& stop, Console& console,
+               const Reopen& reopen)
 {
     const OutputFormatter format(options.format, options.address);
     const QString asked = QStringLiteral("%1 at address %2 on %3")
@@ -114,7 +91,7 @@ int runCommand(const CliOptions& options, SensorSession& session, const StopSign
             console.data(format.readingsHeader(false) + format.reading(reading, false));
         });
     case Command::Watch:
-        return watch(options, session, stop, format, console, asked);
+        return watch(options, session, stop, format, console, asked, reopen);
     case Command::Params:
         return report(console, asked, session.readParameters(), [&](const std::vector<ParameterValue>& values) {
             QString lines = format.parametersHeader();
@@ -158,20 +135,21 @@ int runCommandLine(const QStringList& arguments, Console& console)
     // signal ends watch where it stands, as it ends every other command.)
     StopSignals stop;
     const bool stopsInOrder = options.command == Command::Watch && stop.install();
-    QtSerialLine line(stopsInOrder ? stop.fd() : -1);
-    RtuMaster master(line, {options.baudRate, options.timeoutMs, options.retries});
+    const QString devicePath = devicePathForPortName(options.portName);
+    const std::unique_ptr<SerialLine> line = lineForPort(devicePath, stopsInOrder ? stop.fd() : -1);
+    RtuMaster master(*line, {options.baudRate, options.timeoutMs, options.retries});
     if (options.trace)
         master.setObserver([&console](const LineEvent& event) { console.error(traceLine(event)); });
-    const QString devicePath = devicePathForPortName(options.portName);
-    const CommControl::OpenFailure failure = master.open(devicePath);
-    if (failure != CommControl::OpenFailure::None) {
-        const QString port =
-            devicePath == options.portName ? devicePath : QStringLiteral("%1 (%2)").arg(options.portName, devicePath);
-        console.error(QStringLiteral("cannot open %1: %2").arg(port, openFailureReason(failure, devicePath)));
+    if (const QString failure = openPort(master, *line, options.portName, devicePath); !failure.isEmpty()) {
+        console.error(failure);
         return kExitPortFailed;
     }
+    // A gateway's connection lost during watch is made again for the next reading.
+    const Reopen reopen = namesGateway(devicePath)
+                              ? Reopen([&] { return openPort(master, *line, options.portName, devicePath); })
+                              : Reopen();
     SensorSession session(master, options.address);
-    return runCommand(options, session, stop, console);
+    return runCommand(options, session, stop, console, reopen);
 }
 
 }  // namespace

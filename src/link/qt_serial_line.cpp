@@ -1,29 +1,17 @@
 #include "link/qt_serial_line.h"
 
+#include "link/descriptor_wait.h"
 #include "link/open_failure.h"
 #include "link/port_naming.h"
 
 #include <poll.h>
-
-#include <algorithm>
-#include <cerrno>
-
-namespace {
-
-int millisecondsLeft(SerialLine::Clock::time_point deadline)
-{
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SerialLine::Clock::now());
-    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
-}
-
-}  // namespace
 
 QtSerialLine::QtSerialLine(int wakeDescriptor)
     : m_wakeDescriptor(wakeDescriptor)
 {
 }
 
-CommControl::OpenFailure QtSerialLine::open(const QString& devicePath, int baudRate)
+OpenFailure QtSerialLine::open(const QString& devicePath, int baudRate)
 {
     // The lock file is named after the device itself, so that two names of
     // one device (a COMn link and its target) cannot both hold it.
@@ -36,7 +24,7 @@ CommControl::OpenFailure QtSerialLine::open(const QString& devicePath, int baudR
     if (!m_port.open(QIODevice::ReadWrite))
         return openFailureOf(m_port.error(), devicePath);
     clearInput();
-    return CommControl::OpenFailure::None;
+    return OpenFailure::None;
 }
 
 bool QtSerialLine::write(const QByteArray& bytes)
@@ -73,13 +61,12 @@ SerialLine::Wait QtSerialLine::waitForBytes(Clock::time_point deadline)
         if (m_wakeDescriptor >= 0) {
             // The port's descriptor and the wake-up together; Qt then reads
             // what the port has.
-            pollfd watched[2]{{int(m_port.handle()), POLLIN, 0}, {m_wakeDescriptor, POLLIN, 0}};
-            if (::poll(watched, 2, left) < 0 && errno != EINTR)
-                return Wait::LineFailed;
-            if (watched[1].revents != 0)
-                return Wait::Stopped;
-            if (watched[0].revents == 0)
-                continue;
+            switch (waitForDescriptor(int(m_port.handle()), POLLIN, m_wakeDescriptor, deadline)) {
+            case DescriptorWait::Ready: break;
+            case DescriptorWait::DeadlinePassed: return Wait::DeadlinePassed;
+            case DescriptorWait::Woken: return Wait::Stopped;
+            case DescriptorWait::Failed: return Wait::LineFailed;
+            }
         }
         if (!m_port.waitForReadyRead(m_wakeDescriptor >= 0 ? 0 : left)) {
             if (failed())

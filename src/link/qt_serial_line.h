@@ -11,7 +11,7 @@ class QtSerialLine final : public SerialLine {
 public:
     explicit QtSerialLine(int wakeDescriptor = -1);
 
-    CommControl::OpenFailure open(const QString& devicePath, int baudRate) override;
+    OpenFailure open(const QString& devicePath, int baudRate) override;
     bool write(const QByteArray& bytes) override;
     QByteArray readAvailable() override;
     void clearInput() override;

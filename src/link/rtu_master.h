@@ -76,8 +76,8 @@ public:
 
     RtuMaster(SerialLine& line, const Settings& settings);
 
-    // Opens the device; on failure says why, in the window's terms.
-    CommControl::OpenFailure open(const QString& devicePath);
+    // Opens the device, or opens it again after it failed; on failure says why.
+    OpenFailure open(const QString& devicePath);
 
     // `kind` names the request for the observer only.
     Transaction transact(const RequestFrame& request, const QString& kind = {});
@@ -89,8 +89,8 @@ public:
     int timeoutMs() const { return m_settings.timeoutMs; }
     // The longest the master waits for a quiet line before it gives up.
     std::chrono::milliseconds quietLimit() const;
-    // Once the port itself has failed (the device unplugged), no later
-    // request can get through it.
+    // Once the port itself has failed (the device unplugged, a gateway's
+    // connection lost), no later request gets through it until it is opened again.
     bool portFailed() const { return m_portFailed; }
     // Once a stop has been asked for, every wait ends at once.
     bool stopped() const { return m_stopped; }

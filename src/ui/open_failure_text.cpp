@@ -29,6 +29,11 @@ QString openFailureText(OpenFailure failure, const std::optional<PortHolder>& ho
     case OpenFailure::Busy:
         return busyText(holder);
     case OpenFailure::Other:
+    // A gateway's reasons: the window opens serial ports only.
+    case OpenFailure::ConnectionRefused:
+    case OpenFailure::HostUnreachable:
+    case OpenFailure::UnknownHost:
+    case OpenFailure::ConnectTimedOut:
         break;
     }
     return QStringLiteral("串口无法打开");

@@ -33,6 +33,16 @@ inline void startCli(QProcess& process, const QStringList& arguments)
     process.start();
 }
 
+// The run ended by itself with this status, or the test says how it did not.
+#define VERIFY_RUN(run, code)                                                                        \
+    do {                                                                                             \
+        QVERIFY((run).finished);                                                                     \
+        QCOMPARE((run).exitStatus, QProcess::NormalExit);                                            \
+        QVERIFY2((run).exitCode == (code), qPrintable(QStringLiteral("exit %1, stderr: %2")          \
+                                                          .arg((run).exitCode)                       \
+                                                          .arg(QString::fromUtf8((run).err))));      \
+    } while (false)
+
 // `prepare` may redirect or close the program's standard streams first.
 inline CliRun runCli(const QStringList& arguments, const std::function<void(QProcess&)>& prepare = {})
 {

@@ -25,15 +25,6 @@ QRegularExpression whole(const QString& pattern)
                               QRegularExpression::DotMatchesEverythingOption);
 }
 
-#define VERIFY_RUN(run, code)                                                                        \
-    do {                                                                                             \
-        QVERIFY((run).finished);                                                                     \
-        QCOMPARE((run).exitStatus, QProcess::NormalExit);                                            \
-        QVERIFY2((run).exitCode == (code), qPrintable(QStringLiteral("exit %1, stderr: %2")          \
-                                                          .arg((run).exitCode)                       \
-                                                          .arg(QString::fromUtf8((run).err))));      \
-    } while (false)
-
 // The end of the line for a port this test holds: named as the system names
 // this process, with its id.
 QByteArray heldByThisProcess()

@@ -16,7 +16,7 @@ class FakeSerialLine final : public SerialLine {
 public:
     // The answers to the requests, in turn; an empty list is silence.
     QList<QList<QByteArray>> answers;
-    CommControl::OpenFailure openFailure = CommControl::OpenFailure::None;
+    OpenFailure openFailure = OpenFailure::None;
     bool failsAfterWrite = false;  // the device vanishes once a request is out
     // Once this many requests are out, a wait with nothing left to arrive is
     // cut short by a stop (0: never).
@@ -29,7 +29,7 @@ public:
     int openedBaud = 0;
     int clears = 0;
 
-    CommControl::OpenFailure open(const QString& devicePath, int baudRate) override
+    OpenFailure open(const QString& devicePath, int baudRate) override
     {
         openedPath = devicePath;
         openedBaud = baudRate;
