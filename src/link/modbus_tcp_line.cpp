@@ -7,11 +7,11 @@ ModbusTcpLine::ModbusTcpLine(int wakeDescriptor)
 {
 }
 
-OpenFailure ModbusTcpLine::open(const QString& name, int baudRate)
+OpenFailure ModbusTcpLine::open(const QString& name, const LineSettings& settings)
 {
     m_exchange.restart();
     m_frames.clear();
-    return m_connection.open(name, baudRate);
+    return m_connection.open(name, settings);
 }
 
 bool ModbusTcpLine::write(const QByteArray& bytes)
@@ -21,8 +21,30 @@ bool ModbusTcpLine::write(const QByteArray& bytes)
 
 QByteArray ModbusTcpLine::readAvailable()
 {
+    return std::exchange(framesSoFar(), {});
+}
+
+QByteArray& ModbusTcpLine::framesSoFar()
+{
     m_frames += m_exchange.answers(m_connection.readAvailable());
-    return std::exchange(m_frames, {});
+    return m_frames;
+}
+
+QByteArray ModbusTcpLine::peekAvailable()
+{
+    return framesSoFar();
+}
+
+void ModbusTcpLine::setNotices(Notices notices)
+{
+    const std::function<void()> bytesArrived = notices.bytesArrived;
+    if (bytesArrived) {
+        notices.bytesArrived = [this, bytesArrived] {
+            if (!framesSoFar().isEmpty())
+                bytesArrived();
+        };
+    }
+    m_connection.setNotices(std::move(notices));
 }
 
 void ModbusTcpLine::clearInput()

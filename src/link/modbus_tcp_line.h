@@ -12,16 +12,26 @@ class ModbusTcpLine final : public SerialLine {
 public:
     explicit ModbusTcpLine(int wakeDescriptor = -1);
 
-    OpenFailure open(const QString& name, int baudRate) override;
+    OpenFailure open(const QString& name, const LineSettings& settings) override;
+    void close() override { m_connection.close(); }
+    bool isOpen() const override { return m_connection.isOpen(); }
+    void applySettings(const LineSettings&) override {}
     bool write(const QByteArray& bytes) override;
     QByteArray readAvailable() override;
+    QByteArray peekAvailable() override;
     void clearInput() override;
+    void clearOutput() override {}
     Wait waitForBytes(Clock::time_point deadline) override;
     QString errorText() const override { return m_connection.errorText(); }
+    // Bytes arrived is told once they make a whole answer.
+    void setNotices(Notices notices) override;
     bool hasBaud() const override { return false; }
 
 private:
+    // The answers taken from the connection so far, not yet read.
+    QByteArray& framesSoFar();
+
     TcpLine m_connection;
     MbapExchange m_exchange;
-    QByteArray m_frames;  // answers taken from the connection, not yet read
+    QByteArray m_frames;
 };

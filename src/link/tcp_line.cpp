@@ -40,9 +40,17 @@ OpenFailure connectFailureOf(int error)
 TcpLine::TcpLine(int wakeDescriptor)
     : m_wakeDescriptor(wakeDescriptor)
 {
+    QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] {
+        if (m_notices.bytesArrived)
+            m_notices.bytesArrived();
+    });
+    QObject::connect(&m_socket, &QTcpSocket::errorOccurred, [this](QAbstractSocket::SocketError error) {
+        if (m_notices.failed && error != QAbstractSocket::SocketTimeoutError)
+            m_notices.failed(m_socket.state() != QAbstractSocket::ConnectedState);
+    });
 }
 
-OpenFailure TcpLine::open(const QString& name, int)
+OpenFailure TcpLine::open(const QString& name, const LineSettings&)
 {
     m_socket.abort();
     const std::optional<GatewayAddress> gateway = gatewayAddress(name);

@@ -15,12 +15,20 @@ public:
     explicit TcpLine(int wakeDescriptor = -1);
 
     // `name` is the gateway's, "rtu-over-tcp://HOST:PORT" or "tcp://HOST:PORT".
-    OpenFailure open(const QString& name, int baudRate) override;
+    OpenFailure open(const QString& name, const LineSettings& settings) override;
+    void close() override { m_socket.abort(); }
+    bool isOpen() const override { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    // The line's speed and frame are the gateway's.
+    void applySettings(const LineSettings&) override {}
     bool write(const QByteArray& bytes) override;
     QByteArray readAvailable() override;
+    QByteArray peekAvailable() override { return m_socket.peek(m_socket.bytesAvailable()); }
     void clearInput() override;
+    // What was written has been handed to the system already.
+    void clearOutput() override {}
     Wait waitForBytes(Clock::time_point deadline) override;
     QString errorText() const override;
+    void setNotices(Notices notices) override { m_notices = std::move(notices); }
     bool hasBaud() const override { return false; }
 
     // What has arrived, the system's bytes included, without waiting.
@@ -34,5 +42,6 @@ private:
 
     QTcpSocket m_socket;
     int m_wakeDescriptor;
+    Notices m_notices;
     QString m_error;
 };
