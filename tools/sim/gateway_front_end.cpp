@@ -81,9 +81,8 @@ bool GatewayFrontEnd::listen(const ListenAddress& address, std::string& error)
     for (const addrinfo* candidate = found; candidate && m_listenFd < 0; candidate = candidate->ai_next) {
         m_listenFd = ::socket(candidate->ai_family, candidate->ai_socktype | SOCK_CLOEXEC, candidate->ai_protocol);
         const int reuse = 1;
-        ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-        if (m_listenFd >= 0 && (::bind(m_listenFd, candidate->ai_addr, candidate->ai_addrlen) != 0
-                                || ::listen(m_listenFd, 4) != 0)) {
+        if (m_listenFd < 0 || ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0
+            || ::bind(m_listenFd, candidate->ai_addr, candidate->ai_addrlen) != 0 || ::listen(m_listenFd, 4) != 0) {
             error = failed("cannot listen on " + listenAddressText(address.mode, address.host, address.port));
             closeDescriptor(m_listenFd);
         }
