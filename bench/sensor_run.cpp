@@ -42,6 +42,10 @@ bool SensorRun::start(const SensorSetup& setup, std::string& error)
                                        "--values", setup.values, "--timestamps", timestampsPath()};
     if (setup.paced)
         arguments.push_back("--paced");
+    for (const std::string& sensor : setup.moreSensors) {
+        arguments.push_back("--sensor");
+        arguments.push_back(sensor);
+    }
     if (setup.exitAfter) {
         arguments.push_back("--exit-after");
         arguments.push_back(std::to_string(*setup.exitAfter));

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // A fresh folder under the temporary folder, removed with everything in it.
 class WorkFolder {
@@ -27,6 +28,7 @@ struct SensorSetup {
     bool paced = false;
     std::string values;            // the six measurement registers, "T,H,L,P,S,D"
     std::optional<int> exitAfter;  // replies before it leaves on its own
+    std::vector<std::string> moreSensors;  // further sensors on the line, "ADDRESS[:BAUD]"
 };
 
 // The virtual sensor, publishing COM4 in `folder` and logging when each

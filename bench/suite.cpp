@@ -1,6 +1,7 @@
 #include "suite.h"
 
 #include "arguments.h"
+#include "bus_runs.h"
 #include "child_process.h"
 #include "report.h"
 
@@ -27,7 +28,7 @@ FloorSearch searchFloor(const RunContext& context, int baud, const std::vector<i
     FloorSearch search;
     search.baud = baud;
     for (const int period : periods) {
-        const OurPolling run = runOurPolling(context, SensorSetup{baud, true, {}, {}}, period, polls);
+        const OurPolling run = runOurPolling(context, SensorSetup{baud, true, {}, {}, {}}, period, polls);
         const bool allDecoded = run.ran && run.decoded == run.polls && run.messageBoxes == 0;
         search.steps += std::to_string(period) + ":";
         if (!run.ran)
@@ -106,8 +107,13 @@ int runSuite(const std::string& selfPath, const std::vector<std::string>& words)
     r.stores = measureStoreMemory();
     r.loadAtEnd = loadAverage();
 
+    std::cerr << "tv4182e-cli on a bus: the scan, and watch rounds over 10 sensors...\n";
+    const BusFigures bus =
+        runBusFigures(context, int(arguments.number("scan-to", 247)), int(arguments.number("bus-rounds", 5)));
+
     printReport(r);
+    printBusFigures(bus);
     // Only a measurement that could not be made fails the run; figures never do.
     const bool startupRan = r.startupLaunches == 0 || r.startup.ours.ran;
-    return r.ours.ran && r.oursHidden.ran && r.oursTrend.ran && r.bare.ran && r.cli.ran && r.idle.ran && startupRan ? 0 : 1;
+    return bus.ran && r.ours.ran && r.oursHidden.ran && r.oursTrend.ran && r.bare.ran && r.cli.ran && r.idle.ran && startupRan ? 0 : 1;
 }

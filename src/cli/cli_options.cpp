@@ -1,5 +1,7 @@
 #include "cli/cli_options.h"
 
+#include "cli/address_list.h"
+
 #include "device/device_rules.h"
 #include "device/settable_value.h"
 #include "link/gateway_address.h"
@@ -7,6 +9,7 @@
 
 #include <QCommandLineParser>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -19,17 +22,30 @@ const QString kRetries = QStringLiteral("retries");
 const QString kFormat = QStringLiteral("format");
 const QString kPeriod = QStringLiteral("period");
 const QString kCount = QStringLiteral("count");
+const QString kFrom = QStringLiteral("from");
+const QString kTo = QStringLiteral("to");
+const QString kBauds = QStringLiteral("bauds");
+
+// The sensors a command acts on. Only the commands that read each sensor in
+// turn take a list of addresses; the bus's scan takes none.
+enum class Reach { OneSensor, SensorList, WholeBus };
 
 struct CommandWord {
     const char* word;
     Command command;
     int arguments;
+    Reach reach;
 };
 
 constexpr CommandWord kCommands[] = {
-    {"read", Command::Read, 0},       {"watch", Command::Watch, 0},     {"params", Command::Params, 0},
-    {"get", Command::Get, 1},         {"set", Command::Set, 2},         {"address", Command::Address, 0},
-    {"set-address", Command::SetAddress, 1},
+    {"read", Command::Read, 0, Reach::SensorList},
+    {"watch", Command::Watch, 0, Reach::SensorList},
+    {"params", Command::Params, 0, Reach::OneSensor},
+    {"get", Command::Get, 1, Reach::OneSensor},
+    {"set", Command::Set, 2, Reach::OneSensor},
+    {"address", Command::Address, 0, Reach::OneSensor},
+    {"set-address", Command::SetAddress, 1, Reach::OneSensor},
+    {"scan", Command::Scan, 0, Reach::WholeBus},
 };
 
 constexpr int kLowestBusAddress = 1;
@@ -80,6 +96,11 @@ std::optional<int> wholeNumber(const QString& text, int lowest, int highest)
     return value;
 }
 
+bool isLineBaud(const QString& text)
+{
+    return text == QLatin1String("4800") || text == QLatin1String("9600") || text == QLatin1String("19200");
+}
+
 // PARAM as typed: an index 0 to 15 in decimal, or a parameter's name.
 std::optional<int> parameterIndexOf(const QString& word)
 {
@@ -121,6 +142,59 @@ private:
     const QCommandLineParser& m_parser;
     ParsedCommandLine& m_parsed;
 };
+
+// --address as the command's reach allows: one address for a command that
+// acts on one sensor, a list for those that read each in turn, none for scan.
+void checkAddresses(const QCommandLineParser& parser, Reach reach, const QString& command, CliOptions& options,
+                    Checker& check)
+{
+    if (check.failed() || !parser.isSet(kAddress))
+        return;
+    const QString text = parser.value(kAddress);
+    if (reach == Reach::WholeBus) {
+        check.refuse(QStringLiteral("--address is not for %1: it tries every address from --from to --to").arg(command));
+        return;
+    }
+    const std::optional<std::vector<std::uint8_t>> addresses =
+        addressList(text, kLowestBusAddress, kHighestBusAddress);
+    if (!addresses) {
+        check.refuse(QStringLiteral("--address %1: the address must be 1 to 247, or a list such as 1,3,7 or 1-5,9")
+                         .arg(text));
+        return;
+    }
+    if (reach == Reach::OneSensor && addresses->size() > 1) {
+        check.refuse(QStringLiteral("--address %1: %2 acts on one sensor; give one address").arg(text, command));
+        return;
+    }
+    options.addresses = *addresses;
+    options.address = addresses->front();
+}
+
+// scan's range and bauds, and only for scan.
+void checkScanOptions(const QCommandLineParser& parser, CliOptions& options, Checker& check)
+{
+    const bool scan = options.command == Command::Scan;
+    for (const QString& name : {kFrom, kTo, kBauds}) {
+        if (!scan && parser.isSet(name))
+            check.refuse(QStringLiteral("--%1 is for scan only").arg(name));
+    }
+    const QString range = QStringLiteral("the address must be 1 to 247");
+    check.number(kFrom, kLowestBusAddress, kHighestBusAddress, range, [&](int v) { options.scanFrom = v; });
+    check.number(kTo, kLowestBusAddress, kHighestBusAddress, range, [&](int v) { options.scanTo = v; });
+    if (!check.failed() && options.scanTo < options.scanFrom)
+        check.refuse(QStringLiteral("--from %1 --to %2: the range is empty").arg(options.scanFrom).arg(options.scanTo));
+    if (check.failed() || !parser.isSet(kBauds))
+        return;
+    const QString text = parser.value(kBauds);
+    for (const QString& baud : text.split(QLatin1Char(','))) {
+        if (!isLineBaud(baud)) {
+            check.refuse(QStringLiteral("--bauds %1: each must be 4800, 9600 or 19200").arg(text));
+            return;
+        }
+        if (std::find(options.scanBauds.begin(), options.scanBauds.end(), baud.toInt()) == options.scanBauds.end())
+            options.scanBauds.push_back(baud.toInt());
+    }
+}
 
 // Why `set` refuses a value, in the tool's words.
 QString settableRefusalText(const SettableValue& value, int index)
@@ -196,7 +270,8 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(trace);
-    const QStringList valueOptions{kPort, kBaud, kAddress, kTimeout, kRetries, kFormat, kPeriod, kCount};
+    const QStringList valueOptions{kPort, kBaud, kAddress, kTimeout, kRetries, kFormat, kPeriod, kCount,
+                                   kFrom, kTo, kBauds};
     for (const QString& name : valueOptions)
         parser.addOption(QCommandLineOption(name, QString(), name));
 
@@ -248,14 +323,16 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     options.trace = parser.isSet(trace);
     if (!check.failed() && parser.isSet(kBaud)) {
         const QString text = parser.value(kBaud);
-        if (text == QLatin1String("4800") || text == QLatin1String("9600") || text == QLatin1String("19200"))
+        if (isLineBaud(text))
             options.baudRate = text.toInt();
         else
             check.refuse(QStringLiteral("--baud %1: must be 4800, 9600 or 19200").arg(text));
     }
-    check.number(kAddress, kLowestBusAddress, kHighestBusAddress, QStringLiteral("the address must be 1 to 247"),
-                 [&](int v) { options.address = std::uint8_t(v); });
-    check.number(kTimeout, 1, 60000, QStringLiteral("must be 1 to 60000 ms"), [&](int v) { options.timeoutMs = v; });
+    checkAddresses(parser, command->reach, words.first(), options, check);
+    check.number(kTimeout, 1, 60000, QStringLiteral("must be 1 to 60000 ms"), [&](int v) {
+        options.timeoutMs = v;
+        options.timeoutGiven = true;
+    });
     check.number(kRetries, 0, 10, QStringLiteral("must be 0 to 10"), [&](int v) { options.retries = v; });
     if (!check.failed() && parser.isSet(kFormat)) {
         if (const std::optional<OutputFormat> format = outputFormatNamed(parser.value(kFormat)))
@@ -273,8 +350,9 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     check.number(kCount, 1, std::numeric_limits<int>::max(),
                  QStringLiteral("must be 1 to %1").arg(std::numeric_limits<int>::max()),
                  [&](int v) { options.count = v; });
-    if (options.format == OutputFormat::Influx && options.command != Command::Read && !watch)
-        check.refuse(QStringLiteral("--format influx is for read and watch"));
+    checkScanOptions(parser, options, check);
+    if (options.format == OutputFormat::Influx && command->reach == Reach::OneSensor)
+        check.refuse(QStringLiteral("--format influx is for read, watch and scan"));
 
     if (!check.failed())
         checkCommandArguments(words, options, check);
@@ -300,6 +378,8 @@ QString commandDescription(const CliOptions& options)
         return QStringLiteral("address");
     case Command::SetAddress:
         return QStringLiteral("set-address %1").arg(options.newAddress);
+    case Command::Scan:
+        return QStringLiteral("scan");
     }
     return {};
 }
@@ -317,10 +397,12 @@ QString usageText()
         "                     rtu-over-tcp://HOST:PORT sends the RTU frames over TCP (--baud is\n"
         "                     then the gateway's business)\n"
         "  --baud N           4800, 9600 or 19200 (default 9600); 8 data bits, no parity, 1 stop bit\n"
-        "  --address N        the sensor's bus address, 1 to 247 (default 1)\n"
-        "  --timeout MS       how long to wait for a reply (default 500)\n"
+        "  --address N        the sensor's bus address, 1 to 247 (default 1); for read and\n"
+        "                     watch a list such as 1,3,7 or 1-5,9, read in turn in that order\n"
+        "  --timeout MS       how long to wait for a reply (default 500; scan: from the baud,\n"
+        "                     the frames' time on the line and a sensor's turnaround)\n"
         "  --retries N        further tries after a timeout or a damaged reply (default 2)\n"
-        "  --format F         text (default), csv, jsonl, influx (influx: read and watch)\n"
+        "  --format F         text (default), csv, jsonl, influx (influx: read, watch and scan)\n"
         "  --trace            every frame on the line, one line each on stderr:\n"
         "                     trace TIME -> N bytes: HEX (the request's kind at its address)\n"
         "                     trace TIME <- N bytes: HEX (verdict, MS ms after its request)\n"
@@ -330,14 +412,22 @@ QString usageText()
         "\n"
         "  read               the six measurements, once\n"
         "  watch              the six measurements every --period MS (default 1000; 50 to 60000),\n"
-        "                     --count N times or until interrupted\n"
+        "                     --count N times or until interrupted; with several addresses,\n"
+        "                     each sensor in turn every period\n"
         "  params             the sixteen calibration parameters\n"
         "  get PARAM          one parameter\n"
         "  set PARAM VALUE    write one parameter, then read it back and compare; only a value that\n"
         "                     reads back as itself: -32766 to 32768 signed, 0 to 65535 unsigned,\n"
         "                     0 to 6.5535 for a scale\n"
-        "  address            ask the device for its address (function 0x25 sent to address 250)\n"
+        "  address            ask the device for its address (function 0x25 sent to address 250);\n"
+        "                     every sensor on the line answers it: alone on the line only\n"
         "  set-address NEW    change the address from --address to NEW (1 to 35), then confirm it\n"
+        "  scan               a measurement read at every address and baud, one line for each\n"
+        "                     sensor found (its address, baud and six values); a progress\n"
+        "                     line on stderr while it is a terminal\n"
+        "    --from A         the first address tried (default 1)\n"
+        "    --to B           the last address tried (default 247)\n"
+        "    --bauds LIST     the bauds tried in turn, e.g. 4800,9600,19200 (default --baud)\n"
         "  --help, --version\n"
         "\n"
         "PARAM is an index 0 to 15 or a name:\n");
@@ -345,7 +435,8 @@ QString usageText()
         text += QStringLiteral("  %1 %2\n").arg(index, 2).arg(parameterName(index));
     text += QStringLiteral(
         "\n"
-        "Exit status: 0 done; 1 the device did not answer, answered damaged after all\n"
+        "Exit status: 0 done (scan: a sensor found); 1 the device did not answer (with several\n"
+        "addresses: any one of them; scan: none found), answered damaged after all\n"
         "retries, answered with an exception, the line would not fall quiet, or read\n"
         "back a different value after set;\n"
         "2 bad usage or a bad value (nothing sent); 3 the port could not be opened\n"

@@ -7,16 +7,19 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
-enum class Command { Read, Watch, Params, Get, Set, Address, SetAddress };
+enum class Command { Read, Watch, Params, Get, Set, Address, SetAddress, Scan };
 
 // Everything a run needs, checked: nothing is sent for a command line that
 // does not pass.
 struct CliOptions {
     QString portName;  // "COMn" or a device path, as typed
     int baudRate = 9600;
-    std::uint8_t address = 1;
+    std::uint8_t address = 1;  // the first of `addresses`: the sensor of a command that acts on one
+    std::vector<std::uint8_t> addresses{1};  // read, watch: each sensor in turn, in this order
     int timeoutMs = 500;
+    bool timeoutGiven = false;  // scan derives a shorter one from the baud otherwise
     int retries = 2;
     OutputFormat format = OutputFormat::Text;
     Command command = Command::Read;
@@ -27,6 +30,9 @@ struct CliOptions {
     std::uint16_t writeValue = 0;  // set: the register value, by the parameter's write rule
     std::uint8_t newAddress = 0;   // set-address
     bool trace = false;            // every frame on the line, one line each on stderr
+    int scanFrom = 1;              // scan: the addresses tried, from and to
+    int scanTo = 247;
+    std::vector<int> scanBauds;    // scan: the bauds tried, in turn; empty: --baud alone
 };
 
 struct ParsedCommandLine {

@@ -1,12 +1,13 @@
 #include "cli/cli_run.h"
 
+#include "cli/bus_scan.h"
 #include "cli/cli_options.h"
 #include "cli/console.h"
 #include "cli/lost_connection.h"
 #include "cli/output_format.h"
+#include "cli/sensor_readings.h"
 #include "cli/sensor_session.h"
 #include "cli/traffic_trace.h"
-#include "cli/watch_cadence.h"
 #include "link/gateway_address.h"
 #include "link/line_for_port.h"
 #include "link/port_naming.h"
@@ -28,53 +29,11 @@ int report(Console& console, const QString& asked, const Outcome<T>& outcome, Pr
     return kExitDone;
 }
 
-int watch(const CliOptions& options, SensorSession& session, const StopSignals& stop, const OutputFormatter& format,
-          Console& console, const QString& asked, const Reopen& reopen)
+int runCommand(const CliOptions& options, RtuMaster& master, const QString& devicePath, const StopSignals& stop,
+               Console& console, const Reopen& reopen)
 {
-    using namespace std::chrono;
-    const nanoseconds period = milliseconds{options.periodMs};
-    const steady_clock::time_point start = steady_clock::now();
-    if (!console.data(format.readingsHeader(true)))
-        return kExitOutputFailed;
-    int status = kExitDone;
-    std::int64_t slot = 0;
-    while (options.count == 0 || slot < options.count) {
-        if (!stop.waitUntil(start + period * slot))
-            break;
-        const system_clock::time_point due = system_clock::now();
-        const Outcome<Reading> reading = readingAfterReconnect(session, reopen);
-        // A reading still waiting when the stop came is abandoned, unsaid.
-        if (session.stopped())
-            break;
-        if (reading.value) {
-            // Readings that nobody can keep are not worth taking.
-            if (!console.data(format.reading(*reading.value, true)))
-                return kExitOutputFailed;
-        } else {
-            status = kExitDeviceFailed;
-            if (session.portFailed() && !reopen) {
-                console.error(QStringLiteral("%1, the reading of %2: %3; watch stops").arg(asked, utcTimeText(due), reading.failure));
-                break;
-            }
-            console.error(QStringLiteral("%1, the reading of %2: %3%4")
-                              .arg(asked, utcTimeText(due), reading.failure,
-                                   session.portFailed() ? QStringLiteral("; connecting again for the next reading") : QString()));
-        }
-        const NextSlot next = nextSlot(slot, steady_clock::now() - start, period);
-        const std::int64_t missed =
-            options.count == 0 ? next.missed : std::min<std::int64_t>(next.missed, options.count - slot - 1);
-        if (missed > 0)
-            console.error(QStringLiteral("%1: missed %2 after the reading of %3, which took longer than the period")
-                              .arg(asked, missed == 1 ? QStringLiteral("1 reading") : QStringLiteral("%1 readings").arg(missed), utcTimeText(due)));
-        slot = next.slot;
-    }
-    return status;
-}
-
-int runCommand(const CliOptions& options, SensorSession& session, const StopSignals& stop, Console& console,
-               const Reopen& reopen)
-{
-    const OutputFormatter format(options.format, options.address);
+    const OutputFormatter format(options.format);
+    SensorSession session(master, options.address);
     const QString asked = QStringLiteral("%1 at address %2 on %3")
                               .arg(commandDescription(options))
                               .arg(options.command == Command::Address ? QStringLiteral("250 (the address query)")
@@ -87,11 +46,11 @@ int runCommand(const CliOptions& options, SensorSession& session, const StopSign
 
     switch (options.command) {
     case Command::Read:
-        return report(console, asked, session.readMeasurements(), [&](const Reading& reading) {
-            console.data(format.readingsHeader(false) + format.reading(reading, false));
-        });
+        return readSensors(options, master, format, console);
     case Command::Watch:
-        return watch(options, session, stop, format, console, asked, reopen);
+        return watchSensors(options, master, stop, format, console, reopen);
+    case Command::Scan:
+        return scanBus(options, master, devicePath, format, console);
     case Command::Params:
         return report(console, asked, session.readParameters(), [&](const std::vector<ParameterValue>& values) {
             QString lines = format.parametersHeader();
@@ -140,6 +99,10 @@ int runCommandLine(const QStringList& arguments, Console& console)
     RtuMaster master(*line, {options.baudRate, options.timeoutMs, options.retries});
     if (options.trace)
         master.setObserver([&console](const LineEvent& event) { console.error(traceLine(event)); });
+    if (options.command == Command::Scan && !options.scanBauds.empty() && !master.lineHasBaudRate()) {
+        console.error(QStringLiteral("--bauds: the line through %1 has no baud of its own to try").arg(options.portName));
+        return kExitBadUsage;
+    }
     if (const QString failure = openPort(master, *line, options.portName, devicePath); !failure.isEmpty()) {
         console.error(failure);
         return kExitPortFailed;
@@ -148,8 +111,7 @@ int runCommandLine(const QStringList& arguments, Console& console)
     const Reopen reopen = namesGateway(devicePath)
                               ? Reopen([&] { return openPort(master, *line, options.portName, devicePath); })
                               : Reopen();
-    SensorSession session(master, options.address);
-    return runCommand(options, session, stop, console, reopen);
+    return runCommand(options, master, devicePath, stop, console, reopen);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 Console::Console(std::FILE* out, std::FILE* err)
     : m_out(out)
     , m_err(err)
+    , m_errorIsTerminal(::isatty(::fileno(err)) == 1)
 {
 }
 
@@ -17,6 +18,7 @@ bool Console::data(const QString& lines)
         return false;
     if (lines.isEmpty())
         return true;
+    clearProgress();
     const QByteArray bytes = lines.toUtf8();
     // stdio buffers a file or /dev/full, so a write error may show only in the flush.
     if (std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), m_out) != std::size_t(bytes.size())
@@ -30,13 +32,36 @@ bool Console::data(const QString& lines)
 void Console::error(const QString& line) const
 {
     // Nothing is left to tell of an error line that cannot be written.
-    const QByteArray bytes = (QStringLiteral("tv4182e-cli: ") + line + QLatin1Char('\n')).toUtf8();
+    clearProgress();
+    writeError((QStringLiteral("tv4182e-cli: ") + line + QLatin1Char('\n')).toUtf8());
+}
+
+void Console::progress(const QString& line)
+{
+    if (!m_errorIsTerminal)
+        return;
+    // Back to the line's start, the new text, the rest of the old one erased.
+    writeError("\r" + line.toUtf8() + "\x1b[K");
+    m_progressShown = true;
+}
+
+void Console::clearProgress() const
+{
+    if (!m_progressShown)
+        return;
+    m_progressShown = false;
+    writeError("\r\x1b[K");
+}
+
+void Console::writeError(const QByteArray& bytes) const
+{
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), m_err);
     std::fflush(m_err);
 }
 
 bool Console::finish()
 {
+    clearProgress();
     if (!m_outputFailed && std::fflush(m_out) != 0)
         outputFailed(errno);
     return !m_outputFailed;

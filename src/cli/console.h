@@ -20,12 +20,21 @@ public:
     // The last flush of stdout; false when it or any earlier write failed.
     bool finish();
 
+    // A line on stderr that the next one overwrites, only while stderr is a
+    // terminal: progress is for a person watching, not for a log. Any other
+    // line on the terminal takes its place.
+    void progress(const QString& line);
+    void clearProgress() const;
+
 private:
     void outputFailed(int reason);
+    void writeError(const QByteArray& bytes) const;
 
     std::FILE* m_out;
     std::FILE* m_err;
     bool m_outputFailed = false;
+    bool m_errorIsTerminal = false;
+    mutable bool m_progressShown = false;
 };
 
 // For the very start of the program, before any file is opened: a standard

@@ -30,6 +30,11 @@ const std::array<const RegisterEntry*, kMeasurementCount>& measurements()
     return entries;
 }
 
+QString measurementText(const Reading& reading, const RegisterEntry* measurement)
+{
+    return displayText(measurement->display, reading.raw[std::size_t(measurement->reg)], pointLocale());
+}
+
 QString parameterText(const ParameterValue& value)
 {
     return displayText(parameterEntry(value.index)->display, value.raw, pointLocale());
@@ -100,19 +105,23 @@ QString jsonNumber(const QString& windowText)
     return windowText.left(end);
 }
 
-OutputFormatter::OutputFormatter(OutputFormat format, int address)
+OutputFormatter::OutputFormatter(OutputFormat format)
     : m_format(format)
-    , m_address(address)
 {
 }
 
-QString OutputFormatter::readingsHeader(bool withTime) const
+QString OutputFormatter::readingsHeader() const
+{
+    return scanHeader(false);
+}
+
+QString OutputFormatter::scanHeader(bool withBaud) const
 {
     if (m_format != OutputFormat::Csv)
         return {};
-    QStringList columns;
-    if (withTime)
-        columns << QStringLiteral("time");
+    QStringList columns{QStringLiteral("time"), QStringLiteral("address")};
+    if (withBaud)
+        columns << QStringLiteral("baud");
     for (const RegisterEntry* measurement : measurements())
         columns << QString::fromUtf8(measurement->name);
     return columns.join(QLatin1Char(',')) + QLatin1Char('\n');
@@ -120,52 +129,74 @@ QString OutputFormatter::readingsHeader(bool withTime) const
 
 QString OutputFormatter::reading(const Reading& reading, bool withTime) const
 {
+    if (m_format != OutputFormat::Text)
+        return readingLine(reading, std::nullopt);
+    // A heading per sensor, and a blank line after each.
+    QString out = alignedLine(QStringLiteral("address"), QString::number(reading.address));
+    if (withTime)
+        out += alignedLine(QStringLiteral("time"), utcTimeText(reading.time));
+    for (const RegisterEntry* m : measurements())
+        out += alignedLine(QString::fromUtf8(m->name), measurementText(reading, m), QString::fromUtf8(m->unit));
+    return out + QLatin1Char('\n');
+}
+
+QString OutputFormatter::found(const Reading& reading, std::optional<int> baud) const
+{
+    if (m_format != OutputFormat::Text)
+        return readingLine(reading, baud);
+    QString out = QStringLiteral("address %1").arg(reading.address);
+    if (baud)
+        out += QStringLiteral(", %1 baud").arg(*baud);
+    QChar separator = QLatin1Char(':');
+    for (const RegisterEntry* m : measurements()) {
+        out += separator + QLatin1Char(' ') + QLatin1String(m->name) + QLatin1Char(' ') + measurementText(reading, m)
+               + QLatin1Char(' ') + QString::fromUtf8(m->unit);
+        separator = QLatin1Char(',');
+    }
+    return out + QLatin1Char('\n');
+}
+
+QString OutputFormatter::readingLine(const Reading& reading, std::optional<int> baud) const
+{
     // One string grown in place: watch formats a reading every period.
     QString out;
     out.reserve(256);
-    const auto text = [&reading](const RegisterEntry* m) {
-        return displayText(m->display, reading.raw[std::size_t(m->reg)], pointLocale());
-    };
     switch (m_format) {
     case OutputFormat::Text:
-        if (withTime)
-            out += alignedLine(QStringLiteral("time"), utcTimeText(reading.time));
-        for (const RegisterEntry* m : measurements())
-            out += alignedLine(QString::fromUtf8(m->name), text(m), QString::fromUtf8(m->unit));
-        // A blank line between the readings of watch.
-        if (withTime)
-            out += QLatin1Char('\n');
-        return out;
+        break;
     case OutputFormat::Csv:
-        if (withTime)
-            out += utcTimeText(reading.time);
-        for (const RegisterEntry* m : measurements()) {
-            if (!out.isEmpty())
-                out += QLatin1Char(',');
-            out += text(m);
-        }
-        out += QLatin1Char('\n');
-        return out;
-    case OutputFormat::Jsonl:
-        out += QLatin1String("{\"time\":\"") + utcTimeText(reading.time) + QLatin1Char('"');
+        out += utcTimeText(reading.time) + QLatin1Char(',') + QString::number(reading.address);
+        if (baud)
+            out += QLatin1Char(',') + QString::number(*baud);
         for (const RegisterEntry* m : measurements())
-            out += QLatin1String(",\"") + QLatin1String(m->name) + QLatin1String("\":") + jsonNumber(text(m));
-        out += QLatin1String("}\n");
-        return out;
+            out += QLatin1Char(',') + measurementText(reading, m);
+        break;
+    case OutputFormat::Jsonl:
+        out += QLatin1String("{\"time\":\"") + utcTimeText(reading.time) + QLatin1String("\",\"address\":")
+               + QString::number(reading.address);
+        if (baud)
+            out += QLatin1String(",\"baud\":") + QString::number(*baud);
+        for (const RegisterEntry* m : measurements())
+            out += QLatin1String(",\"") + QLatin1String(m->name) + QLatin1String("\":")
+                   + jsonNumber(measurementText(reading, m));
+        out += QLatin1Char('}');
+        break;
     case OutputFormat::Influx: {
         // Every field a float, so that the database keeps one type per field.
-        out += QLatin1String("tv4182e,address=") + QString::number(m_address);
+        out += QLatin1String("tv4182e,address=") + QString::number(reading.address);
+        if (baud)
+            out += QLatin1String(",baud=") + QString::number(*baud);
         QChar separator = QLatin1Char(' ');
         for (const RegisterEntry* m : measurements()) {
-            out += separator + QLatin1String(m->name) + QLatin1Char('=') + jsonNumber(text(m));
+            out += separator + QLatin1String(m->name) + QLatin1Char('=') + jsonNumber(measurementText(reading, m));
             separator = QLatin1Char(',');
         }
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(reading.time.time_since_epoch()).count();
-        out += QLatin1Char(' ') + QString::number(ns) + QLatin1Char('\n');
-        return out;
+        out += QLatin1Char(' ') + QString::number(ns);
+        break;
     }
     }
-    return out;
+    return out + QLatin1Char('\n');
 }
 
 QString OutputFormatter::parametersHeader() const

@@ -16,11 +16,17 @@ std::optional<OutputFormat> outputFormatNamed(const QString& name);
 // numbers ("1.0000" as 1.0). Nothing here touches a port or a clock.
 class OutputFormatter {
 public:
-    OutputFormatter(OutputFormat format, int address);
+    explicit OutputFormatter(OutputFormat format);
 
-    // Before the first reading: the CSV header; `withTime` for watch.
-    QString readingsHeader(bool withTime) const;
+    // Before the first reading: the CSV header, the same for read and watch.
+    QString readingsHeader() const;
+    // One sensor's reading, with its address; `withTime` adds the time to
+    // the text format (watch), which the others always carry.
     QString reading(const Reading& reading, bool withTime) const;
+
+    // scan: one line per sensor found, with its baud when the line has one.
+    QString scanHeader(bool withBaud) const;
+    QString found(const Reading& reading, std::optional<int> baud) const;
 
     QString parametersHeader() const;
     QString parameter(const ParameterValue& value) const;
@@ -29,8 +35,10 @@ public:
     QString address(int address) const;
 
 private:
+    // The reading as one line of CSV, JSON or line protocol.
+    QString readingLine(const Reading& reading, std::optional<int> baud) const;
+
     OutputFormat m_format;
-    int m_address;
 };
 
 // UTC with milliseconds: 2026-12-13T10:00:00.000Z.

@@ -67,12 +67,17 @@ SensorSession::SensorSession(RtuMaster& master, std::uint8_t address)
 {
 }
 
+QString SensorSession::failureOf(const Transaction& transaction) const
+{
+    return whatHappened(transaction, m_master.timeoutMs(), m_master.quietLimit().count());
+}
+
 Outcome<Transaction> SensorSession::exchange(const RequestFrame& request, const QString& kind)
 {
     Transaction transaction = m_master.transact(request, kind);
+    m_lastResult = transaction.result;
     if (transaction.result != Transaction::Result::Answer)
-        return Outcome<Transaction>::failed(
-            whatHappened(transaction, m_master.timeoutMs(), m_master.quietLimit().count()));
+        return Outcome<Transaction>::failed(failureOf(transaction));
     return Outcome<Transaction>::done(std::move(transaction));
 }
 
@@ -81,7 +86,7 @@ Outcome<Reading> SensorSession::readMeasurements()
     const auto exchanged = exchange(measurementReadRequest(m_address), QStringLiteral("measurement read"));
     if (!exchanged.value)
         return Outcome<Reading>::failed(exchanged.failure);
-    return Outcome<Reading>::done({exchanged.value->sentAt, measurementsIn(exchanged.value->reply)});
+    return Outcome<Reading>::done({m_address, exchanged.value->sentAt, measurementsIn(exchanged.value->reply)});
 }
 
 Outcome<std::vector<ParameterValue>> SensorSession::readParameters()
@@ -125,10 +130,16 @@ Outcome<ParameterValue> SensorSession::writeParameter(int index, std::uint16_t r
 Outcome<int> SensorSession::queryAddress()
 {
     const RequestFrame query = addressQueryRequest();
-    const auto exchanged = exchange(query, QStringLiteral("address query"));
-    if (!exchanged.value)
-        return Outcome<int>::failed(exchanged.failure);
-    return Outcome<int>::done(addressIn(exchanged.value->reply, query));
+    const Transaction transaction = m_master.transact(query, QStringLiteral("address query"));
+    if (transaction.result == Transaction::Result::Damaged)
+        // Every sensor on the line answers the query to 250 at once, and
+        // their answers garble each other.
+        return Outcome<int>::failed(QStringLiteral("%1; several sensors may share the line and answer it at once: "
+                                                   "find each with scan (see --help)")
+                                        .arg(failureOf(transaction)));
+    if (transaction.result != Transaction::Result::Answer)
+        return Outcome<int>::failed(failureOf(transaction));
+    return Outcome<int>::done(addressIn(transaction.reply, query));
 }
 
 Outcome<int> SensorSession::changeAddress(std::uint8_t newAddress)

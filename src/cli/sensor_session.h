@@ -13,6 +13,7 @@
 
 // The six measurements of one reading, as register values.
 struct Reading {
+    int address = 0;                             // the sensor's
     std::chrono::system_clock::time_point time;  // when its request left
     MeasurementValues raw{};
 };
@@ -47,15 +48,22 @@ public:
     // Moves the device to `newAddress`, then asks for a reading there.
     Outcome<int> changeAddress(std::uint8_t newAddress);
 
+    std::uint8_t address() const { return m_address; }
     bool portFailed() const { return m_master.portFailed(); }
+    // How the last request ended: a scan tells silence (nobody there) from
+    // a damaged or refused answer (somebody there).
+    Transaction::Result lastResult() const { return m_lastResult; }
     // A stop came while a request waited; it was abandoned.
     bool stopped() const { return m_master.stopped(); }
 
 private:
+    // What went wrong with a transaction that got no answer, in one line.
+    QString failureOf(const Transaction& transaction) const;
     // The reply that answers the request, or what happened instead.
     // `kind` names the request in the traffic trace.
     Outcome<Transaction> exchange(const RequestFrame& request, const QString& kind);
 
     RtuMaster& m_master;
     std::uint8_t m_address;
+    Transaction::Result m_lastResult = Transaction::Result::NoReply;
 };

@@ -3,8 +3,9 @@
 #include <chrono>
 #include <cstdint>
 
-// watch keeps an absolute cadence: reading n is due at start + n × period,
-// however long the readings before it took, so the times never drift.
+// watch keeps an absolute cadence: reading n (with several sensors, the
+// round n of their readings) is due at start + n × period, however long the
+// ones before it took, so the times never drift.
 struct NextSlot {
     std::int64_t slot = 0;    // the next reading to take
     std::int64_t missed = 0;  // readings skipped because their time had passed

@@ -25,7 +25,7 @@ public:
     QString errorText() const override { return m_connection.errorText(); }
     // Bytes arrived is told once they make a whole answer.
     void setNotices(Notices notices) override;
-    bool hasBaud() const override { return false; }
+    bool hasBaudRate() const override { return false; }
 
 private:
     // The answers taken from the connection so far, not yet read.

@@ -33,6 +33,9 @@ QtSerialLine::QtSerialLine(int wakeDescriptor)
 
 OpenFailure QtSerialLine::open(const QString& devicePath, const LineSettings& settings)
 {
+    // Opened again with new settings: the old ones end first.
+    if (m_port.isOpen())
+        m_port.close();
     // The lock file is named after the device itself, so that two names of
     // one device (a COMn link and its target) cannot both hold it.
     m_port.setPortName(resolvedDevicePath(devicePath));

@@ -59,6 +59,8 @@ Transaction RtuMaster::transact(const RequestFrame& request, const QString& kind
         if (!received.isEmpty()) {
             lastHeard = received;
             lastHeardOtherReply = end == TryEnd::Mismatched;
+        } else if (m_settings.silenceMeansAbsent) {
+            break;
         }
         // This try's reply may still be on its way: it must arrive now, and
         // be dropped, rather than during the next request's wait.

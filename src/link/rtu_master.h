@@ -72,12 +72,24 @@ public:
         int baudRate = 9600;
         int timeoutMs = 500;  // from the request's departure to the whole reply
         int retries = 2;      // further tries after a timeout or a damaged reply
+        // A try that hears nothing ends the request, with no retry and no
+        // wait for a late reply: scanning, where most addresses are empty,
+        // and the next request goes to another address, whose answer is
+        // told apart by its address byte.
+        bool silenceMeansAbsent = false;
     };
 
     RtuMaster(SerialLine& line, const Settings& settings);
 
-    // Opens the device, or opens it again after it failed; on failure says why.
+    // Opens the device; on failure says why. Opened again (after new
+    // settings, or a gateway's connection lost), the device is closed first.
     OpenFailure open(const QString& devicePath);
+    // For the requests from now on; a new baud holds once the device is opened again.
+    void setSettings(const Settings& settings) { m_settings = settings; }
+    const Settings& settings() const { return m_settings; }
+    // Whether the line has a baud rate of its own to set (a serial line), or
+    // leaves it to whatever is at the far end (a network gateway).
+    bool lineHasBaudRate() const { return m_line.hasBaudRate(); }
 
     // `kind` names the request for the observer only.
     Transaction transact(const RequestFrame& request, const QString& kind = {});

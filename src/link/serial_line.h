@@ -68,7 +68,8 @@ public:
     virtual Wait waitForBytes(Clock::time_point deadline) = 0;
     virtual QString errorText() const = 0;
     virtual void setNotices(Notices notices) = 0;
-    // False where the line's speed is not ours to set: behind a gateway the
-    // baud is the gateway's business, and the one given to open is ignored.
-    virtual bool hasBaud() const { return true; }
+    // A serial line is opened at a baud rate; a line to a network gateway
+    // leaves the baud to the gateway (the one given to open is ignored), and
+    // says so here.
+    virtual bool hasBaudRate() const { return true; }
 };

@@ -29,7 +29,7 @@ public:
     Wait waitForBytes(Clock::time_point deadline) override;
     QString errorText() const override;
     void setNotices(Notices notices) override { m_notices = std::move(notices); }
-    bool hasBaud() const override { return false; }
+    bool hasBaudRate() const override { return false; }
 
     // What has arrived, the system's bytes included, without waiting.
     QByteArray takeEverything();

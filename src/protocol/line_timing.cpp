@@ -25,3 +25,8 @@ std::chrono::microseconds byteTime(int baud)
 {
     return microsecondsRoundedUp(10'000'000, baud);
 }
+
+std::chrono::microseconds characterTime(int bytes, int baud)
+{
+    return microsecondsRoundedUp(11'000'000LL * bytes, baud);
+}

@@ -12,3 +12,7 @@ std::chrono::microseconds frameSilence(int baud);
 // The time one byte occupies the line with no parity: 10 bits (start, 8 data,
 // stop), 1.042 ms at 9600 baud.
 std::chrono::microseconds byteTime(int baud);
+
+// The time `bytes` characters of 11 bits occupy the line, back to back: a
+// request of 8 and its reply of 17 take 25 x 11 / 9600 s = 28.6 ms at 9600 baud.
+std::chrono::microseconds characterTime(int bytes, int baud);

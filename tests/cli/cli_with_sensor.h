@@ -4,9 +4,29 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
+
+// A pattern that must match the whole text, lines and all.
+inline QRegularExpression whole(const QString& pattern)
+{
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern),
+                              QRegularExpression::DotMatchesEverythingOption);
+}
+
+// A time as the tool prints it: 2026-12-13T10:00:00.000Z.
+inline const QString kTime = QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z");
+
+#define VERIFY_RUN(run, code)                                                                        \
+    do {                                                                                             \
+        QVERIFY((run).finished);                                                                     \
+        QCOMPARE((run).exitStatus, QProcess::NormalExit);                                            \
+        QVERIFY2((run).exitCode == (code), qPrintable(QStringLiteral("exit %1, stderr: %2")          \
+                                                          .arg((run).exitCode)                       \
+                                                          .arg(QString::fromUtf8((run).err))));      \
+    } while (false)
 
 // One run of tv4182e-cli: its exit, and what it wrote where.
 struct CliRun {
@@ -32,16 +52,6 @@ inline void startCli(QProcess& process, const QStringList& arguments)
     process.setArguments(arguments);
     process.start();
 }
-
-// The run ended by itself with this status, or the test says how it did not.
-#define VERIFY_RUN(run, code)                                                                        \
-    do {                                                                                             \
-        QVERIFY((run).finished);                                                                     \
-        QCOMPARE((run).exitStatus, QProcess::NormalExit);                                            \
-        QVERIFY2((run).exitCode == (code), qPrintable(QStringLiteral("exit %1, stderr: %2")          \
-                                                          .arg((run).exitCode)                       \
-                                                          .arg(QString::fromUtf8((run).err))));      \
-    } while (false)
 
 // `prepare` may redirect or close the program's standard streams first.
 inline CliRun runCli(const QStringList& arguments, const std::function<void(QProcess&)>& prepare = {})

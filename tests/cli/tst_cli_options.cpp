@@ -21,6 +21,10 @@ private slots:
     void accepted_data();
     void accepted();
     void watchSettings();
+    void addressLists_data();
+    void addressLists();
+    void scanSettings_data();
+    void scanSettings();
     void refused_data();
     void refused();
     void helpAndVersion();
@@ -114,6 +118,73 @@ void TestCliOptions::watchSettings()
     QCOMPARE(s.count, 3);
 }
 
+// read and watch take the sensors in the order named, each once.
+void TestCliOptions::addressLists_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QList<int>>("addresses");
+
+    QTest::newRow("none: address 1") << QStringList{"read"} << QList<int>{1};
+    QTest::newRow("1,3,7") << QStringList{"--address", "1,3,7", "read"} << QList<int>{1, 3, 7};
+    QTest::newRow("7,3,1: the order named") << QStringList{"--address", "7,3,1", "watch"} << QList<int>{7, 3, 1};
+    QTest::newRow("1-5,9") << QStringList{"--address", "1-5,9", "read"} << QList<int>{1, 2, 3, 4, 5, 9};
+    QTest::newRow("3,3: one sensor") << QStringList{"--address", "3,3", "read"} << QList<int>{3};
+    QTest::newRow("3-3: one sensor") << QStringList{"--address", "3-3", "read"} << QList<int>{3};
+    QTest::newRow("2-4,3: each once") << QStringList{"--address", "2-4,3", "read"} << QList<int>{2, 3, 4};
+    QTest::newRow("245-247") << QStringList{"--address", "245-247", "read"} << QList<int>{245, 246, 247};
+    // A list naming one address is one address, for every command.
+    QTest::newRow("params at 5,5") << QStringList{"--address", "5,5", "params"} << QList<int>{5};
+    QTest::newRow("set-address from 4-4") << QStringList{"--address", "4-4", "set-address", "2"} << QList<int>{4};
+}
+
+void TestCliOptions::addressLists()
+{
+    QFETCH(QStringList, words);
+    QFETCH(QList<int>, addresses);
+
+    const ParsedCommandLine parsed = parse(QStringList{"--port", "COM4"} + words);
+    QVERIFY2(parsed.action == ParsedCommandLine::Action::Run, qPrintable(parsed.error));
+    QList<int> got;
+    for (const std::uint8_t address : parsed.options.addresses)
+        got << address;
+    QCOMPARE(got, addresses);
+    QCOMPARE(int(parsed.options.address), addresses.first());
+}
+
+void TestCliOptions::scanSettings_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QList<int>>("bauds");  // empty: --baud alone
+    QTest::addColumn<bool>("timeoutGiven");
+
+    QTest::newRow("defaults") << QStringList{"scan"} << 1 << 247 << QList<int>{} << false;
+    QTest::newRow("one address") << QStringList{"scan", "--from", "9", "--to", "9"} << 9 << 9 << QList<int>{} << false;
+    QTest::newRow("bauds in the order given, each once")
+        << QStringList{"scan", "--bauds", "19200,4800,19200", "--timeout", "80"} << 1 << 247 << QList<int>{19200, 4800}
+        << true;
+    QTest::newRow("influx") << QStringList{"scan", "--format", "influx", "--to", "10"} << 1 << 10 << QList<int>{}
+                            << false;
+}
+
+void TestCliOptions::scanSettings()
+{
+    QFETCH(QStringList, words);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QList<int>, bauds);
+    QFETCH(bool, timeoutGiven);
+
+    const ParsedCommandLine parsed = parse(QStringList{"--port", "COM4"} + words);
+    QVERIFY2(parsed.action == ParsedCommandLine::Action::Run, qPrintable(parsed.error));
+    QCOMPARE(parsed.options.command, Command::Scan);
+    QCOMPARE(parsed.options.scanFrom, from);
+    QCOMPARE(parsed.options.scanTo, to);
+    QCOMPARE(QList<int>(parsed.options.scanBauds.begin(), parsed.options.scanBauds.end()), bauds);
+    QCOMPARE(parsed.options.timeoutGiven, timeoutGiven);
+}
+
 // Each refusal names what was wrong, in one line.
 void TestCliOptions::refused_data()
 {
@@ -141,11 +212,39 @@ void TestCliOptions::refused_data()
     QTest::newRow("address 248") << QStringList{"--port", "COM4", "--address", "248", "read"} << "--address 248";
     QTest::newRow("address -1") << QStringList{"--port", "COM4", "--address", "-1", "read"} << "--address -1";
     QTest::newRow("address 1.5") << QStringList{"--port", "COM4", "--address", "1.5", "read"} << "--address 1.5";
+    // Lists: malformed, or for a command that acts on one sensor.
+    QTest::newRow("list 1,,3") << QStringList{"--port", "COM4", "--address", "1,,3", "read"} << "--address 1,,3";
+    QTest::newRow("list 1,248") << QStringList{"--port", "COM4", "--address", "1,248", "read"} << "--address 1,248";
+    QTest::newRow("range 5-3") << QStringList{"--port", "COM4", "--address", "5-3", "read"} << "--address 5-3";
+    QTest::newRow("range 1-") << QStringList{"--port", "COM4", "--address", "1-", "watch"} << "--address 1-";
+    QTest::newRow("list +3") << QStringList{"--port", "COM4", "--address", "+3,4", "read"} << "--address +3,4";
+    QTest::newRow("list 1, 3") << QStringList{"--port", "COM4", "--address", "1, 3", "read"} << "--address 1, 3";
+    for (const QStringList& command : {QStringList{"params"}, QStringList{"get", "7"}, QStringList{"set", "7", "1"},
+                                       QStringList{"address"}, QStringList{"set-address", "2"}}) {
+        QTest::addRow("a list for %s", qPrintable(command.first()))
+            << QStringList{"--port", "COM4", "--address", "1,3"} + command
+            << "--address 1,3: " + command.first() + " acts on one sensor; give one address";
+    }
+    QTest::newRow("a range for params") << QStringList{"--port", "COM4", "--address", "1-2", "params"}
+                                        << "params acts on one sensor";
+    // scan's own options, and only for scan.
+    QTest::newRow("address for scan") << QStringList{"--port", "COM4", "--address", "3", "scan"}
+                                      << "--address is not for scan";
+    QTest::newRow("from for read") << QStringList{"--port", "COM4", "--from", "3", "read"} << "--from is for scan only";
+    QTest::newRow("bauds for watch") << QStringList{"--port", "COM4", "--bauds", "9600", "watch"}
+                                     << "--bauds is for scan only";
+    QTest::newRow("from 0") << QStringList{"--port", "COM4", "scan", "--from", "0"} << "--from 0: the address must be 1 to 247";
+    QTest::newRow("to 248") << QStringList{"--port", "COM4", "scan", "--to", "248"} << "--to 248";
+    QTest::newRow("from after to") << QStringList{"--port", "COM4", "scan", "--from", "9", "--to", "8"}
+                                   << "--from 9 --to 8: the range is empty";
+    QTest::newRow("bauds 9600,14400") << QStringList{"--port", "COM4", "scan", "--bauds", "9600,14400"}
+                                      << "--bauds 9600,14400: each must be 4800, 9600 or 19200";
+    QTest::newRow("bauds empty item") << QStringList{"--port", "COM4", "scan", "--bauds", "9600,"} << "--bauds 9600,";
     QTest::newRow("timeout 0") << QStringList{"--port", "COM4", "--timeout", "0", "read"} << "--timeout 0";
     QTest::newRow("retries 11") << QStringList{"--port", "COM4", "--retries", "11", "read"} << "--retries 11";
     QTest::newRow("format xml") << QStringList{"--port", "COM4", "--format", "xml", "read"} << "--format xml";
     QTest::newRow("influx for params") << QStringList{"--port", "COM4", "--format", "influx", "params"}
-                                       << "influx is for read and watch";
+                                       << "influx is for read, watch and scan";
     QTest::newRow("period 49") << QStringList{"--port", "COM4", "watch", "--period", "49"} << "--period 49";
     QTest::newRow("period 60001") << QStringList{"--port", "COM4", "watch", "--period", "60001"} << "--period 60001";
     QTest::newRow("count 0") << QStringList{"--port", "COM4", "watch", "--count", "0"}

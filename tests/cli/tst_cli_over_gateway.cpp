@@ -3,7 +3,6 @@
 // connection refused, and one lost during watch.
 #include "cli_with_sensor.h"
 
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -98,8 +97,8 @@ void TestCliOverGateway::commands_data()
             QTest::addRow("%s: %s", scheme, name) << QString::fromLatin1(scheme) << arguments << printed;
         };
         row("read", {"--format", "csv", "read"},
-            "temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n"
-            "21\\.29,58\\.28,41290,101,2\\.41,279\\.2\n");
+            "time,address,temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n" + kTime
+                + ",5,21\\.29,58\\.28,41290,101,2\\.41,279\\.2\n");
         row("params", {"--format", "csv", "params"},
             "index,name,register,raw,value\n0,wind_speed\\.voltage,6,\\d+,[^\n]+\n(\\d+,[^\n]+\n){15}");
         row("set, read back", {"--format", "csv", "set", "temperature.offset", "-3"},
@@ -124,8 +123,7 @@ void TestCliOverGateway::commands()
         arguments = QStringList{"--address", "5"} + arguments;
     const CliRun run = runCli(QStringList{"--port", sensor.address()} + arguments);
     VERIFY_RUN(run, 0);
-    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(printed)).match(QString::fromUtf8(run.out)).hasMatch(),
-             run.out.constData());
+    QVERIFY2(whole(printed).match(QString::fromUtf8(run.out)).hasMatch(), run.out.constData());
     QCOMPARE(run.err, QByteArray());
 }
 

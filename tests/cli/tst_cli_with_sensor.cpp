@@ -19,12 +19,6 @@ const QStringList kValues{"--values", "2129,5828,4129,101,241,2792"};
 const QStringList kOnCom4{"--port", "COM4"};
 constexpr int kLineWaitMs = 10000;
 
-QRegularExpression whole(const QString& pattern)
-{
-    return QRegularExpression(QRegularExpression::anchoredPattern(pattern),
-                              QRegularExpression::DotMatchesEverythingOption);
-}
-
 // The end of the line for a port this test holds: named as the system names
 // this process, with its id.
 QByteArray heldByThisProcess()
@@ -35,8 +29,6 @@ QByteArray heldByThisProcess()
     return ": the port is in use by another program (" + comm.readAll().trimmed() + ", process "
            + QByteArray::number(QCoreApplication::applicationPid()) + ")\n";
 }
-
-const QString kTime = QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z");
 
 }  // namespace
 
@@ -89,14 +81,14 @@ void TestCliWithSensor::readInEveryFormat_data()
     QTest::addColumn<QString>("printed");  // a pattern of the whole output
 
     QTest::newRow("text") << "text"
-                          << "temperature +21\\.29 ℃\nhumidity +58\\.28 %Rh\nilluminance +41290 Lux\n"
-                             "pressure +101 kPa\nwind_speed +2\\.41 m/s\nwind_direction +279\\.2 °\n";
+                          << "address +1\ntemperature +21\\.29 ℃\nhumidity +58\\.28 %Rh\nilluminance +41290 Lux\n"
+                             "pressure +101 kPa\nwind_speed +2\\.41 m/s\nwind_direction +279\\.2 °\n\n";
     QTest::newRow("csv") << "csv"
-                         << "temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n"
-                            "21\\.29,58\\.28,41290,101,2\\.41,279\\.2\n";
+                         << "time,address,temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n"
+                            + kTime + ",1,21\\.29,58\\.28,41290,101,2\\.41,279\\.2\n";
     QTest::newRow("jsonl") << "jsonl"
                            << "\\{\"time\":\"" + kTime
-                                  + "\",\"temperature\":21\\.29,\"humidity\":58\\.28,\"illuminance\":41290,"
+                                  + "\",\"address\":1,\"temperature\":21\\.29,\"humidity\":58\\.28,\"illuminance\":41290,"
                                     "\"pressure\":101,\"wind_speed\":2\\.41,\"wind_direction\":279\\.2\\}\n";
     QTest::newRow("influx") << "influx"
                             << "tv4182e,address=1 temperature=21\\.29,humidity=58\\.28,illuminance=41290,pressure=101,"
@@ -166,12 +158,12 @@ void TestCliWithSensor::watchTakesCountReadings_data()
     QTest::addColumn<QString>("header");
     QTest::addColumn<QString>("reading");
 
-    QTest::newRow("csv") << "csv" << "time,temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n"
-                         << kTime + ",21\\.29,58\\.28,41290,101,2\\.41,279\\.2\n";
+    QTest::newRow("csv") << "csv" << "time,address,temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n"
+                         << kTime + ",1,21\\.29,58\\.28,41290,101,2\\.41,279\\.2\n";
     QTest::newRow("jsonl") << "jsonl" << ""
-                           << "\\{\"time\":\"" + kTime + "\",\"temperature\":21\\.29,.*,\"wind_direction\":279\\.2\\}\n";
+                           << "\\{\"time\":\"" + kTime + "\",\"address\":1,\"temperature\":21\\.29,.*,\"wind_direction\":279\\.2\\}\n";
     QTest::newRow("influx") << "influx" << "" << "tv4182e,address=1 temperature=21\\.29,.*,wind_direction=279\\.2 \\d{19}\n";
-    QTest::newRow("text") << "text" << "" << "time +" + kTime + "\ntemperature +21\\.29 ℃\n(.+\n){5}\n";
+    QTest::newRow("text") << "text" << "" << "address +1\ntime +" + kTime + "\ntemperature +21\\.29 ℃\n(.+\n){5}\n";
 }
 
 void TestCliWithSensor::watchTakesCountReadings()
@@ -265,17 +257,17 @@ void TestCliWithSensor::watchStopsAtOnceWhileReadingsWait()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), requestsBefore > 1 ? 1 : 0);
     QCOMPARE(process.readAllStandardOutput(),
-             QByteArray("time,temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n"));
+             QByteArray("time,address,temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n"));
     // Only the readings before are reported: each line says how one ended, or what was missed.
     const QByteArray err = process.readAllStandardError();
     QCOMPARE(int(err.count(": no reply within 2500 ms (1 try)\n")), requestsBefore - 1);
     for (const QByteArray& line : err.split('\n'))
-        QVERIFY2(line.isEmpty() || line.contains(": no reply within ") || line.contains(": missed "), line.constData());
+        QVERIFY2(line.isEmpty() || line.contains(": no reply within ") || line.contains("longer than the period"), line.constData());
     QCOMPARE(sensor.requestsLogged(), requestsBefore);
 }
 
 // A silent sensor: each reading times out after two of its periods and is
-// reported; the readings whose time passed meanwhile are reported missed.
+// reported; that a round does not fit the period is said once.
 void TestCliWithSensor::watchGoesOnThroughTimeouts()
 {
     LoggingSensor sensor({"--silent"});
@@ -285,25 +277,25 @@ void TestCliWithSensor::watchGoesOnThroughTimeouts()
     const CliRun run = runCli(kOnCom4 + QStringList{"--timeout", "100", "--retries", "0", "--format", "csv", "watch",
                                                     "--period", "50", "--count", QString::number(count)});
     VERIFY_RUN(run, 1);
-    QCOMPARE(run.out, QByteArray("time,temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n"));
+    QCOMPARE(run.out, QByteArray("time,address,temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n"));
     const QRegularExpression timedOut = whole("tv4182e-cli: watch at address 1 on COM4, the reading of " + kTime
                                               + ": no reply within 100 ms \\(1 try\\)");
-    const QRegularExpression missed =
-        whole("tv4182e-cli: watch at address 1 on COM4: missed (\\d) readings? after the reading of " + kTime
-              + ", which took longer than the period");
+    const QRegularExpression overrun =
+        whole("tv4182e-cli: watch on COM4: a round of 1 sensor took \\d+ ms, longer than the period of 50 ms; "
+              "rounds whose time has passed are skipped \\(said once\\)");
     int readings = 0;
-    int missedReadings = 0;
+    int overruns = 0;
     for (const QByteArray& line : run.errorLines()) {
         const QString text = QString::fromUtf8(line);
         if (timedOut.match(text).hasMatch())
             ++readings;
-        else if (const QRegularExpressionMatch match = missed.match(text); match.hasMatch())
-            missedReadings += match.captured(1).toInt();
+        else if (overrun.match(text).hasMatch())
+            ++overruns;
         else
             QFAIL(line.constData());
     }
-    QVERIFY(missedReadings > 0);
-    QCOMPARE(readings + missedReadings, count);
+    QCOMPARE(overruns, 1);
+    QVERIFY(readings >= 1 && readings < count);
     QCOMPARE(sensor.requestsSeen(), readings);
 }
 
@@ -475,8 +467,11 @@ void TestCliWithSensor::faultsTheMasterRidesOut()
 
     const CliRun run = runCli(kOnCom4 + QStringList{"--timeout", "5000", "--format", "csv", "read"});
     VERIFY_RUN(run, 0);
-    QCOMPARE(run.out, QByteArray("temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n"
-                                 "21.29,58.28,41290,101,2.41,279.2\n"));
+    QVERIFY2(whole("time,address,temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n" + kTime
+                   + ",1,21\\.29,58\\.28,41290,101,2\\.41,279\\.2\n")
+                 .match(QString::fromUtf8(run.out))
+                 .hasMatch(),
+             run.out.constData());
     QCOMPARE(sensor.requestsSeen(), 1);
 }
 

@@ -11,6 +11,7 @@ namespace {
 Reading sampleReading()
 {
     Reading reading;
+    reading.address = 7;
     reading.time = std::chrono::system_clock::time_point{std::chrono::milliseconds{1797156000000}};
     reading.raw = {2129, 5828, 4129, 101, 241, 2792};
     return reading;
@@ -26,6 +27,8 @@ class TestOutputFormat : public QObject {
 private slots:
     void reading_data();
     void reading();
+    void scanFinds_data();
+    void scanFinds();
     void parameters_data();
     void parameters();
     void address_data();
@@ -35,6 +38,8 @@ private slots:
     void timeHasMilliseconds();
 };
 
+// Every reading carries its sensor's address; CSV prints the same columns
+// for read and watch.
 void TestOutputFormat::reading_data()
 {
     QTest::addColumn<OutputFormat>("format");
@@ -46,18 +51,17 @@ void TestOutputFormat::reading_data()
                                         "illuminance                      41290 Lux\n"
                                         "pressure                           101 kPa\n"
                                         "wind_speed                        2.41 m/s\n"
-                                        "wind_direction                   279.2 °\n");
-    QTest::newRow("text, read") << OutputFormat::Text << false << text;
+                                        "wind_direction                   279.2 °\n\n");
+    const QString heading = QStringLiteral("address                              7\n");
+    QTest::newRow("text, read") << OutputFormat::Text << false << heading + text;
     QTest::newRow("text, watch") << OutputFormat::Text << true
-                                 << "time                        2026-12-13T10:00:00.000Z\n" + text + "\n";
-    QTest::newRow("csv, read") << OutputFormat::Csv << false
-                               << "temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n"
-                                  "21.29,58.28,41290,101,2.41,279.2\n";
-    QTest::newRow("csv, watch") << OutputFormat::Csv << true
-                                << "time,temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n"
-                                   "2026-12-13T10:00:00.000Z,21.29,58.28,41290,101,2.41,279.2\n";
-    const QString json = QStringLiteral("{\"time\":\"2026-12-13T10:00:00.000Z\",\"temperature\":21.29,\"humidity\":58.28,"
-                                        "\"illuminance\":41290,\"pressure\":101,\"wind_speed\":2.41,"
+                                 << heading + "time                        2026-12-13T10:00:00.000Z\n" + text;
+    const QString csv = QStringLiteral("time,address,temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n"
+                                       "2026-12-13T10:00:00.000Z,7,21.29,58.28,41290,101,2.41,279.2\n");
+    QTest::newRow("csv, read") << OutputFormat::Csv << false << csv;
+    QTest::newRow("csv, watch") << OutputFormat::Csv << true << csv;
+    const QString json = QStringLiteral("{\"time\":\"2026-12-13T10:00:00.000Z\",\"address\":7,\"temperature\":21.29,"
+                                        "\"humidity\":58.28,\"illuminance\":41290,\"pressure\":101,\"wind_speed\":2.41,"
                                         "\"wind_direction\":279.2}\n");
     QTest::newRow("jsonl, read") << OutputFormat::Jsonl << false << json;
     QTest::newRow("jsonl, watch") << OutputFormat::Jsonl << true << json;
@@ -72,8 +76,45 @@ void TestOutputFormat::reading()
     QFETCH(OutputFormat, format);
     QFETCH(bool, watch);
     QFETCH(QString, printed);
-    const OutputFormatter formatter(format, 7);
-    QCOMPARE(formatter.readingsHeader(watch) + formatter.reading(sampleReading(), watch), printed);
+    const OutputFormatter formatter(format);
+    QCOMPARE(formatter.readingsHeader() + formatter.reading(sampleReading(), watch), printed);
+}
+
+// A sensor the scan found: one line with its address, its baud when the
+// line has one, and its six values.
+void TestOutputFormat::scanFinds_data()
+{
+    QTest::addColumn<OutputFormat>("format");
+    QTest::addColumn<int>("baud");  // 0: a line without a baud of its own
+    QTest::addColumn<QString>("printed");
+
+    const QString values = QStringLiteral("temperature 21.29 ℃, humidity 58.28 %Rh, illuminance 41290 Lux, pressure 101 kPa, "
+                                          "wind_speed 2.41 m/s, wind_direction 279.2 °\n");
+    QTest::newRow("text") << OutputFormat::Text << 4800 << "address 7, 4800 baud: " + values;
+    QTest::newRow("text, no baud") << OutputFormat::Text << 0 << "address 7: " + values;
+    QTest::newRow("csv") << OutputFormat::Csv << 4800
+                         << "time,address,baud,temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n"
+                            "2026-12-13T10:00:00.000Z,7,4800,21.29,58.28,41290,101,2.41,279.2\n";
+    QTest::newRow("csv, no baud") << OutputFormat::Csv << 0
+                                  << "time,address,temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n"
+                                     "2026-12-13T10:00:00.000Z,7,21.29,58.28,41290,101,2.41,279.2\n";
+    QTest::newRow("jsonl") << OutputFormat::Jsonl << 4800
+                           << "{\"time\":\"2026-12-13T10:00:00.000Z\",\"address\":7,\"baud\":4800,\"temperature\":21.29,"
+                              "\"humidity\":58.28,\"illuminance\":41290,\"pressure\":101,\"wind_speed\":2.41,"
+                              "\"wind_direction\":279.2}\n";
+    QTest::newRow("influx") << OutputFormat::Influx << 4800
+                            << "tv4182e,address=7,baud=4800 temperature=21.29,humidity=58.28,illuminance=41290,"
+                               "pressure=101,wind_speed=2.41,wind_direction=279.2 1797156000000000000\n";
+}
+
+void TestOutputFormat::scanFinds()
+{
+    QFETCH(OutputFormat, format);
+    QFETCH(int, baud);
+    QFETCH(QString, printed);
+    const OutputFormatter formatter(format);
+    const std::optional<int> lineBaud = baud ? std::optional<int>(baud) : std::nullopt;
+    QCOMPARE(formatter.scanHeader(lineBaud.has_value()) + formatter.found(sampleReading(), lineBaud), printed);
 }
 
 void TestOutputFormat::parameters_data()
@@ -104,7 +145,7 @@ void TestOutputFormat::parameters()
 {
     QFETCH(OutputFormat, format);
     QFETCH(QString, printed);
-    const OutputFormatter formatter(format, 1);
+    const OutputFormatter formatter(format);
     QString lines = formatter.parametersHeader();
     for (const ParameterValue& value : {ParameterValue{0, 10000}, ParameterValue{7, 65534}, ParameterValue{9, 15000},
                                         ParameterValue{13, 2000}})
@@ -126,7 +167,7 @@ void TestOutputFormat::address()
 {
     QFETCH(OutputFormat, format);
     QFETCH(QString, printed);
-    const OutputFormatter formatter(format, 1);
+    const OutputFormatter formatter(format);
     QCOMPARE(formatter.addressHeader() + formatter.address(9), printed);
 }
 

@@ -321,7 +321,10 @@ void TestRtuMaster::addressAnswers()
     const Outcome<int> asked = session.queryAddress();
     QCOMPARE(asked.value.value_or(-1), address);
     if (address < 0)
-        QCOMPARE(asked.failure, QStringLiteral("only damaged replies (3 tries); the last try received 6 bytes: 07 25 02 07 00 00"));
+        // Damaged answers to the query are what several sensors answering at once give.
+        QCOMPARE(asked.failure, QStringLiteral("only damaged replies (3 tries); the last try received 6 bytes: "
+                                               "07 25 02 07 00 00; several sensors may share the line and answer it "
+                                               "at once: find each with scan (see --help)"));
 }
 
 QTEST_GUILESS_MAIN(TestRtuMaster)

@@ -25,6 +25,7 @@ private slots:
     void timestampsFile();
     void listenNeedsNoPortsFolder_data();
     void listenNeedsNoPortsFolder();
+    void sensorsOnTheLine();
     void rejected_data();
     void rejected();
     void printsAndExits_data();
@@ -134,6 +135,21 @@ void TestSimOptions::timestampsFile()
     QVERIFY(parse({"--dir", "/tmp/p"}, QByteArray()).options->timestampsPath.empty());
 }
 
+// --sensor adds sensors beside --address, at --baud unless each names its own.
+void TestSimOptions::sensorsOnTheLine()
+{
+    const sim::ParsedOptions parsed =
+        parse({"--dir", "/tmp/p", "--sensor", "3", "--address", "2", "--sensor=7:4800"}, QByteArray());
+    QVERIFY2(parsed.options, parsed.error.c_str());
+    const std::vector<sim::BusSensor>& more = parsed.options->moreSensors;
+    QCOMPARE(more.size(), std::size_t(2));
+    QCOMPARE(int(more[0].address), 3);
+    QVERIFY(!more[0].baud);
+    QCOMPARE(int(more[1].address), 7);
+    QCOMPARE(more[1].baud, std::optional<int>(4800));
+    QVERIFY(parse({"--dir", "/tmp/p"}, QByteArray()).options->moreSensors.empty());
+}
+
 void TestSimOptions::rejected_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -155,6 +171,12 @@ void TestSimOptions::rejected_data()
     QTest::newRow("empty timestamps file") << QStringList{"--dir", "/tmp/p", "--timestamps="} << QByteArray();
     QTest::newRow("exit after 0") << QStringList{"--dir", "/tmp/p", "--exit-after", "0"} << QByteArray();
     QTest::newRow("exception 0") << QStringList{"--dir", "/tmp/p", "--exception", "0"} << QByteArray();
+    QTest::newRow("sensor 248") << QStringList{"--dir", "/tmp/p", "--sensor", "248"} << QByteArray();
+    QTest::newRow("sensor 3:") << QStringList{"--dir", "/tmp/p", "--sensor", "3:"} << QByteArray();
+    QTest::newRow("sensor 3:fast") << QStringList{"--dir", "/tmp/p", "--sensor", "3:fast"} << QByteArray();
+    QTest::newRow("sensor at --address's") << QStringList{"--dir", "/tmp/p", "--address", "3", "--sensor", "3:4800"}
+                                           << QByteArray();
+    QTest::newRow("two sensors at 5") << QStringList{"--dir", "/tmp/p", "--sensor", "5", "--sensor", "5"} << QByteArray();
     QTest::newRow("exception 256") << QStringList{"--dir", "/tmp/p", "--exception", "256"} << QByteArray();
     QTest::newRow("listen: no scheme") << QStringList{"--listen", "127.0.0.1:0"} << QByteArray();
     QTest::newRow("listen: another scheme") << QStringList{"--listen", "udp://127.0.0.1:0"} << QByteArray();

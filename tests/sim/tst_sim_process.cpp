@@ -29,6 +29,8 @@ public:
         termios settings{};
         if (m_fd >= 0 && ::tcgetattr(m_fd, &settings) == 0) {
             ::cfmakeraw(&settings);
+            // The sensor's baud: it hears nothing at another.
+            ::cfsetspeed(&settings, B9600);
             ::tcsetattr(m_fd, TCSANOW, &settings);
         }
     }

@@ -24,6 +24,8 @@ public:
     int stopsOnceWritten = 0;
     // Arrives on every wait with nothing else to arrive: a line that never falls quiet.
     QByteArray babble;
+    // False: a line whose baud is the far end's business, as a gateway's.
+    bool baudOfItsOwn = true;
 
     QList<QByteArray> written;
     QString openedPath;
@@ -86,6 +88,7 @@ public:
         return Wait::BytesArrived;
     }
     QString errorText() const override { return QStringLiteral("Input/output error"); }
+    bool hasBaudRate() const override { return baudOfItsOwn; }
 
 private:
     QList<QByteArray> m_arriving;

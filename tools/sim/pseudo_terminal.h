@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace sim {
@@ -30,5 +31,10 @@ private:
     int m_slave = -1;
     std::string m_slavePath;
 };
+
+// The baud the client has set on its end of the line. The two ends of a
+// Linux pty share one set of terminal settings, so the master sees the speed
+// a client set on the slave. Nothing for a descriptor that is no terminal.
+std::optional<int> terminalBaud(int fd);
 
 }  // namespace sim

@@ -4,6 +4,7 @@
 
 #include "drift_model.h"
 #include "hex_dump.h"
+#include "pseudo_terminal.h"
 #include "reply_plan.h"
 #include "timestamp_log.h"
 
@@ -32,15 +33,11 @@ ServeLoop::ServeLoop(const SimOptions& options, int lineFd, const StopSignals& s
     , m_lineFd(lineFd)
     , m_stop(stop)
     , m_timestamps(timestamps)
-    , m_sensor(options.address)
+    , m_bus(options)
     , m_framer(frameSilence(options.baud))
     , m_start(std::chrono::steady_clock::now())
     , m_random(std::random_device{}())
 {
-    if (options.fixedValues)
-        m_sensor.registers().setMeasurements(*options.fixedValues);
-    m_sensor.setRefusal(options.exceptionCode);
-    m_sensor.setAddressAnswerFromOwnAddress(options.addressAnswerFromOwnAddress);
 }
 
 void ServeLoop::run()
@@ -94,9 +91,10 @@ void ServeLoop::answer(const Frame& request, SteadyTime now)
     if (m_options.silent || answeredEnough())
         return;
     if (!m_options.fixedValues)
-        m_sensor.registers().setMeasurements(driftingMeasurements(now - m_start));
+        m_bus.setMeasurements(driftingMeasurements(now - m_start));
 
-    const std::optional<std::vector<std::uint8_t>> reply = m_sensor.handleRequest(request);
+    // Each sensor hears the request only at its own baud.
+    const std::optional<std::vector<std::uint8_t>> reply = m_bus.handleRequest(request, terminalBaud(m_lineFd));
     if (!reply) {
         if (m_options.verbose)
             std::fputs("-- no reply\n", stderr);

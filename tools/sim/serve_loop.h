@@ -1,8 +1,8 @@
 #pragma once
 
 #include "rtu_framer.h"
+#include "sensor_bus.h"
 #include "sim_options.h"
-#include "virtual_sensor.h"
 
 #include <deque>
 #include <random>
@@ -41,7 +41,7 @@ private:
     int m_lineFd;
     const StopSignals& m_stop;
     TimestampLog* m_timestamps;
-    VirtualSensor m_sensor;
+    SensorBus m_bus;
     RtuFramer m_framer;
     std::deque<PendingWrite> m_pending;
     SteadyTime m_start;

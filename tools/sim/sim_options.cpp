@@ -1,5 +1,6 @@
 #include "sim_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <map>
@@ -37,6 +38,22 @@ std::optional<Measurements> parseValues(std::string_view text)
     return values;
 }
 
+// "ADDRESS" or "ADDRESS:BAUD".
+std::optional<BusSensor> parseBusSensor(std::string_view text)
+{
+    const std::size_t colon = text.find(':');
+    const std::optional<int> address = parseInt(text.substr(0, colon), 1, 247);
+    if (!address)
+        return std::nullopt;
+    BusSensor sensor{static_cast<std::uint8_t>(*address), std::nullopt};
+    if (colon != std::string_view::npos) {
+        sensor.baud = parseInt(text.substr(colon + 1), 300, 4'000'000);
+        if (!sensor.baud)
+            return std::nullopt;
+    }
+    return sensor;
+}
+
 using Setter = std::function<bool(SimOptions&, std::string_view)>;
 
 Setter intSetter(int lowest, int highest, std::function<void(SimOptions&, int)> store)
@@ -56,6 +73,12 @@ const std::map<std::string_view, Setter>& valueOptions()
         {"--dir", [](SimOptions& o, std::string_view v) { o.portDir = v; return !v.empty(); }},
         {"--address", intSetter(1, 247, [](SimOptions& o, int v) { o.address = static_cast<std::uint8_t>(v); })},
         {"--baud", intSetter(300, 4'000'000, [](SimOptions& o, int v) { o.baud = v; })},
+        {"--sensor", [](SimOptions& o, std::string_view v) {
+             const std::optional<BusSensor> sensor = parseBusSensor(v);
+             if (sensor)
+                 o.moreSensors.push_back(*sensor);
+             return sensor.has_value();
+         }},
         {"--values", [](SimOptions& o, std::string_view v) { o.fixedValues = parseValues(v); return o.fixedValues.has_value(); }},
         {"--delay", intSetter(0, 60'000, [](SimOptions& o, int v) { o.delay = std::chrono::milliseconds{v}; })},
         {"--noise", intSetter(0, 4096, [](SimOptions& o, int v) { o.noiseBytes = v; })},
@@ -131,6 +154,12 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const char* por
 
     if (options.portDir.empty() && !options.listen)
         return failure("no ports folder: give --dir PATH or set TV4182E_PORT_DIR");
+    std::vector<std::uint8_t> addresses{options.address};
+    for (const BusSensor& sensor : options.moreSensors) {
+        if (std::find(addresses.begin(), addresses.end(), sensor.address) != addresses.end())
+            return failure("two sensors at address " + std::to_string(sensor.address));
+        addresses.push_back(sensor.address);
+    }
     ParsedOptions parsed;
     parsed.options = std::move(options);
     return parsed;
@@ -139,6 +168,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const char* por
 std::string usageText()
 {
     return "usage: tv4182e-sim [--dir PATH] [--port N] [--address N] [--baud N]\n"
+           "                   [--sensor ADDRESS[:BAUD]]...\n"
            "                   [--values T,H,L,P,S,D] [--paced] [--delay MS]\n"
            "                   [--silent] [--noise N] [--truncate K] [--split]\n"
            "                   [--exception CODE] [--own-address-answer]\n"
@@ -152,7 +182,11 @@ std::string usageText()
            "\n"
            "  --port N        link name COMn, 1 to 255 (default 4)\n"
            "  --address N     bus address, 1 to 247 (default 1)\n"
-           "  --baud N        line speed for frame timing and pacing (default 9600)\n"
+           "  --baud N        the sensor's line speed, for frame timing and pacing\n"
+           "                  (default 9600); it answers only while the line is set to it\n"
+           "  --sensor A[:B]  one more sensor on the same line, at address A and baud B\n"
+           "                  (default --baud); repeat for more. Answers to the address\n"
+           "                  query sent at once collide, as on a real line\n"
            "  --values ...    six fixed measurement registers instead of drifting ones\n"
            "  --paced         send replies at the line's byte rate\n"
            "  --delay MS      wait before each reply (default 0)\n"

@@ -11,11 +11,18 @@
 
 namespace sim {
 
+// A further sensor on the same line: its address, and its baud when not --baud's.
+struct BusSensor {
+    std::uint8_t address = 1;
+    std::optional<int> baud;
+};
+
 struct SimOptions {
     int port = 4;                            // published as COMn
     std::string portDir;                     // where the COMn link goes
     std::uint8_t address = 1;
     int baud = 9600;
+    std::vector<BusSensor> moreSensors;      // --sensor: others on the line beside --address
     std::optional<Measurements> fixedValues; // none: the measurements drift
     bool paced = false;                      // reply at the line's byte rate
     std::chrono::milliseconds delay{0};      // before each reply
