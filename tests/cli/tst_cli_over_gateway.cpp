@@ -80,6 +80,8 @@ class TestCliOverGateway : public QObject {
 private slots:
     void commands_data();
     void commands();
+    void scanThroughAGateway_data();
+    void scanThroughAGateway();
     void connectionRefused_data();
     void connectionRefused();
     void connectionLostDuringWatch_data();
@@ -125,6 +127,38 @@ void TestCliOverGateway::commands()
     VERIFY_RUN(run, 0);
     QVERIFY2(whole(printed).match(QString::fromUtf8(run.out)).hasMatch(), run.out.constData());
     QCOMPARE(run.err, QByteArray());
+}
+
+void TestCliOverGateway::scanThroughAGateway_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("printed");
+
+    for (const char* scheme : {"tcp", "rtu-over-tcp"}) {
+        // Found with no baud: the gateway's is the only one there is.
+        QTest::addRow("%s: scan", scheme)
+            << QString::fromLatin1(scheme) << QStringList{"--format", "csv", "scan", "--from", "4", "--to", "6"} << 0
+            << "time,address,temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n" + kTime
+                   + ",5,21\\.29,58\\.28,41290,101,2\\.41,279\\.2\n";
+        QTest::addRow("%s: --bauds refused", scheme)
+            << QString::fromLatin1(scheme) << QStringList{"scan", "--bauds", "9600,4800"} << 2 << QString();
+    }
+}
+
+void TestCliOverGateway::scanThroughAGateway()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, printed);
+
+    GatewaySensor sensor(scheme, {"--address", "5"});
+    QVERIFY(sensor.started());
+    const CliRun run = runCli(QStringList{"--port", sensor.address()} + arguments);
+    VERIFY_RUN(run, status);
+    QVERIFY2(whole(printed).match(QString::fromUtf8(run.out)).hasMatch(), run.out.constData());
 }
 
 void TestCliOverGateway::connectionRefused_data()

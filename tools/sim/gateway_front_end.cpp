@@ -206,8 +206,10 @@ void GatewayFrontEnd::lineFrame(const Frame& frame)
 
 void GatewayFrontEnd::sendNextRequest(SteadyTime now)
 {
-    if (m_awaited || m_requests.empty())
+    if (m_requests.empty())
         return;
+    // A client that asks again has given up on the request before (as a scan
+    // does at an absent address): the newest request goes to the line.
     const Bytes request = std::move(m_requests.front());
     m_requests.pop_front();
     const MbapCut cut = cutMbap(request);

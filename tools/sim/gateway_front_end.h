@@ -18,10 +18,11 @@ namespace sim {
 // on many small gateways) and carries its requests to the line and the
 // line's replies back, in its own thread:
 // - RTU over TCP: the bytes pass unchanged both ways;
-// - Modbus TCP: each request ADU becomes the RTU frame it stands for, one at
-//   a time; the reply, cut from the line by the frame silence, goes back
-//   with the request's transaction id and unit id. A reply that does not
-//   check, or none within a second, gets no answer.
+// - Modbus TCP: each request ADU becomes the RTU frame it stands for; the
+//   reply, cut from the line by the frame silence, goes back with the
+//   request's transaction id and unit id. A reply that does not check, or
+//   none within a second, gets no answer; a new request ends the wait for
+//   the one before.
 // So whatever answers on the line answers through the gateway too.
 class GatewayFrontEnd {
 public:
