@@ -4,6 +4,7 @@
 
 #include "link/comm_control.h"
 #include "link/settings_file.h"
+#include "ui/open_failure_text.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -48,7 +48,7 @@ int scanBus(const CliOptions& options, RtuMaster& master, const QString& deviceP
         settings.timeoutMs = options.timeoutGiven ? options.timeoutMs : scanTimeoutMs(baud);
         settings.silenceMeansAbsent = true;
         master.setSettings(settings);
-        if (newBaud && master.open(devicePath) != CommControl::OpenFailure::None) {
+        if (newBaud && master.open(devicePath) != OpenFailure::None) {
             console.error(QStringLiteral("scan on %1: the port could not be opened again at %2 baud")
                               .arg(options.portName)
                               .arg(baud));

@@ -4,6 +4,7 @@
 
 #include "device/device_rules.h"
 #include "device/settable_value.h"
+#include "link/gateway_address.h"
 #include "protocol/register_map.h"
 
 #include <QCommandLineParser>
@@ -337,6 +338,9 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
     if (!parser.isSet(kPort) || parser.value(kPort).isEmpty())
         check.refuse(QStringLiteral("--port is required: COMn or a device path"));
     options.portName = parser.value(kPort);
+    if (!check.failed() && namesGateway(options.portName) && !gatewayAddress(options.portName))
+        check.refuse(QStringLiteral("--port %1: a gateway is named SCHEME://HOST:PORT, the port 1 to 65535")
+                         .arg(options.portName));
     options.trace = parser.isSet(trace);
     if (!check.failed() && parser.isSet(kBaud)) {
         const QString text = parser.value(kBaud);
@@ -420,7 +424,10 @@ QString usageText()
         "The TV4182E sensor from a terminal, a script or a data logger, over a\n"
         "Modbus RTU serial line.\n"
         "\n"
-        "  --port PORT        COMn (opened as the window opens it) or a device path; required\n"
+        "  --port PORT        COMn (opened as the window opens it) or a device path; required.\n"
+        "                     Or a serial-to-Ethernet gateway: tcp://HOST:PORT speaks Modbus TCP,\n"
+        "                     rtu-over-tcp://HOST:PORT sends the RTU frames over TCP (--baud is\n"
+        "                     then the gateway's business)\n"
         "  --baud N           4800, 9600 or 19200 (default 9600); 8 data bits, no parity, 1 stop bit\n"
         "  --address N        the sensor's bus address, 1 to 247 (default 1); for read and\n"
         "                     watch a list such as 1,3,7 or 1-5,9, read in turn in that order\n"
@@ -473,6 +480,6 @@ QString usageText()
         "back a different value after set or profile apply, a parameter differs (profile\n"
         "diff), or FILE could not be written (profile save);\n"
         "2 bad usage, a bad value or a bad profile file (nothing sent); 3 the port could\n"
-        "not be opened.\n");
+        "not be opened (or the gateway's connection could not be made).\n");
     return text;
 }

@@ -3,46 +3,20 @@
 #include "cli/bus_scan.h"
 #include "cli/cli_options.h"
 #include "cli/console.h"
+#include "cli/lost_connection.h"
 #include "cli/output_format.h"
 #include "cli/profile_command.h"
 #include "cli/sensor_readings.h"
 #include "cli/sensor_session.h"
 #include "cli/traffic_trace.h"
-#include "link/port_holder.h"
+#include "link/gateway_address.h"
+#include "link/line_for_port.h"
 #include "link/port_naming.h"
-#include "link/qt_serial_line.h"
 #include "link/rtu_master.h"
 #include "link/stop_signals.h"
 #include "tv4182e_version.h"
 
 namespace {
-
-// Who holds a busy port, when the system tells: as the window names it.
-QString busyReason(const std::optional<PortHolder>& holder)
-{
-    QString text = QStringLiteral("the port is in use by another program");
-    if (!holder)
-        return text;
-    text += QStringLiteral(" (%1, process %2)").arg(holder->name).arg(holder->pid);
-    if (isBrailleDaemon(*holder))
-        text += QStringLiteral("; brltty is the braille display service: stop it with "
-                               "\"sudo systemctl stop brltty\" if no braille display is used, then plug the adapter in again");
-    return text;
-}
-
-// Why the port would not open, in the tool's words.
-QString openFailureReason(CommControl::OpenFailure failure, const QString& devicePath)
-{
-    switch (failure) {
-    case CommControl::OpenFailure::NoSuchDevice: return QStringLiteral("no such device");
-    case CommControl::OpenFailure::AccessDenied:
-        return QStringLiteral("permission denied (the user needs the dialout group)");
-    case CommControl::OpenFailure::Busy: return busyReason(findPortHolder(devicePath));
-    case CommControl::OpenFailure::None:
-    case CommControl::OpenFailure::Other: break;
-    }
-    return QStringLiteral("the port could not be opened");
-}
 
 // The value or the failure of one operation, printed; the exit status it gives.
 template <typename T, typename Print>
@@ -57,7 +31,7 @@ int report(Console& console, const QString& asked, const Outcome<T>& outcome, Pr
 }
 
 int runCommand(const CliOptions& options, const CheckedProfile& file, RtuMaster& master, const QString& devicePath,
-               const StopSignals& stop, Console& console)
+               const StopSignals& stop, Console& console, const Reopen& reopen)
 {
     const OutputFormatter format(options.format);
     SensorSession session(master, options.address);
@@ -75,7 +49,7 @@ int runCommand(const CliOptions& options, const CheckedProfile& file, RtuMaster&
     case Command::Read:
         return readSensors(options, master, format, console);
     case Command::Watch:
-        return watchSensors(options, master, stop, format, console);
+        return watchSensors(options, master, stop, format, console, reopen);
     case Command::Scan:
         return scanBus(options, master, devicePath, format, console);
     case Command::Params:
@@ -127,23 +101,24 @@ int runCommandLine(const QStringList& arguments, Console& console)
     // signal ends watch where it stands, as it ends every other command.)
     StopSignals stop;
     const bool stopsInOrder = options.command == Command::Watch && stop.install();
-    QtSerialLine line(stopsInOrder ? stop.fd() : -1);
-    RtuMaster master(line, {options.baudRate, options.timeoutMs, options.retries});
+    const QString devicePath = devicePathForPortName(options.portName);
+    const std::unique_ptr<SerialLine> line = lineForPort(devicePath, stopsInOrder ? stop.fd() : -1);
+    RtuMaster master(*line, {options.baudRate, options.timeoutMs, options.retries});
     if (options.trace)
         master.setObserver([&console](const LineEvent& event) { console.error(traceLine(event)); });
     if (options.command == Command::Scan && !options.scanBauds.empty() && !master.lineHasBaudRate()) {
         console.error(QStringLiteral("--bauds: the line through %1 has no baud of its own to try").arg(options.portName));
         return kExitBadUsage;
     }
-    const QString devicePath = devicePathForPortName(options.portName);
-    const CommControl::OpenFailure failure = master.open(devicePath);
-    if (failure != CommControl::OpenFailure::None) {
-        const QString port =
-            devicePath == options.portName ? devicePath : QStringLiteral("%1 (%2)").arg(options.portName, devicePath);
-        console.error(QStringLiteral("cannot open %1: %2").arg(port, openFailureReason(failure, devicePath)));
+    if (const QString failure = openPort(master, *line, options.portName, devicePath); !failure.isEmpty()) {
+        console.error(failure);
         return kExitPortFailed;
     }
-    return runCommand(options, file, master, devicePath, stop, console);
+    // A gateway's connection lost during watch is made again for the next reading.
+    const Reopen reopen = namesGateway(devicePath)
+                              ? Reopen([&] { return openPort(master, *line, options.portName, devicePath); })
+                              : Reopen();
+    return runCommand(options, file, master, devicePath, stop, console, reopen);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "cli/sensor_readings.h"
 
 #include "cli/cli_run.h"
+#include "cli/lost_connection.h"
 #include "cli/sensor_session.h"
 #include "cli/watch_cadence.h"
 #include "link/rtu_master.h"
@@ -49,7 +50,7 @@ int readSensors(const CliOptions& options, RtuMaster& master, const OutputFormat
 }
 
 int watchSensors(const CliOptions& options, RtuMaster& master, const StopSignals& stop, const OutputFormatter& format,
-                 Console& console)
+                 Console& console, const Reopen& reopen)
 {
     using namespace std::chrono;
     std::vector<SensorSession> sessions = sessionsFor(options, master);
@@ -66,7 +67,7 @@ int watchSensors(const CliOptions& options, RtuMaster& master, const StopSignals
         const steady_clock::time_point roundStart = steady_clock::now();
         for (SensorSession& session : sessions) {
             const system_clock::time_point due = system_clock::now();
-            const Outcome<Reading> reading = session.readMeasurements();
+            const Outcome<Reading> reading = readingAfterReconnect(session, reopen);
             // A reading still waiting when the stop came is abandoned, unsaid.
             if (session.stopped())
                 return status;
@@ -79,11 +80,11 @@ int watchSensors(const CliOptions& options, RtuMaster& master, const StopSignals
             status = kExitDeviceFailed;
             const QString said = QStringLiteral("%1, the reading of %2: %3")
                                      .arg(askedOf(options, session.address()), utcTimeText(due), reading.failure);
-            if (session.portFailed()) {
+            if (session.portFailed() && !reopen) {
                 console.error(said + QStringLiteral("; watch stops"));
                 return status;
             }
-            console.error(said);
+            console.error(session.portFailed() ? said + QStringLiteral("; connecting again for the next reading") : said);
         }
         const NextSlot next = nextSlot(slot, steady_clock::now() - start, period);
         const std::int64_t missed =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/open_failure.h"
 #include "link/port_holder.h"
 
 #include <QByteArray>
@@ -18,7 +19,7 @@ public:
     static constexpr int kEventPortError = 1000;  // the device failed or vanished while open
 
     // Why the last attempt to open failed.
-    enum class OpenFailure { None, NoSuchDevice, AccessDenied, Busy, Other };
+    using OpenFailure = ::OpenFailure;
 
     using QObject::QObject;
     ~CommControl() override = default;
@@ -67,7 +68,3 @@ public:
 signals:
     void OnComm();
 };
-
-// Operator-facing text for an open failure, or empty for None. A busy port
-// names its holder when one is known.
-QString openFailureText(CommControl::OpenFailure failure, const std::optional<PortHolder>& holder = std::nullopt);

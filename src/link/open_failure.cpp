@@ -9,27 +9,26 @@ namespace {
 // A permission error is not always about permissions: Qt takes a lock file
 // before it looks at the device, and reports a lock held by another program,
 // or a device opened for exclusive use, the same way. The device tells which.
-CommControl::OpenFailure permissionFailure(const QString& path)
+OpenFailure permissionFailure(const QString& path)
 {
-    using Failure = CommControl::OpenFailure;
     const QByteArray device = QFile::encodeName(path);
     if (::access(device.constData(), F_OK) != 0)
-        return Failure::NoSuchDevice;
-    return ::access(device.constData(), R_OK | W_OK) == 0 ? Failure::Busy : Failure::AccessDenied;
+        return OpenFailure::NoSuchDevice;
+    return ::access(device.constData(), R_OK | W_OK) == 0 ? OpenFailure::Busy : OpenFailure::AccessDenied;
 }
 
 }  // namespace
 
-CommControl::OpenFailure openFailureOf(QSerialPort::SerialPortError error, const QString& devicePath)
+OpenFailure openFailureOf(QSerialPort::SerialPortError error, const QString& devicePath)
 {
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
-        return CommControl::OpenFailure::NoSuchDevice;
+        return OpenFailure::NoSuchDevice;
     case QSerialPort::PermissionError:
         return permissionFailure(devicePath);
     case QSerialPort::OpenError:
-        return CommControl::OpenFailure::Busy;
+        return OpenFailure::Busy;
     default:
-        return CommControl::OpenFailure::Other;
+        return OpenFailure::Other;
     }
 }

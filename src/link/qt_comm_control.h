@@ -1,18 +1,20 @@
 #pragma once
 
 #include "link/comm_control.h"
-
-#include <QSerialPort>
+#include "link/serial_line.h"
 
 #include <functional>
+#include <memory>
 
-// CommControl over QSerialPort, on the UI thread.
+// CommControl on a serial line (QtSerialLine unless a test gives another), on
+// the UI thread: the line's notices become OnComm events.
 class QtCommControl final : public CommControl {
     Q_OBJECT
 public:
     using PortLocator = std::function<QString(int portNumber)>;
 
-    explicit QtCommControl(PortLocator locator = portDevicePathLocator(), QObject* parent = nullptr);
+    explicit QtCommControl(PortLocator locator = portDevicePathLocator(), QObject* parent = nullptr,
+                           std::unique_ptr<SerialLine> line = {});
 
     static PortLocator portDevicePathLocator();
 
@@ -37,25 +39,20 @@ public:
     int CommEvent() const override;
 
 private:
-    void onReadyRead();
-    void onError(QSerialPort::SerialPortError error);
-    void onPortError(QSerialPort::SerialPortError error, quint64 openCount);
-    void applyLineSettings();
+    void onBytesArrived();
+    void onLineFailed(bool deviceGone);
+    void onPortError(bool deviceGone, quint64 openCount);
     void raise(int event);
 
     PortLocator m_locator;
-    QSerialPort m_port;
+    std::unique_ptr<SerialLine> m_line;
     qint16 m_portNumber = 1;
     QString m_settings = QStringLiteral("9600,N,8,1");
-    qint32 m_baudRate = 9600;
-    QSerialPort::Parity m_parity = QSerialPort::NoParity;
-    QSerialPort::DataBits m_dataBits = QSerialPort::Data8;
-    QSerialPort::StopBits m_stopBits = QSerialPort::OneStop;
+    LineSettings m_lineSettings;
     OpenFailure m_openFailure = OpenFailure::None;
     std::optional<PortHolder> m_openHolder;
     int m_inputLen = 0;
     int m_rThreshold = 0;
     int m_commEvent = 0;
-    bool m_opening = false;
     quint64 m_openCount = 0;  // tells a late error of an earlier opening from one of the current
 };

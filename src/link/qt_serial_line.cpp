@@ -1,19 +1,25 @@
 #include "link/qt_serial_line.h"
 
+#include "link/descriptor_wait.h"
 #include "link/open_failure.h"
 #include "link/port_naming.h"
 
 #include <poll.h>
 
-#include <algorithm>
-#include <cerrno>
-
 namespace {
 
-int millisecondsLeft(SerialLine::Clock::time_point deadline)
+// A user that stops reading must not make the buffer grow without end; past
+// this size the oldest bytes give way to the newest.
+constexpr qint64 kMostBytesBuffered = 64 * 1024;
+
+QSerialPort::Parity parityOf(LineSettings::Parity parity)
 {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SerialLine::Clock::now());
-    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+    switch (parity) {
+    case LineSettings::Parity::Even: return QSerialPort::EvenParity;
+    case LineSettings::Parity::Odd: return QSerialPort::OddParity;
+    case LineSettings::Parity::None: break;
+    }
+    return QSerialPort::NoParity;
 }
 
 }  // namespace
@@ -21,9 +27,11 @@ int millisecondsLeft(SerialLine::Clock::time_point deadline)
 QtSerialLine::QtSerialLine(int wakeDescriptor)
     : m_wakeDescriptor(wakeDescriptor)
 {
+    QObject::connect(&m_port, &QSerialPort::readyRead, [this] { onReadyRead(); });
+    QObject::connect(&m_port, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError error) { onError(error); });
 }
 
-CommControl::OpenFailure QtSerialLine::open(const QString& devicePath, int baudRate)
+OpenFailure QtSerialLine::open(const QString& devicePath, const LineSettings& settings)
 {
     // Opened again with new settings: the old ones end first.
     if (m_port.isOpen())
@@ -31,23 +39,45 @@ CommControl::OpenFailure QtSerialLine::open(const QString& devicePath, int baudR
     // The lock file is named after the device itself, so that two names of
     // one device (a COMn link and its target) cannot both hold it.
     m_port.setPortName(resolvedDevicePath(devicePath));
-    m_port.setBaudRate(baudRate);
-    m_port.setDataBits(QSerialPort::Data8);
-    m_port.setParity(QSerialPort::NoParity);
-    m_port.setStopBits(QSerialPort::OneStop);
+    applySettings(settings);
+    m_port.clearError();
+    // The caller learns of a failed open from what this returns; it is no
+    // failure of an open line.
+    m_opening = true;
+    const bool opened = m_port.open(QIODevice::ReadWrite);
+    m_opening = false;
+    return opened ? OpenFailure::None : openFailureOf(m_port.error(), devicePath);
+}
+
+void QtSerialLine::close()
+{
+    m_port.close();
+}
+
+bool QtSerialLine::isOpen() const
+{
+    return m_port.isOpen();
+}
+
+void QtSerialLine::applySettings(const LineSettings& settings)
+{
+    m_port.setBaudRate(settings.baudRate);
+    m_port.setParity(parityOf(settings.parity));
+    m_port.setDataBits(static_cast<QSerialPort::DataBits>(settings.dataBits));
+    m_port.setStopBits(settings.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
     m_port.setFlowControl(QSerialPort::NoFlowControl);
-    if (!m_port.open(QIODevice::ReadWrite))
-        return openFailureOf(m_port.error(), devicePath);
-    clearInput();
-    return CommControl::OpenFailure::None;
 }
 
 bool QtSerialLine::write(const QByteArray& bytes)
 {
+    if (!m_port.isOpen())
+        return false;
     m_port.write(bytes);
     // Hands the bytes to the driver now rather than from an event loop.
     m_port.flush();
-    if (m_port.bytesToWrite() > 0 && !m_port.waitForBytesWritten(1000)) {
+    // A user told by notices is on the event loop, which sends the rest;
+    // waiting here would deliver notices in the middle of its own step.
+    if (!m_notices.bytesArrived && m_port.bytesToWrite() > 0 && !m_port.waitForBytesWritten(1000)) {
         if (failed())
             return false;
         m_port.clearError();
@@ -60,11 +90,26 @@ QByteArray QtSerialLine::readAvailable()
     return m_port.readAll();
 }
 
+QByteArray QtSerialLine::peekAvailable()
+{
+    return m_port.peek(m_port.bytesAvailable());
+}
+
 void QtSerialLine::clearInput()
 {
+    // clear() drops the bytes still waiting in the driver; skipping makes
+    // sure none that Qt has already read are left either.
+    if (!m_port.isOpen())
+        return;
     m_port.clear(QSerialPort::Input);
     if (m_port.bytesAvailable() > 0)
         m_port.skip(m_port.bytesAvailable());
+}
+
+void QtSerialLine::clearOutput()
+{
+    if (m_port.isOpen())
+        m_port.clear(QSerialPort::Output);
 }
 
 SerialLine::Wait QtSerialLine::waitForBytes(Clock::time_point deadline)
@@ -76,13 +121,12 @@ SerialLine::Wait QtSerialLine::waitForBytes(Clock::time_point deadline)
         if (m_wakeDescriptor >= 0) {
             // The port's descriptor and the wake-up together; Qt then reads
             // what the port has.
-            pollfd watched[2]{{int(m_port.handle()), POLLIN, 0}, {m_wakeDescriptor, POLLIN, 0}};
-            if (::poll(watched, 2, left) < 0 && errno != EINTR)
-                return Wait::LineFailed;
-            if (watched[1].revents != 0)
-                return Wait::Stopped;
-            if (watched[0].revents == 0)
-                continue;
+            switch (waitForDescriptor(int(m_port.handle()), POLLIN, m_wakeDescriptor, deadline)) {
+            case DescriptorWait::Ready: break;
+            case DescriptorWait::DeadlinePassed: return Wait::DeadlinePassed;
+            case DescriptorWait::Woken: return Wait::Stopped;
+            case DescriptorWait::Failed: return Wait::LineFailed;
+            }
         }
         if (!m_port.waitForReadyRead(m_wakeDescriptor >= 0 ? 0 : left)) {
             if (failed())
@@ -101,4 +145,25 @@ QString QtSerialLine::errorText() const
 bool QtSerialLine::failed() const
 {
     return m_port.error() != QSerialPort::NoError && m_port.error() != QSerialPort::TimeoutError;
+}
+
+void QtSerialLine::onReadyRead()
+{
+    if (!m_notices.bytesArrived)
+        return;
+    const qint64 excess = m_port.bytesAvailable() - kMostBytesBuffered;
+    if (excess > 0)
+        m_port.skip(excess);
+    m_notices.bytesArrived();
+}
+
+void QtSerialLine::onError(QSerialPort::SerialPortError error)
+{
+    if (m_opening || !m_notices.failed || error == QSerialPort::NoError || error == QSerialPort::TimeoutError
+        || error == QSerialPort::NotOpenError)
+        return;
+    // The device has gone: unplugged (a resource error), or the other end of
+    // a pseudo-terminal closed, which reads as end of file and so comes back
+    // as a read error.
+    m_notices.failed(error == QSerialPort::ResourceError || error == QSerialPort::ReadError);
 }

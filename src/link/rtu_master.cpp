@@ -19,9 +19,13 @@ RtuMaster::RtuMaster(SerialLine& line, const Settings& settings)
 {
 }
 
-CommControl::OpenFailure RtuMaster::open(const QString& devicePath)
+OpenFailure RtuMaster::open(const QString& devicePath)
 {
-    return m_line.open(devicePath, m_settings.baudRate);
+    const OpenFailure failure = m_line.open(devicePath, m_settings.baudRate);
+    // A line opened again (a gateway's connection made anew) carries requests again.
+    if (failure == OpenFailure::None)
+        m_portFailed = false;
+    return failure;
 }
 
 std::chrono::milliseconds RtuMaster::quietLimit() const

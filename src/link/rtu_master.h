@@ -81,9 +81,9 @@ public:
 
     RtuMaster(SerialLine& line, const Settings& settings);
 
-    // Opens the device; on failure says why, in the window's terms. Opened
-    // again, e.g. after new settings, the device is closed first.
-    CommControl::OpenFailure open(const QString& devicePath);
+    // Opens the device; on failure says why. Opened again (after new
+    // settings, or a gateway's connection lost), the device is closed first.
+    OpenFailure open(const QString& devicePath);
     // For the requests from now on; a new baud holds once the device is opened again.
     void setSettings(const Settings& settings) { m_settings = settings; }
     const Settings& settings() const { return m_settings; }
@@ -101,8 +101,8 @@ public:
     int timeoutMs() const { return m_settings.timeoutMs; }
     // The longest the master waits for a quiet line before it gives up.
     std::chrono::milliseconds quietLimit() const;
-    // Once the port itself has failed (the device unplugged), no later
-    // request can get through it.
+    // Once the port itself has failed (the device unplugged, a gateway's
+    // connection lost), no later request gets through it until it is opened again.
     bool portFailed() const { return m_portFailed; }
     // Once a stop has been asked for, every wait ends at once.
     bool stopped() const { return m_stopped; }

@@ -1,16 +1,29 @@
 #pragma once
 
-#include "link/comm_control.h"
+#include "link/open_failure.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
-// One serial line as a master drives it: open at a baud rate, 8 data bits, no
-// parity, one stop bit; write; read what has arrived; clear; wait for bytes
-// or a deadline. The real line is QtSerialLine; tests pass a fake. Another
-// transport (a network gateway, another system's ports) plugs in here.
+// Speed and frame of a serial line: 8 data bits, no parity, one stop bit
+// unless told otherwise.
+struct LineSettings {
+    enum class Parity { None, Even, Odd };
+    qint32 baudRate = 9600;
+    Parity parity = Parity::None;
+    int dataBits = 8;  // 5 to 8
+    int stopBits = 1;  // 1 or 2
+};
+
+// One serial line, as a master drives it (open, write, read what has
+// arrived, clear, wait for bytes or a deadline) and as the window's port
+// facility does, told of bytes and failures by notices from the event loop
+// and looking at the buffered bytes without taking them. The real line is
+// QtSerialLine; tests pass a fake. A network gateway's connection (TcpLine,
+// ModbusTcpLine) is a line too; another system's ports would plug in here.
 class SerialLine {
 public:
     using Clock = std::chrono::steady_clock;
@@ -22,21 +35,41 @@ public:
         LineFailed,      // the device failed or vanished; errorText says how
     };
 
+    // What the line tells a user driven by events, from the event loop. None
+    // is told during open, nor of an error that is no failure (a timeout).
+    struct Notices {
+        std::function<void()> bytesArrived;
+        // The line failed while open. `deviceGone`: unplugged or hung up, so
+        // nothing more can be read until it is opened again.
+        std::function<void(bool deviceGone)> failed;
+    };
+
     virtual ~SerialLine() = default;
 
     // Why the open failed, or None; the reasons are the window's port's.
-    virtual CommControl::OpenFailure open(const QString& devicePath, int baudRate) = 0;
+    virtual OpenFailure open(const QString& devicePath, const LineSettings& settings) = 0;
+    OpenFailure open(const QString& devicePath, int baudRate) { return open(devicePath, LineSettings{baudRate}); }
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // Takes effect at once on an open line, else at its next open.
+    virtual void applySettings(const LineSettings& settings) = 0;
     // Hands the bytes to the driver now; false once the line has failed.
     virtual bool write(const QByteArray& bytes) = 0;
     // The bytes that have arrived since the last read; they leave the line.
     virtual QByteArray readAvailable() = 0;
+    // The same bytes, left in place.
+    virtual QByteArray peekAvailable() = 0;
     // Drops what has arrived and not been read, the driver's bytes too.
     virtual void clearInput() = 0;
+    // Drops what was written and has not left yet.
+    virtual void clearOutput() = 0;
     // Blocks until bytes can be read, the deadline passes, a stop is asked
     // for or the line fails.
     virtual Wait waitForBytes(Clock::time_point deadline) = 0;
     virtual QString errorText() const = 0;
+    virtual void setNotices(Notices notices) = 0;
     // A serial line is opened at a baud rate; a line to a network gateway
-    // leaves the baud to the gateway, and says so here.
+    // leaves the baud to the gateway (the one given to open is ignored), and
+    // says so here.
     virtual bool hasBaudRate() const { return true; }
 };

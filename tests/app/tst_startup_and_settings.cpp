@@ -3,6 +3,7 @@
 #include "support/window_fixture.h"
 #include "support/ui_actions.h"
 #include "ui/lamps.h"
+#include "ui/open_failure_text.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -106,7 +106,7 @@ void TestBusScan::scan()
     line.baudOfItsOwn = lineHasBaud;
     line.answers = answers;
     RtuMaster master(line, {parsed.options.baudRate, parsed.options.timeoutMs, parsed.options.retries});
-    QCOMPARE(master.open(QStringLiteral("/dev/ttyS0")), CommControl::OpenFailure::None);
+    QCOMPARE(master.open(QStringLiteral("/dev/ttyS0")), OpenFailure::None);
 
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();

@@ -42,6 +42,8 @@ void TestCliOptions::accepted_data()
 
     const int none = -1;
     QTest::newRow("read") << QStringList{"--port", "COM4", "read"} << int(Command::Read) << none << 0 << 0;
+    QTest::newRow("read through a gateway")
+        << QStringList{"--port", "rtu-over-tcp://[::1]:4001", "read"} << int(Command::Read) << none << 0 << 0;
     QTest::newRow("get by name") << QStringList{"--port", "COM4", "get", "illuminance.scale"} << int(Command::Get) << 9
                                  << 0 << 0;
     QTest::newRow("get by index") << QStringList{"--port", "COM4", "get", "15"} << int(Command::Get) << 15 << 0 << 0;
@@ -196,6 +198,13 @@ void TestCliOptions::refused_data()
     QTest::newRow("unknown option") << QStringList{"--port", "COM4", "--fast", "read"} << "fast";
     QTest::newRow("no port") << QStringList{"read"} << "--port is required";
     QTest::newRow("empty port") << QStringList{"--port=", "read"} << "--port is required";
+    QTest::newRow("gateway without a port") << QStringList{"--port", "tcp://10.0.0.5", "read"}
+                                            << "--port tcp://10.0.0.5: a gateway is named SCHEME://HOST:PORT";
+    QTest::newRow("gateway at port 0") << QStringList{"--port", "rtu-over-tcp://10.0.0.5:0", "read"}
+                                       << "the port 1 to 65535";
+    QTest::newRow("gateway without a host") << QStringList{"--port", "tcp://:502", "read"} << "SCHEME://HOST:PORT";
+    QTest::newRow("gateway with a path") << QStringList{"--port", "tcp://10.0.0.5:502/x", "read"}
+                                         << "SCHEME://HOST:PORT";
     QTest::newRow("option without value") << QStringList{"read", "--port"} << "port";
     QTest::newRow("baud 14400") << QStringList{"--port", "COM4", "--baud", "14400", "read"}
                                 << "--baud 14400: must be 4800, 9600 or 19200";

@@ -130,7 +130,7 @@ void TestRtuMaster::tries()
     FakeSerialLine line;
     line.answers = answers;
     RtuMaster master(line, {9600, 500, 2});
-    QCOMPARE(master.open(QStringLiteral("/dev/ttyUSB0")), CommControl::OpenFailure::None);
+    QCOMPARE(master.open(QStringLiteral("/dev/ttyUSB0")), OpenFailure::None);
     const Transaction transaction = master.transact(kMeasurementRead);
     QCOMPARE(transaction.result, result);
     QCOMPARE(transaction.tries, tries);
@@ -146,7 +146,7 @@ void TestRtuMaster::everyTryStartsOnAClearLine()
     FakeSerialLine line;
     line.answers = {{}, {}, {}};
     RtuMaster master(line, {19200, 100, 2});
-    QCOMPARE(master.open(QStringLiteral("COM4")), CommControl::OpenFailure::None);
+    QCOMPARE(master.open(QStringLiteral("COM4")), OpenFailure::None);
     QCOMPARE(line.openedBaud, 19200);
     master.transact(kMeasurementRead);
     QCOMPARE(line.written.size(), 3);

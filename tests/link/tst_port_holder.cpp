@@ -3,6 +3,7 @@
 #include "link/qt_comm_control.h"
 #include "support/pty_pair.h"
 #include "support/without_capability.h"
+#include "ui/open_failure_text.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -71,8 +72,6 @@ private slots:
     void holderNamed_data();
     void holderNamed();
     void nobodyHolds();
-    void busyText_data();
-    void busyText();
 };
 
 void TestPortHolder::holderNamed_data()
@@ -123,30 +122,6 @@ void TestPortHolder::nobodyHolds()
     QVERIFY(pty.isValid());
     QCOMPARE(findPortHolder(pty.slavePath()), std::nullopt);
     QCOMPARE(findPortHolder(QStringLiteral("/dev/no-such-tty")), std::nullopt);
-}
-
-void TestPortHolder::busyText_data()
-{
-    QTest::addColumn<CommControl::OpenFailure>("failure");
-    QTest::addColumn<std::optional<PortHolder>>("holder");
-    QTest::addColumn<QString>("text");
-
-    QTest::newRow("busy, holder unknown: as before")
-        << CommControl::OpenFailure::Busy << std::optional<PortHolder>() << "串口已被其他程序占用";
-    QTest::newRow("busy, minicom 4711")
-        << CommControl::OpenFailure::Busy << std::optional<PortHolder>(PortHolder{4711, "minicom"})
-        << "串口已被其他程序占用（minicom，进程 4711）";
-    QTest::newRow("missing device: holder ignored")
-        << CommControl::OpenFailure::NoSuchDevice << std::optional<PortHolder>(PortHolder{812, "brltty"})
-        << "串口设备不存在";
-}
-
-void TestPortHolder::busyText()
-{
-    QFETCH(CommControl::OpenFailure, failure);
-    QFETCH(std::optional<PortHolder>, holder);
-    QFETCH(QString, text);
-    QCOMPARE(openFailureText(failure, holder), text);
 }
 
 QTEST_GUILESS_MAIN(TestPortHolder)

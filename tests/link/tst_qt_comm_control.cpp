@@ -157,7 +157,6 @@ void TestQtCommControl::openFailure()
     port.setPortOpen(true);
     QVERIFY(!port.PortOpen());
     QCOMPARE(port.lastOpenFailure(), expected);
-    QVERIFY(!openFailureText(port.lastOpenFailure()).isEmpty());
     QCoreApplication::processEvents();
     QCOMPARE(events.count(), 0);
 

@@ -23,6 +23,8 @@ private slots:
     void accepted();
     void faultSwitches();
     void timestampsFile();
+    void listenNeedsNoPortsFolder_data();
+    void listenNeedsNoPortsFolder();
     void sensorsOnTheLine();
     void rejected_data();
     void rejected();
@@ -101,6 +103,32 @@ void TestSimOptions::faultSwitches()
     QVERIFY(!parse({"--dir", "/tmp/p"}, QByteArray()).options->refusedWrite);
 }
 
+void TestSimOptions::listenNeedsNoPortsFolder_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::newRow("Modbus TCP, any free port") << "tcp://127.0.0.1:0" << int(sim::ListenAddress::Mode::ModbusTcp)
+                                               << "127.0.0.1" << 0;
+    QTest::newRow("RTU over TCP") << "rtu-over-tcp://localhost:4001" << int(sim::ListenAddress::Mode::RtuOverTcp)
+                                  << "localhost" << 4001;
+    QTest::newRow("IPv6") << "tcp://::1:502" << int(sim::ListenAddress::Mode::ModbusTcp) << "::1" << 502;
+}
+
+void TestSimOptions::listenNeedsNoPortsFolder()
+{
+    QFETCH(QString, address);
+    QFETCH(int, mode);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    const sim::ParsedOptions parsed = parse({"--listen", address}, QByteArray());
+    QVERIFY2(parsed.options && parsed.options->listen, parsed.error.c_str());
+    QCOMPARE(int(parsed.options->listen->mode), mode);
+    QCOMPARE(QString::fromStdString(parsed.options->listen->host), host);
+    QCOMPARE(parsed.options->listen->port, port);
+}
+
 void TestSimOptions::timestampsFile()
 {
     const sim::ParsedOptions parsed = parse({"--dir", "/tmp/p", "--timestamps", "/tmp/t.log"}, QByteArray());
@@ -154,6 +182,11 @@ void TestSimOptions::rejected_data()
     QTest::newRow("exception 256") << QStringList{"--dir", "/tmp/p", "--exception", "256"} << QByteArray();
     QTest::newRow("refused write to a measurement") << QStringList{"--dir", "/tmp/p", "--refuse-write", "5"} << QByteArray();
     QTest::newRow("refused write past the parameters") << QStringList{"--dir", "/tmp/p", "--refuse-write", "22"} << QByteArray();
+    QTest::newRow("listen: no scheme") << QStringList{"--listen", "127.0.0.1:0"} << QByteArray();
+    QTest::newRow("listen: another scheme") << QStringList{"--listen", "udp://127.0.0.1:0"} << QByteArray();
+    QTest::newRow("listen: no port") << QStringList{"--listen", "tcp://127.0.0.1"} << QByteArray();
+    QTest::newRow("listen: port 65536") << QStringList{"--listen", "tcp://127.0.0.1:65536"} << QByteArray();
+    QTest::newRow("listen: no host") << QStringList{"--listen", "rtu-over-tcp://:502"} << QByteArray();
 }
 
 void TestSimOptions::rejected()

@@ -11,12 +11,13 @@
 // empty piece is a pause: that wait ends at its deadline, so what follows it
 // comes late. A wait with nothing left to arrive ends at its deadline at
 // once, so tests never sleep. Clearing the input drops what has arrived,
-// never what is still on its way.
+// never what is still on its way. For a user told by notices, a test
+// delivers bytes or fires a failure itself.
 class FakeSerialLine final : public SerialLine {
 public:
     // The answers to the requests, in turn; an empty list is silence.
     QList<QList<QByteArray>> answers;
-    CommControl::OpenFailure openFailure = CommControl::OpenFailure::None;
+    OpenFailure openFailure = OpenFailure::None;
     bool failsAfterWrite = false;  // the device vanishes once a request is out
     // Once this many requests are out, a wait with nothing left to arrive is
     // cut short by a stop (0: never).
@@ -29,14 +30,29 @@ public:
     QList<QByteArray> written;
     QString openedPath;
     int openedBaud = 0;
+    LineSettings settings;  // as last opened with or applied
+    Notices notices;        // as the user set them, for a test to fire
     int clears = 0;
 
-    CommControl::OpenFailure open(const QString& devicePath, int baudRate) override
+    // Bytes arrive for a user told by notices.
+    void deliver(const QByteArray& bytes)
+    {
+        m_arrived += bytes;
+        if (notices.bytesArrived)
+            notices.bytesArrived();
+    }
+
+    OpenFailure open(const QString& devicePath, const LineSettings& lineSettings) override
     {
         openedPath = devicePath;
-        openedBaud = baudRate;
+        openedBaud = lineSettings.baudRate;
+        settings = lineSettings;
+        m_open = openFailure == OpenFailure::None;
         return openFailure;
     }
+    void close() override { m_open = false; }
+    bool isOpen() const override { return m_open; }
+    void applySettings(const LineSettings& lineSettings) override { settings = lineSettings; }
     bool write(const QByteArray& bytes) override
     {
         written.append(bytes);
@@ -45,6 +61,9 @@ public:
         return true;
     }
     QByteArray readAvailable() override { return std::exchange(m_arrived, {}); }
+    QByteArray peekAvailable() override { return m_arrived; }
+    void clearOutput() override {}
+    void setNotices(Notices given) override { notices = std::move(given); }
     void clearInput() override
     {
         ++clears;
@@ -74,4 +93,5 @@ public:
 private:
     QList<QByteArray> m_arriving;
     QByteArray m_arrived;
+    bool m_open = false;
 };

@@ -35,8 +35,12 @@ public:
             if (!m_process.waitForReadyRead(10000))
                 return false;
         }
-        return m_process.readLine().startsWith("ready ");
+        m_ready = m_process.readLine().trimmed();
+        return m_ready.startsWith("ready ");
     }
+
+    // What the sensor said it serves: its COMn link, or the address it listens at.
+    QString served() const { return QString::fromUtf8(m_ready.mid(6)); }
 
     void stop()
     {
@@ -63,4 +67,5 @@ private:
     QStringList m_arguments;
     QProcess m_process;
     QByteArray m_log;
+    QByteArray m_ready;
 };

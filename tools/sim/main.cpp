@@ -1,6 +1,7 @@
 // tv4182e-sim: a virtual TV4182E sensor on a pseudo-terminal, for working
 // with the desktop tool without the hardware and for end-to-end tests.
 
+#include "gateway_front_end.h"
 #include "port_link.h"
 #include "pseudo_terminal.h"
 #include "serve_loop.h"
@@ -42,6 +43,18 @@ int main(int argc, char** argv)
     if (!options.timestampsPath.empty() && !timestamps.open(options.timestampsPath, error)) {
         std::cerr << "tv4182e-sim: " << error << '\n';
         return EXIT_FAILURE;
+    }
+    if (options.listen) {
+        sim::GatewayFrontEnd gateway(options.baud);
+        if (!gateway.listen(*options.listen, error)) {
+            std::cerr << "tv4182e-sim: " << error << '\n';
+            return EXIT_FAILURE;
+        }
+        std::cout << "ready " << gateway.address() << std::endl;
+        gateway.start();
+        sim::ServeLoop(options, gateway.lineFd(), stop, options.timestampsPath.empty() ? nullptr : &timestamps).run();
+        gateway.stop();
+        return EXIT_SUCCESS;
     }
     sim::PseudoTerminal terminal;
     if (!terminal.open(error)) {

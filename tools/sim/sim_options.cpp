@@ -88,6 +88,7 @@ const std::map<std::string_view, Setter>& valueOptions()
         {"--refuse-write", intSetter(kFirstParameterRegister, kFirstParameterRegister + kParameterCount - 1,
                                      [](SimOptions& o, int v) { o.refusedWrite = v; })},
         {"--timestamps", [](SimOptions& o, std::string_view v) { o.timestampsPath = v; return !v.empty(); }},
+        {"--listen", [](SimOptions& o, std::string_view v) { o.listen = parseListenAddress(v); return o.listen.has_value(); }},
     };
     return kOptions;
 }
@@ -153,7 +154,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args, const char* por
             return failure("bad value for " + std::string(name) + ": " + std::string(*value));
     }
 
-    if (options.portDir.empty())
+    if (options.portDir.empty() && !options.listen)
         return failure("no ports folder: give --dir PATH or set TV4182E_PORT_DIR");
     std::vector<std::uint8_t> addresses{options.address};
     for (const BusSensor& sensor : options.moreSensors) {
@@ -174,7 +175,7 @@ std::string usageText()
            "                   [--silent] [--noise N] [--truncate K] [--split]\n"
            "                   [--exception CODE] [--refuse-write REG] [--own-address-answer]\n"
            "                   [--exit-after N] [--verbose]\n"
-           "                   [--timestamps FILE]\n"
+           "                   [--timestamps FILE] [--listen tcp://HOST:PORT]\n"
            "       tv4182e-sim --help | --version\n"
            "\n"
            "A virtual TV4182E sensor on a pseudo-terminal, published as the link\n"
@@ -205,6 +206,10 @@ std::string usageText()
            "  --verbose       print each request and reply as hex on stderr\n"
            "  --timestamps F  write \"rx NS\" as each request arrives and \"tx NS\" as\n"
            "                  each reply's last byte goes out (monotonic clock, ns)\n"
+           "  --listen ADDR   serve behind a serial-to-Ethernet gateway on TCP instead of\n"
+           "                  on a pty: tcp://HOST:PORT speaks Modbus TCP,\n"
+           "                  rtu-over-tcp://HOST:PORT passes RTU frames through; port 0\n"
+           "                  takes a free port. Prints \"ready <address>\" once listening\n"
            "  --help          print this text and exit\n"
            "  --version       print the version and exit\n";
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "listen_address.h"
 #include "register_bank.h"
 
 #include <chrono>
@@ -36,6 +37,7 @@ struct SimOptions {
     bool addressAnswerFromOwnAddress = false;   // answer the address query from its own address, byte 2 = 2
     bool verbose = false;
     std::string timestampsPath;              // none: no timestamp log
+    std::optional<ListenAddress> listen;     // on TCP as a gateway instead of on a pty
 };
 
 struct ParsedOptions {

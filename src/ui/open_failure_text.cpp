@@ -1,4 +1,4 @@
-#include "link/comm_control.h"
+#include "ui/open_failure_text.h"
 
 namespace {
 
@@ -17,18 +17,23 @@ QString busyText(const std::optional<PortHolder>& holder)
 
 }  // namespace
 
-QString openFailureText(CommControl::OpenFailure failure, const std::optional<PortHolder>& holder)
+QString openFailureText(OpenFailure failure, const std::optional<PortHolder>& holder)
 {
     switch (failure) {
-    case CommControl::OpenFailure::None:
+    case OpenFailure::None:
         return {};
-    case CommControl::OpenFailure::NoSuchDevice:
+    case OpenFailure::NoSuchDevice:
         return QStringLiteral("串口设备不存在");
-    case CommControl::OpenFailure::AccessDenied:
+    case OpenFailure::AccessDenied:
         return QStringLiteral("没有访问串口的权限（Linux 下用户需属于 dialout 组）");
-    case CommControl::OpenFailure::Busy:
+    case OpenFailure::Busy:
         return busyText(holder);
-    case CommControl::OpenFailure::Other:
+    case OpenFailure::Other:
+    // A gateway's reasons: the window opens serial ports only.
+    case OpenFailure::ConnectionRefused:
+    case OpenFailure::HostUnreachable:
+    case OpenFailure::UnknownHost:
+    case OpenFailure::ConnectTimedOut:
         break;
     }
     return QStringLiteral("串口无法打开");

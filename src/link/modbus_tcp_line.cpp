@@ -1,0 +1,67 @@
+#include "link/modbus_tcp_line.h"
+
+#include <utility>
+
+ModbusTcpLine::ModbusTcpLine(int wakeDescriptor)
+    : m_connection(wakeDescriptor)
+{
+}
+
+OpenFailure ModbusTcpLine::open(const QString& name, const LineSettings& settings)
+{
+    m_exchange.restart();
+    m_frames.clear();
+    return m_connection.open(name, settings);
+}
+
+bool ModbusTcpLine::write(const QByteArray& bytes)
+{
+    return m_connection.write(m_exchange.request(bytes));
+}
+
+QByteArray ModbusTcpLine::readAvailable()
+{
+    return std::exchange(framesSoFar(), {});
+}
+
+QByteArray& ModbusTcpLine::framesSoFar()
+{
+    m_frames += m_exchange.answers(m_connection.readAvailable());
+    return m_frames;
+}
+
+QByteArray ModbusTcpLine::peekAvailable()
+{
+    return framesSoFar();
+}
+
+void ModbusTcpLine::setNotices(Notices notices)
+{
+    const std::function<void()> bytesArrived = notices.bytesArrived;
+    if (bytesArrived) {
+        notices.bytesArrived = [this, bytesArrived] {
+            if (!framesSoFar().isEmpty())
+                bytesArrived();
+        };
+    }
+    m_connection.setNotices(std::move(notices));
+}
+
+void ModbusTcpLine::clearInput()
+{
+    // The connection's bytes are taken, not dropped: half an ADU dropped
+    // would leave the stream unreadable.
+    m_exchange.answers(m_connection.takeEverything());
+    m_frames.clear();
+}
+
+SerialLine::Wait ModbusTcpLine::waitForBytes(Clock::time_point deadline)
+{
+    while (m_frames.isEmpty()) {
+        const Wait wait = m_connection.waitForBytes(deadline);
+        if (wait != Wait::BytesArrived)
+            return wait;
+        m_frames += m_exchange.answers(m_connection.readAvailable());
+    }
+    return Wait::BytesArrived;
+}

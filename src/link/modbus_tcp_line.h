@@ -1,0 +1,37 @@
+#pragma once
+
+#include "link/mbap_exchange.h"
+#include "link/tcp_line.h"
+
+// A Modbus TCP gateway as a line for the RTU master: each RTU request
+// written goes out in its MBAP header (the address as the unit id, the CRC
+// dropped), and each answer to it comes back as the RTU frame it stands for.
+// So one master, with its checks, timeouts and retries, drives both kinds of
+// gateway and the serial line alike.
+class ModbusTcpLine final : public SerialLine {
+public:
+    explicit ModbusTcpLine(int wakeDescriptor = -1);
+
+    OpenFailure open(const QString& name, const LineSettings& settings) override;
+    void close() override { m_connection.close(); }
+    bool isOpen() const override { return m_connection.isOpen(); }
+    void applySettings(const LineSettings&) override {}
+    bool write(const QByteArray& bytes) override;
+    QByteArray readAvailable() override;
+    QByteArray peekAvailable() override;
+    void clearInput() override;
+    void clearOutput() override {}
+    Wait waitForBytes(Clock::time_point deadline) override;
+    QString errorText() const override { return m_connection.errorText(); }
+    // Bytes arrived is told once they make a whole answer.
+    void setNotices(Notices notices) override;
+    bool hasBaudRate() const override { return false; }
+
+private:
+    // The answers taken from the connection so far, not yet read.
+    QByteArray& framesSoFar();
+
+    TcpLine m_connection;
+    MbapExchange m_exchange;
+    QByteArray m_frames;
+};

@@ -1,0 +1,220 @@
+// tv4182e-cli through a serial-to-Ethernet gateway, in both of its modes,
+// against the virtual sensor listening on loopback: the commands, a
+// connection refused, and one lost during watch.
+#include "cli_with_sensor.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+namespace {
+
+const QStringList kValues{"--values", "2129,5828,4129,101,241,2792"};
+
+// The virtual sensor behind a gateway of the scheme given, on a free port.
+class GatewaySensor {
+public:
+    GatewaySensor(const QString& scheme, const QStringList& arguments = {})
+        : m_sensor(QStringList{"--listen", scheme + QStringLiteral("://127.0.0.1:0")} + kValues + arguments)
+    {
+        m_started = m_sensor.start();
+    }
+    bool started() const { return m_started; }
+    // "tcp://127.0.0.1:PORT", as the tool takes it.
+    QString address() const { return m_sensor.served(); }
+    quint16 port() const { return quint16(address().section(QLatin1Char(':'), -1).toUInt()); }
+
+private:
+    VirtualSensorProcess m_sensor;
+    bool m_started = false;
+};
+
+// Stands between the tool and the gateway, passing bytes both ways; drops
+// the tool's connection when told, as a gateway restarting would.
+class DroppingProxy : public QObject {
+public:
+    explicit DroppingProxy(quint16 gatewayPort)
+        : m_gatewayPort(gatewayPort)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] { takeConnection(); });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    int connections() const { return m_connections; }
+
+    void drop()
+    {
+        if (m_client)
+            m_client->abort();
+        if (m_gateway)
+            m_gateway->abort();
+    }
+
+private:
+    void takeConnection()
+    {
+        ++m_connections;
+        m_client = m_server.nextPendingConnection();
+        m_gateway = new QTcpSocket(m_client);
+        QTcpSocket* client = m_client;
+        QTcpSocket* gateway = m_gateway;
+        connect(client, &QTcpSocket::readyRead, gateway, [client, gateway] { gateway->write(client->readAll()); });
+        connect(gateway, &QTcpSocket::readyRead, client, [client, gateway] { client->write(gateway->readAll()); });
+        connect(gateway, &QTcpSocket::disconnected, client, &QTcpSocket::abort);
+        gateway->connectToHost(QHostAddress::LocalHost, m_gatewayPort);
+    }
+
+    QTcpServer m_server;
+    quint16 m_gatewayPort;
+    QPointer<QTcpSocket> m_client;
+    QPointer<QTcpSocket> m_gateway;
+    int m_connections = 0;
+};
+
+}  // namespace
+
+class TestCliOverGateway : public QObject {
+    Q_OBJECT
+
+private slots:
+    void commands_data();
+    void commands();
+    void scanThroughAGateway_data();
+    void scanThroughAGateway();
+    void connectionRefused_data();
+    void connectionRefused();
+    void connectionLostDuringWatch_data();
+    void connectionLostDuringWatch();
+};
+
+void TestCliOverGateway::commands_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("printed");  // a pattern of the whole output
+
+    for (const char* scheme : {"tcp", "rtu-over-tcp"}) {
+        const auto row = [&](const char* name, const QStringList& arguments, const QString& printed) {
+            QTest::addRow("%s: %s", scheme, name) << QString::fromLatin1(scheme) << arguments << printed;
+        };
+        row("read", {"--format", "csv", "read"},
+            "time,address,temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n" + kTime
+                + ",5,21\\.29,58\\.28,41290,101,2\\.41,279\\.2\n");
+        row("params", {"--format", "csv", "params"},
+            "index,name,register,raw,value\n0,wind_speed\\.voltage,6,\\d+,[^\n]+\n(\\d+,[^\n]+\n){15}");
+        row("set, read back", {"--format", "csv", "set", "temperature.offset", "-3"},
+            "index,name,register,raw,value\n7,temperature\\.offset,13,65532,-3\n");
+        // The query goes to address 250: a unit id like any other to the gateway.
+        row("address query", {"--format", "csv", "address"}, "address\n5\n");
+        row("another address", {"--address", "5", "--format", "csv", "get", "illuminance.scale"},
+            "index,name,register,raw,value\n9,illuminance\\.scale,15,10000,1\\.0000\n");
+    }
+}
+
+void TestCliOverGateway::commands()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, printed);
+
+    GatewaySensor sensor(scheme, {"--address", "5"});
+    QVERIFY(sensor.started());
+    QVERIFY2(sensor.address().startsWith(scheme + QStringLiteral("://127.0.0.1:")), qPrintable(sensor.address()));
+    if (!arguments.contains(QStringLiteral("--address")))
+        arguments = QStringList{"--address", "5"} + arguments;
+    const CliRun run = runCli(QStringList{"--port", sensor.address()} + arguments);
+    VERIFY_RUN(run, 0);
+    QVERIFY2(whole(printed).match(QString::fromUtf8(run.out)).hasMatch(), run.out.constData());
+    QCOMPARE(run.err, QByteArray());
+}
+
+void TestCliOverGateway::scanThroughAGateway_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("printed");
+
+    for (const char* scheme : {"tcp", "rtu-over-tcp"}) {
+        // Found with no baud: the gateway's is the only one there is.
+        QTest::addRow("%s: scan", scheme)
+            << QString::fromLatin1(scheme) << QStringList{"--format", "csv", "scan", "--from", "4", "--to", "6"} << 0
+            << "time,address,temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n" + kTime
+                   + ",5,21\\.29,58\\.28,41290,101,2\\.41,279\\.2\n";
+        QTest::addRow("%s: --bauds refused", scheme)
+            << QString::fromLatin1(scheme) << QStringList{"scan", "--bauds", "9600,4800"} << 2 << QString();
+    }
+}
+
+void TestCliOverGateway::scanThroughAGateway()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, printed);
+
+    GatewaySensor sensor(scheme, {"--address", "5"});
+    QVERIFY(sensor.started());
+    const CliRun run = runCli(QStringList{"--port", sensor.address()} + arguments);
+    VERIFY_RUN(run, status);
+    QVERIFY2(whole(printed).match(QString::fromUtf8(run.out)).hasMatch(), run.out.constData());
+}
+
+void TestCliOverGateway::connectionRefused_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::newRow("Modbus TCP") << "tcp";
+    QTest::newRow("RTU over TCP") << "rtu-over-tcp";
+}
+
+void TestCliOverGateway::connectionRefused()
+{
+    QFETCH(QString, scheme);
+    // A port that was free a moment ago and that nothing listens at now.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    const QString address = QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(server.serverPort());
+    server.close();
+
+    const CliRun run = runCli({"--port", address, "read"});
+    VERIFY_RUN(run, 3);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(QString::fromUtf8(run.err),
+             QStringLiteral("tv4182e-cli: cannot open %1: connection refused: nothing listens at that port\n").arg(address));
+}
+
+void TestCliOverGateway::connectionLostDuringWatch_data()
+{
+    connectionRefused_data();
+}
+
+void TestCliOverGateway::connectionLostDuringWatch()
+{
+    QFETCH(QString, scheme);
+    GatewaySensor sensor(scheme);
+    QVERIFY(sensor.started());
+    DroppingProxy proxy(sensor.port());
+
+    QProcess cli;
+    startCli(cli, {"--port", QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(proxy.port()), "--format", "csv",
+                   "watch", "--period", "1000", "--count", "3"});
+    // The header and the first reading; then the connection goes.
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += cli.readAllStandardOutput()).count('\n') >= 2, 10000);
+    proxy.drop();
+    // The proxy's events go on while the tool runs.
+    QTRY_COMPARE_WITH_TIMEOUT(cli.state(), QProcess::NotRunning, 20000);
+
+    out += cli.readAllStandardOutput();
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    QVERIFY2(cli.exitCode() == 1, qPrintable(err));
+    // The reading after the drop fails and says so; the next is read over a new connection.
+    QVERIFY2(out.count('\n') == 3, qPrintable(out + err));
+    QCOMPARE(err.count(QLatin1Char('\n')), 1);
+    QVERIFY2(err.contains(QLatin1String("; connecting again for the next reading\n")), qPrintable(err));
+    QCOMPARE(proxy.connections(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestCliOverGateway)
+#include "tst_cli_over_gateway.moc"
