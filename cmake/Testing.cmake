@@ -4,17 +4,28 @@
 # run can hold both builds' tests (scripts/test.sh) and a plain `ctest` in
 # either build folder runs its tests as the test command does.
 #
-# The sanitizer build is itself a test there (asan_build), which every other
-# test of that build needs first: CTest builds it beside the other build's
-# tests, the long soak among them, at a lower priority so that they keep
-# their cadence. It prints the processor time it took.
+# Each build is itself a test there, which every other test of that build
+# needs first. The test command builds only the soak before CTest starts, so
+# that the soak, the longest test and mostly waiting, starts at once; CTest
+# builds the rest of both beside it (gcc_build and asan_build), at a lower
+# priority so that the soak keeps its cadence. After a whole build, gcc_build
+# finds nothing to do. Each prints the processor time it took.
+function(tv4182e_build_test name fixture label niceness)
+  add_test(NAME ${name} COMMAND bash -c
+    "TIMEFORMAT='${label}: %R s, %U s user, %S s system'; time nice -n ${niceness} cmake --build '${CMAKE_BINARY_DIR}'")
+  # The upward-include probes build in the same folder: one build at a time.
+  set_tests_properties(${name} PROPERTIES FIXTURES_SETUP ${fixture} COST 500 TIMEOUT 3600
+    RESOURCE_LOCK "build folder ${CMAKE_BINARY_DIR}")
+endfunction()
+
 if(TV4182E_SANITIZE)
   set(TV4182E_TEST_PREFIX asan_)
-  add_test(NAME asan_build COMMAND bash -c
-    "TIMEFORMAT='sanitizer build: %R s, %U s user, %S s system'; time nice cmake --build '${CMAKE_BINARY_DIR}'")
-  set_tests_properties(asan_build PROPERTIES FIXTURES_SETUP sanitizer_build COST 500 TIMEOUT 3600)
+  set(TV4182E_BUILD_FIXTURE sanitizer_build)
+  tv4182e_build_test(asan_build sanitizer_build "sanitizer build" 10)
 else()
   set(TV4182E_TEST_PREFIX "")
+  set(TV4182E_BUILD_FIXTURE gcc_build)
+  tv4182e_build_test(gcc_build gcc_build "g++ build" 5)
 endif()
 
 # tv4182e_test(NAME COMMAND command...): add_test under the build's name.
@@ -30,8 +41,8 @@ function(tv4182e_test name)
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
       LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0)
     set_property(TEST ${test} APPEND PROPERTY LABELS sanitized)
-    set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED sanitizer_build)
   endif()
+  set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED ${TV4182E_BUILD_FIXTURE})
 endfunction()
 
 # tv4182e_test_properties(NAME PROPERTY value...): set_tests_properties for a

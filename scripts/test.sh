@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # The one test command (CI runs it too). Its stages, in order:
 #   install-deps     whatever the build and the tests need and this machine lacks
-#   build            build/: g++, warnings as errors: the program, its tests
-#                    and the benchmarks
+#   build            build/ configured (g++, warnings as errors, no debug
+#                    information: the tests need none) and the soak built,
+#                    with the program and the virtual sensor it drives
 #   sanitizer-setup  build-asan/ configured: clang with AddressSanitizer and
 #                    UndefinedBehaviorSanitizer, the same tests and the
 #                    libFuzzer targets
 #   test             one CTest run over both builds, headless. The 10,000-poll
 #                    soak (8.5 minutes, mostly waiting for the next poll)
-#                    starts first; beside it run build/'s other tests and the
-#                    sanitizer build (the test asan_build), then the sanitized
-#                    tests and the fuzzers, 30 s each
+#                    starts first; beside it CTest builds the rest of build/
+#                    (the test gcc_build) and the sanitizer build (asan_build)
+#                    at a lower priority, and runs each build's tests once it
+#                    is built: build/'s, then the sanitized ones and the
+#                    fuzzers, 30 s each
 #   package          the Debian package, built and checked without
 #                    installing it
 # Each stage's output goes to build/test-logs/STAGE.log, and is printed when
@@ -53,7 +56,10 @@ stage() {  # NAME COMMAND...
 }
 
 stage install-deps "$root/scripts/install-deps.sh"
-stage build "$root/scripts/build.sh" "$root/build" -DBUILD_TESTING=ON -DTV4182E_BENCH=ON
+# Debug information would cost a third of the compiler's time, and no test
+# reads it; the optimisation and NDEBUG stay as the program ships.
+stage build env TV4182E_TARGETS=tst_soak "$root/scripts/build.sh" "$root/build" -DBUILD_TESTING=ON -DTV4182E_BENCH=ON \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
 # Configured only: CTest builds it (asan_build), beside the soak.
 stage sanitizer-setup env TV4182E_TARGETS= "$root/scripts/build-sanitized.sh" "$root/build-asan"
 
@@ -65,8 +71,10 @@ mkdir -p "$tests"
 printf 'subdirs("%s")\n' "$root/build" "$root/build-asan" >"$tests/CTestTestfile.cmake"
 stage test ctest --test-dir "$tests" -j4 --output-on-failure
 cat "$logs/test.log"
-# The sanitizer build ran as a test: its times, as it printed them.
-timings+=("  $(grep -h '^sanitizer build:' "$tests/Testing/Temporary/LastTest.log" || echo 'sanitizer build: no times')")
+# The builds ran as tests: their times, as they printed them.
+for build_test in 'g++ build' 'sanitizer build'; do
+  timings+=("  $(grep -h "^$build_test:" "$tests/Testing/Temporary/LastTest.log" || echo "$build_test: no times")")
+done
 
 stage package "$root/scripts/check-package.sh" "$root/build"
 cat "$logs/package.log"
