@@ -57,9 +57,6 @@ struct ProfileWord {
 constexpr ProfileWord kProfileActions[] = {
     {"save", ProfileAction::Save}, {"diff", ProfileAction::Diff}, {"apply", ProfileAction::Apply}};
 
-constexpr int kLowestBusAddress = 1;
-constexpr int kHighestBusAddress = 247;
-
 // A negative VALUE such as -1 would read as an option. A word that reads as
 // a negative number and is no option's value goes after "--", where the
 // parser takes words as they are; VALUE is the last word of its command, so
@@ -165,7 +162,7 @@ void checkAddresses(const QCommandLineParser& parser, Reach reach, const QString
         return;
     }
     const std::optional<std::vector<std::uint8_t>> addresses =
-        addressList(text, kLowestBusAddress, kHighestBusAddress);
+        addressList(text, kLowestAddress, kHighestBusAddress);
     if (!addresses) {
         check.refuse(QStringLiteral("--address %1: the address must be 1 to 247, or a list such as 1,3,7 or 1-5,9")
                          .arg(text));
@@ -188,8 +185,8 @@ void checkScanOptions(const QCommandLineParser& parser, CliOptions& options, Che
             check.refuse(QStringLiteral("--%1 is for scan only").arg(name));
     }
     const QString range = QStringLiteral("the address must be 1 to 247");
-    check.number(kFrom, kLowestBusAddress, kHighestBusAddress, range, [&](int v) { options.scanFrom = v; });
-    check.number(kTo, kLowestBusAddress, kHighestBusAddress, range, [&](int v) { options.scanTo = v; });
+    check.number(kFrom, kLowestAddress, kHighestBusAddress, range, [&](int v) { options.scanFrom = v; });
+    check.number(kTo, kLowestAddress, kHighestBusAddress, range, [&](int v) { options.scanTo = v; });
     if (!check.failed() && options.scanTo < options.scanFrom)
         check.refuse(QStringLiteral("--from %1 --to %2: the range is empty").arg(options.scanFrom).arg(options.scanTo));
     if (check.failed() || !parser.isSet(kBauds))

@@ -1,5 +1,6 @@
 #include "device/calibration_profile.h"
 
+#include "device/device_rules.h"
 #include "device/settable_value.h"
 #include "protocol/register_map.h"
 
@@ -20,9 +21,6 @@ const QString kDevice = QStringLiteral("device");
 const QString kSaved = QStringLiteral("saved");
 const QString kAddress = QStringLiteral("address");
 const QString kParameters = QStringLiteral("parameters");
-
-constexpr int kLowestBusAddress = 1;
-constexpr int kHighestBusAddress = 247;
 
 // The file's numbers have a point for the decimal separator whatever the
 // user's locale, as JSON has.
@@ -51,7 +49,7 @@ std::optional<int> busAddress(const QJsonValue& value)
     if (!value.isDouble())
         return std::nullopt;
     const double number = value.toDouble();
-    if (number != std::floor(number) || number < kLowestBusAddress || number > kHighestBusAddress)
+    if (number != std::floor(number) || number < kLowestAddress || number > kHighestBusAddress)
         return std::nullopt;
     return int(number);
 }

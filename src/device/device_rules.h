@@ -13,9 +13,11 @@
 inline constexpr int kFewestRegisters = 1;
 inline constexpr int kMostRegisters = 7;
 
-// A new bus address is 1 to 35.
+// An address on the bus is 1 to 247; a new address given to the sensor is
+// 1 to 35.
 inline constexpr int kLowestAddress = 1;
 inline constexpr int kHighestNewAddress = 35;
+inline constexpr int kHighestBusAddress = 247;
 
 constexpr bool isNewAddress(int address)
 {
