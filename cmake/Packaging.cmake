@@ -1,7 +1,7 @@
 # `cpack -G DEB` in the build folder (scripts/package.sh): a Debian package of
 # what cmake/Install.cmake installs, under /usr. Its library dependencies are
 # read off the binaries (dpkg-shlibdeps); the window's CJK font is named here
-# because no binary links it.
+# because no binary links it, and Qt's Chinese is recommended.
 set(CPACK_PACKAGE_NAME tv4182e)
 set(CPACK_PACKAGE_VENDOR "TV4182E")
 set(CPACK_PACKAGE_CONTACT "TV4182E tool developers <tools@tv4182e.example>")
@@ -32,5 +32,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.tv4182e.example")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk")
+# Qt's own words (the file dialog's buttons, the text boxes' menus) in the
+# Chinese window; without them those stay English. The window's English is
+# inside the program.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 
 include(CPack)

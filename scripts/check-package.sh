@@ -23,11 +23,14 @@ deb=$("$root/scripts/package.sh" "$build")
 version=$(dpkg-deb -f "$deb" Version)
 echo "  built $deb"
 
-# Library dependencies read off the binaries, and the font named by hand.
+# Library dependencies read off the binaries, the font named by hand, and
+# Qt's Chinese recommended.
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libqt6serialport6 libc6 fonts-noto-cjk; do
   grep -qw "$needed" <<<"$depends" || fail "the package does not depend on $needed: $depends"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -qw qt6-translations-l10n <<<"$recommends" || fail "the package does not recommend qt6-translations-l10n: $recommends"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 if ! apt-get install --simulate -q "$deb" >"$work/simulate.log" 2>&1 ||

@@ -10,6 +10,8 @@ set -euo pipefail
 program=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
+  qt6-l10n-tools qt6-tools-dev  # lrelease builds the window's English; lupdate checks it
+  qt6-translations-l10n  # Qt's own dialogs in the Chinese window
   librsvg2-bin  # rsvg-convert: the icon's bitmap sizes
   fonts-noto-cjk fonts-dejavu-core
   xvfb xauth  # the window without a display

@@ -22,7 +22,7 @@ void frmMain::showPortListMenu(const QPoint& at)
     if (!m_portListMenu) {
         m_portListMenu = new QMenu(this);
         m_portListMenu->setObjectName(QStringLiteral("mnuPortList"));
-        QAction* assign = m_portListMenu->addAction(QStringLiteral("分配串口设备…"));
+        QAction* assign = m_portListMenu->addAction(tr("分配串口设备…"));
         assign->setObjectName(QStringLiteral("mnuAssignPort"));
         connect(assign, &QAction::triggered, this, &frmMain::openAssignPortDialog);
     }

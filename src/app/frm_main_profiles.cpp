@@ -26,8 +26,15 @@ namespace {
 // A reply that takes longer than this is taken as none.
 constexpr int kProfileReplyWaitMs = 1000;
 
-const QString kSaveTitle = QStringLiteral("保存参数到文件");
-const QString kApplyTitle = QStringLiteral("从文件写入参数");
+QString saveTitle()
+{
+    return frmMain::tr("保存参数到文件");
+}
+
+QString applyTitle()
+{
+    return frmMain::tr("从文件写入参数");
+}
 
 QString nativePath(const QString& path)
 {
@@ -38,8 +45,8 @@ QString nativePath(const QString& path)
 QString noAnswerText(const ReplyScan& scan)
 {
     if (scan.verdict == ReplyVerdict::Exception)
-        return QStringLiteral("传感器拒绝（异常码 %1）").arg(scan.exceptionCode);
-    return QStringLiteral("1秒内未收到传感器的正确回应");
+        return frmMain::tr("传感器拒绝（异常码 %1）").arg(scan.exceptionCode);
+    return frmMain::tr("1秒内未收到传感器的正确回应");
 }
 
 }  // namespace
@@ -49,12 +56,12 @@ void frmMain::offerProfiles()
     m_qtProfileDialogs = std::make_unique<QtProfileDialogs>(this);
     m_profileDialogs = m_qtProfileDialogs.get();
 
-    auto* save = new QAction(QStringLiteral("保存参数到文件…"), this);
+    auto* save = new QAction(tr("保存参数到文件…"), this);
     save->setObjectName(QStringLiteral("mnuSaveProfile"));
     // Queued: each runs from the event loop after its menu has closed, as
     // its waits for the sensor run the loop while it works.
     connect(save, &QAction::triggered, this, &frmMain::saveProfile, Qt::QueuedConnection);
-    auto* apply = new QAction(QStringLiteral("从文件写入参数…"), this);
+    auto* apply = new QAction(tr("从文件写入参数…"), this);
     apply->setObjectName(QStringLiteral("mnuApplyProfile"));
     connect(apply, &QAction::triggered, this, &frmMain::applyProfile, Qt::QueuedConnection);
     offerInContextMenu(findChild<QGroupBox*>(QStringLiteral("Frame3")), {save, apply},
@@ -70,7 +77,7 @@ bool frmMain::refusedWhilePolling(const QString& title)
 {
     if (!Timer2.isActive())
         return false;
-    showMessage(QStringLiteral("正在循环查询，请先按“停止”。"), title, MessageBoxes::Icon::None);
+    showMessage(tr("正在循环查询，请先按“停止”。"), title, MessageBoxes::Icon::None);
     return true;
 }
 
@@ -107,7 +114,7 @@ std::optional<std::vector<ParameterValue>> frmMain::readParametersFirst(const QS
         return std::nullopt;
     const ReplyScan read = awaitAnswer();
     if (read.verdict != ReplyVerdict::Answer) {
-        showMessage(QStringLiteral("读参数时%1，%2").arg(noAnswerText(read), notDone), title, MessageBoxes::Icon::None);
+        showMessage(tr("读参数时%1，%2").arg(noAnswerText(read), notDone), title, MessageBoxes::Icon::None);
         return std::nullopt;
     }
     return parametersIn(read.frame);
@@ -116,27 +123,27 @@ std::optional<std::vector<ParameterValue>> frmMain::readParametersFirst(const QS
 void frmMain::saveProfile()
 {
     // Its waits run the event loop: a second start meanwhile is ignored.
-    if (m_profileRuns || refusedWhilePolling(kSaveTitle))
+    if (m_profileRuns || refusedWhilePolling(saveTitle()))
         return;
     const QScopedValueRollback runs(m_profileRuns, true);
-    const std::optional<std::vector<ParameterValue>> held = readParametersFirst(kSaveTitle, QStringLiteral("未保存参数。"));
+    const std::optional<std::vector<ParameterValue>> held = readParametersFirst(saveTitle(), tr("未保存参数。"));
     if (!held)
         return;
     const int address = m_lastFrame[0];
-    const QString path = m_profileDialogs->saveFileName(QStringLiteral("传感器参数-地址%1.json").arg(address));
+    const QString path = m_profileDialogs->saveFileName(tr("传感器参数-地址%1.json").arg(address));
     if (path.isEmpty())
         return;
     const CalibrationProfile profile = profileFromSensor(*held, address, QDateTime::currentDateTimeUtc());
     if (const std::optional<QString> failure = saveProfileFile(path, profile))
-        showMessage(QStringLiteral("无法保存参数到 %1：%2").arg(nativePath(path), *failure), kSaveTitle,
+        showMessage(tr("无法保存参数到 %1：%2").arg(nativePath(path), *failure), saveTitle(),
                     MessageBoxes::Icon::Warning);
     else
-        showMessage(QStringLiteral("参数已保存到 %1").arg(nativePath(path)), kSaveTitle, MessageBoxes::Icon::None);
+        showMessage(tr("参数已保存到 %1").arg(nativePath(path)), saveTitle(), MessageBoxes::Icon::None);
 }
 
 void frmMain::applyProfile()
 {
-    if (m_profileRuns || refusedWhilePolling(kApplyTitle))
+    if (m_profileRuns || refusedWhilePolling(applyTitle()))
         return;
     const QScopedValueRollback runs(m_profileRuns, true);
     const QString path = m_profileDialogs->openFileName();
@@ -145,23 +152,23 @@ void frmMain::applyProfile()
     // The whole file is checked before anything is sent.
     const ProfileRead file = readProfileFile(path);
     if (file.problem != ProfileProblem::None) {
-        showMessage(QStringLiteral("无法使用参数文件 %1：%2。未向传感器发送任何命令。")
+        showMessage(tr("无法使用参数文件 %1：%2。未向传感器发送任何命令。")
                         .arg(nativePath(path), profileRefusalText(file.problem, file.name)),
-                    kApplyTitle, MessageBoxes::Icon::Warning);
+                    applyTitle(), MessageBoxes::Icon::Warning);
         return;
     }
-    const std::optional<std::vector<ParameterValue>> held = readParametersFirst(kApplyTitle, QStringLiteral("未写入参数。"));
+    const std::optional<std::vector<ParameterValue>> held = readParametersFirst(applyTitle(), tr("未写入参数。"));
     if (!held)
         return;
     const std::vector<ParameterChange> changes = profileChanges(file.profile, *held);
     if (changes.empty()) {
-        showMessage(QStringLiteral("传感器的参数与文件相同，无需写入。"), kApplyTitle, MessageBoxes::Icon::None);
+        showMessage(tr("传感器的参数与文件相同，无需写入。"), applyTitle(), MessageBoxes::Icon::None);
         return;
     }
     QStringList lines;
     for (const ParameterChange& change : changes)
         lines << changeText(change);
-    const QString question = QStringLiteral("以下 %1 个参数将写入传感器（传感器的值 → 文件的值）：").arg(changes.size());
+    const QString question = tr("以下 %1 个参数将写入传感器（传感器的值 → 文件的值）：").arg(changes.size());
     if (m_profileDialogs->confirmWrites(question, lines.join(QLatin1Char('\n'))))
         writeChanges(changes);
 }
@@ -169,10 +176,10 @@ void frmMain::applyProfile()
 void frmMain::writeChanges(const std::vector<ParameterChange>& changes)
 {
     const int total = int(changes.size());
-    QProgressDialog progress(QString(), QStringLiteral("取消"), 0, total, this);
+    QProgressDialog progress(QString(), tr("取消"), 0, total, this);
     progress.setObjectName(QStringLiteral("dlgApplyProgress"));
-    progress.setAccessibleName(QStringLiteral("写入参数进度"));
-    progress.setWindowTitle(kApplyTitle);
+    progress.setAccessibleName(tr("写入参数进度"));
+    progress.setWindowTitle(applyTitle());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
     progress.setAutoReset(false);
@@ -183,27 +190,27 @@ void frmMain::writeChanges(const std::vector<ParameterChange>& changes)
     for (int done = 0; done < total; ++done) {
         const ParameterChange& change = changes[std::size_t(done)];
         if (progress.wasCanceled()) {
-            failed << QStringLiteral("%1（已取消，未写入）").arg(changeText(change));
+            failed << tr("%1（已取消，未写入）").arg(changeText(change));
             continue;
         }
         progress.setLabelText(
-            QStringLiteral("正在写入 %1（%2/%3）…").arg(parameterCaption(change.index)).arg(done + 1).arg(total));
+            tr("正在写入 %1（%2/%3）…").arg(parameterCaption(change.index)).arg(done + 1).arg(total));
         progress.setValue(done);
         const QString failure = writeAndReadBack(change);
         if (failure.isEmpty())
             verified << changeText(change);
         else
-            failed << QStringLiteral("%1（%2）").arg(changeText(change), failure);
+            failed << tr("%1（%2）").arg(changeText(change), failure);
     }
     progress.setValue(total);
     progress.close();
 
-    QString report = QStringLiteral("已写入并核对 %1 个参数。").arg(verified.size());
+    QString report = tr("已写入并核对 %1 个参数。").arg(verified.size());
     if (!verified.isEmpty())
         report += QLatin1Char('\n') + verified.join(QLatin1Char('\n'));
     if (!failed.isEmpty())
-        report += QStringLiteral("\n\n以下 %1 个参数未能写入或核对：\n%2").arg(failed.size()).arg(failed.join(QLatin1Char('\n')));
-    showMessage(report, kApplyTitle, failed.isEmpty() ? MessageBoxes::Icon::None : MessageBoxes::Icon::Warning);
+        report += tr("\n\n以下 %1 个参数未能写入或核对：\n%2").arg(failed.size()).arg(failed.join(QLatin1Char('\n')));
+    showMessage(report, applyTitle(), failed.isEmpty() ? MessageBoxes::Icon::None : MessageBoxes::Icon::Warning);
 }
 
 QString frmMain::writeAndReadBack(const ParameterChange& change)
@@ -217,11 +224,11 @@ QString frmMain::writeAndReadBack(const ParameterChange& change)
     cmdREADS_Click(index);
     const ReplyScan readBack = awaitAnswer();
     if (written.verdict != ReplyVerdict::Answer)
-        return QStringLiteral("写入时%1").arg(noAnswerText(written));
+        return tr("写入时%1").arg(noAnswerText(written));
     if (readBack.verdict != ReplyVerdict::Answer)
-        return QStringLiteral("读回时%1").arg(noAnswerText(readBack));
+        return tr("读回时%1").arg(noAnswerText(readBack));
     const int raw = parameterIn(readBack.frame, index).raw;
     if (raw != change.profileValue)
-        return QStringLiteral("读回的值为 %1").arg(displayText(parameterEntry(index)->display, raw));
+        return tr("读回的值为 %1").arg(displayText(parameterEntry(index)->display, raw));
     return {};
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kPortNotOpen = QStringLiteral("打开串口出错，请确定串口是否已被占用");
+const char* const kPortNotOpen = QT_TRANSLATE_NOOP("frmMain", "打开串口出错，请确定串口是否已被占用");
 
 // Polling sends the same request every period; an empty box is left alone
 // rather than laid out and repainted again.
@@ -59,7 +59,7 @@ bool frmMain::sendSequenceA(const DeviceRequest& request)
     emptyReplyBox(m_controls.txtState);
 
     if (!MSComm1.PortOpen()) {
-        showMessage(kPortNotOpen);
+        showMessage(tr(kPortNotOpen));
         bringToFront(m_controls.imgNotConnected);
         PortReady = false;
         return false;

@@ -14,12 +14,12 @@
 
 void frmMain::offerWatchingWindows()
 {
-    auto* trend = new QAction(QStringLiteral("趋势图…"), this);
+    auto* trend = new QAction(tr("趋势图…"), this);
     trend->setObjectName(QStringLiteral("mnuTrend"));
     connect(trend, &QAction::triggered, this, &frmMain::openTrendWindow);
     offerInContextMenu(m_controls.PictureShow, trend, QStringLiteral("mnuMeasurementPanel"));
 
-    auto* traffic = new QAction(QStringLiteral("通信记录…"), this);
+    auto* traffic = new QAction(tr("通信记录…"), this);
     traffic->setObjectName(QStringLiteral("mnuTrafficLog"));
     connect(traffic, &QAction::triggered, this, &frmMain::openTrafficLog);
     offerInContextMenu(findChild<QGroupBox*>(QStringLiteral("Frame1")), traffic, QStringLiteral("mnuMonitor"));

@@ -43,7 +43,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kProgramVersion));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(kApplicationTitle);
+    parser.setApplicationDescription(applicationTitle());
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption settingsPathOption(

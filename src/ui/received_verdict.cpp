@@ -4,10 +4,17 @@
 #include "protocol/hex_text.h"
 #include "protocol/reply_frame.h"
 
+#include <QCoreApplication>
+
 #include <optional>
 #include <span>
 
 namespace {
+
+// The verdicts' words, as translators find them.
+struct Words {
+    Q_DECLARE_TR_FUNCTIONS(ReceivedVerdict)
+};
 
 constexpr std::uint8_t kExceptionFlag = 0x80;
 constexpr qsizetype kHeaderLength = 3;  // address, function, byte count
@@ -92,36 +99,36 @@ QString verdictText(const ReceivedVerdict& verdict)
 {
     QString text;
     switch (verdict.kind) {
-    case ReceivedKind::Reply: text = QStringLiteral("应答"); break;
+    case ReceivedKind::Reply: text = Words::tr("应答"); break;
     case ReceivedKind::Exception:
-        text = QStringLiteral("异常应答 %1：%2")
+        text = Words::tr("异常应答 %1：%2")
                    .arg(hexByte(verdict.exceptionCode), exceptionMeaningText(verdict.exceptionCode));
         break;
-    case ReceivedKind::AnswersOther: text = QStringLiteral("不是本次请求的应答"); break;
-    case ReceivedKind::OtherDevice: text = QStringLiteral("来自其他设备（地址 %1）").arg(verdict.otherAddress); break;
-    case ReceivedKind::Damaged: text = QStringLiteral("应答损坏（校验或字节数不符）"); break;
-    case ReceivedKind::Incomplete: text = QStringLiteral("应答不完整"); break;
-    case ReceivedKind::Noise: return QStringLiteral("杂波，无法识别");
-    case ReceivedKind::Unrequested: return QStringLiteral("无对应请求");
+    case ReceivedKind::AnswersOther: text = Words::tr("不是本次请求的应答"); break;
+    case ReceivedKind::OtherDevice: text = Words::tr("来自其他设备（地址 %1）").arg(verdict.otherAddress); break;
+    case ReceivedKind::Damaged: text = Words::tr("应答损坏（校验或字节数不符）"); break;
+    case ReceivedKind::Incomplete: text = Words::tr("应答不完整"); break;
+    case ReceivedKind::Noise: return Words::tr("杂波，无法识别");
+    case ReceivedKind::Unrequested: return Words::tr("无对应请求");
     }
     if (verdict.noiseInFront > 0)
-        text += QStringLiteral("，前有 %1 字节杂波").arg(verdict.noiseInFront);
+        text += Words::tr("，前有 %1 字节杂波").arg(verdict.noiseInFront);
     return text;
 }
 
 QString exceptionMeaningText(int code)
 {
     switch (code) {
-    case 1: return QStringLiteral("非法功能码");
-    case 2: return QStringLiteral("非法数据地址");
-    case 3: return QStringLiteral("非法数据值");
-    case 4: return QStringLiteral("从站设备故障");
-    case 5: return QStringLiteral("已确认，设备仍在处理");
-    case 6: return QStringLiteral("从站设备忙");
-    case 8: return QStringLiteral("存储奇偶校验错误");
-    case 10: return QStringLiteral("网关路径不可用");
-    case 11: return QStringLiteral("网关目标设备无响应");
+    case 1: return Words::tr("非法功能码");
+    case 2: return Words::tr("非法数据地址");
+    case 3: return Words::tr("非法数据值");
+    case 4: return Words::tr("从站设备故障");
+    case 5: return Words::tr("已确认，设备仍在处理");
+    case 6: return Words::tr("从站设备忙");
+    case 8: return Words::tr("存储奇偶校验错误");
+    case 10: return Words::tr("网关路径不可用");
+    case 11: return Words::tr("网关目标设备无响应");
     default: break;
     }
-    return QStringLiteral("未知异常");
+    return Words::tr("未知异常");
 }

@@ -20,20 +20,21 @@ QString requestText(const LastRequest& request)
 {
     switch (request.kind) {
     case RequestKind::BlockRead:
-        return request.startReadId < kMeasurementCount ? QStringLiteral("读测量值") : QStringLiteral("批量读参数");
+        return request.startReadId < kMeasurementCount ? TrafficLogModel::tr("读测量值")
+                                                       : TrafficLogModel::tr("批量读参数");
     case RequestKind::ParameterRead:
-        return QStringLiteral("读参数：%1").arg(fieldCaption(RegisterKind::Parameter, request.parameterIndex));
+        return TrafficLogModel::tr("读参数：%1").arg(fieldCaption(RegisterKind::Parameter, request.parameterIndex));
     case RequestKind::ParameterWrite:
-        return QStringLiteral("写参数：%1 = %2")
+        return TrafficLogModel::tr("写参数：%1 = %2")
             .arg(fieldCaption(RegisterKind::Parameter, wordAt(request.frame, 2) - kFirstParameterRegister))
             .arg(wordAt(request.frame, 4));
     case RequestKind::Address:
         if (replyShape(request.frame) == ReplyShape::AddressAnswer)
-            return QStringLiteral("读地址");
-        return QStringLiteral("修改地址为 %1").arg(wordAt(request.frame, 4));
+            return TrafficLogModel::tr("读地址");
+        return TrafficLogModel::tr("修改地址为 %1").arg(wordAt(request.frame, 4));
     case RequestKind::None: break;
     }
-    return QStringLiteral("请求");
+    return TrafficLogModel::tr("请求");
 }
 
 // What a reply put into the window's fields, e.g. "温度 25.34 ℃，湿度 …".
@@ -47,8 +48,8 @@ QString valuesText(const TrafficEntry& entry)
                      .trimmed();
     }
     if (meaning.address)
-        parts << QStringLiteral("地址 %1").arg(*meaning.address);
-    return parts.join(QStringLiteral("，"));
+        parts << TrafficLogModel::tr("地址 %1").arg(*meaning.address);
+    return parts.join(TrafficLogModel::tr("，", "between the values of a reply"));
 }
 
 }  // namespace
@@ -60,7 +61,8 @@ QString trafficTimeText(const TrafficEntry& entry)
 
 QString trafficDirectionText(const TrafficEntry& entry)
 {
-    return entry.direction == TrafficEntry::Direction::Sent ? QStringLiteral("发送") : QStringLiteral("接收");
+    return entry.direction == TrafficEntry::Direction::Sent ? TrafficLogModel::tr("发送")
+                                                            : TrafficLogModel::tr("接收");
 }
 
 QString trafficMeaningText(const TrafficEntry& entry)
@@ -68,7 +70,9 @@ QString trafficMeaningText(const TrafficEntry& entry)
     if (entry.direction == TrafficEntry::Direction::Sent)
         return requestText(entry.request);
     const QString values = entry.verdict.kind == ReceivedKind::Reply ? valuesText(entry) : QString();
-    return values.isEmpty() ? verdictText(entry.verdict) : verdictText(entry.verdict) + QStringLiteral("：") + values;
+    if (values.isEmpty())
+        return verdictText(entry.verdict);
+    return verdictText(entry.verdict) + TrafficLogModel::tr("：", "between a verdict and the values") + values;
 }
 
 QString trafficSinceRequestText(const TrafficEntry& entry)
@@ -170,11 +174,11 @@ QVariant TrafficLogModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case Time: return QStringLiteral("时间");
-    case Direction: return QStringLiteral("方向");
-    case Bytes: return QStringLiteral("数据（十六进制）");
-    case Meaning: return QStringLiteral("内容");
-    case SinceRequest: return QStringLiteral("距请求");
+    case Time: return tr("时间");
+    case Direction: return tr("方向");
+    case Bytes: return tr("数据（十六进制）");
+    case Meaning: return tr("内容");
+    case SinceRequest: return tr("距请求");
     default: break;
     }
     return {};

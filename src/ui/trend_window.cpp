@@ -47,27 +47,27 @@ TrendWindow::TrendWindow(WatchFeed& feed, QString placesFile, QWidget* parent)
     : QWidget(parent, Qt::Window), m_feed(feed), m_placesFile(std::move(placesFile)), m_startedAt(feed.now())
 {
     setObjectName(QStringLiteral("frmTrend"));
-    setWindowTitle(QStringLiteral("趋势图"));
-    setAccessibleName(QStringLiteral("趋势图"));
+    setWindowTitle(tr("趋势图"));
+    setAccessibleName(tr("趋势图"));
 
-    auto* spanLabel = new QLabel(QStringLiteral("时间范围"), this);
+    auto* spanLabel = new QLabel(tr("时间范围"), this);
     m_span = new QComboBox(this);
     m_span->setObjectName(QStringLiteral("cboSpan"));
-    m_span->addItems({QStringLiteral("最近 1 分钟"), QStringLiteral("最近 10 分钟"), QStringLiteral("最近 1 小时"),
-                      QStringLiteral("全部（自打开起）")});
+    m_span->addItems({tr("最近 1 分钟"), tr("最近 10 分钟"), tr("最近 1 小时"),
+                      tr("全部（自打开起）")});
     m_span->setCurrentIndex(int(TrendSpan::TenMinutes));
     spanLabel->setBuddy(m_span);
 
-    m_pause = new QPushButton(QStringLiteral("暂停"), this);
+    m_pause = new QPushButton(tr("暂停"), this);
     m_pause->setObjectName(QStringLiteral("cmdPause"));
     m_pause->setCheckable(true);
-    auto* exportCsv = new QPushButton(QStringLiteral("导出 CSV…"), this);
+    auto* exportCsv = new QPushButton(tr("导出 CSV…"), this);
     exportCsv->setObjectName(QStringLiteral("cmdExportCsv"));
-    auto* savePng = new QPushButton(QStringLiteral("保存图片…"), this);
+    auto* savePng = new QPushButton(tr("保存图片…"), this);
     savePng->setObjectName(QStringLiteral("cmdSavePng"));
 
     m_chart = new TrendChart(m_history, this);
-    m_readout = new QLabel(QStringLiteral("将指针移到曲线上（或用左右方向键）查看时间和数值"), this);
+    m_readout = new QLabel(tr("将指针移到曲线上（或用左右方向键）查看时间和数值"), this);
     m_readout->setObjectName(QStringLiteral("lblReadout"));
     m_readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_status = new QLabel(this);
@@ -138,7 +138,7 @@ void TrendWindow::setPaused(bool paused)
     if (m_pause->isChecked() != paused)
         m_pause->setChecked(paused);
     m_pausedAt = paused ? std::optional(m_feed.now()) : std::nullopt;
-    m_pause->setText(paused ? QStringLiteral("继续") : QStringLiteral("暂停"));
+    m_pause->setText(paused ? tr("继续") : tr("暂停"));
     refreshView();
 }
 
@@ -186,7 +186,7 @@ void TrendWindow::showReadout(std::optional<qint64> sample)
                      .arg(fieldCaption(RegisterKind::Measurement, s), text, fieldUnit(RegisterKind::Measurement, s))
                      .trimmed();
     }
-    m_readout->setText(parts.join(QStringLiteral("　")));
+    m_readout->setText(parts.join(tr("　", "between the values of the readout")));
 }
 
 void TrendWindow::writeCsv(QIODevice& out) const
@@ -231,12 +231,12 @@ bool TrendWindow::savePng(const QString& path) const
 
 void TrendWindow::askAndExportCsv()
 {
-    saveAs(this, m_status, QStringLiteral("导出 CSV"), QStringLiteral("趋势.csv"), QStringLiteral("CSV 文件 (*.csv)"),
+    saveAs(this, m_status, tr("导出 CSV"), tr("趋势.csv"), tr("CSV 文件 (*.csv)"),
            [this](const QString& path) { return exportCsv(path); });
 }
 
 void TrendWindow::askAndSavePng()
 {
-    saveAs(this, m_status, QStringLiteral("保存图片"), QStringLiteral("趋势.png"), QStringLiteral("PNG 图片 (*.png)"),
+    saveAs(this, m_status, tr("保存图片"), tr("趋势.png"), tr("PNG 图片 (*.png)"),
            [this](const QString& path) { return savePng(path); });
 }
