@@ -41,7 +41,7 @@ std::string numericHost(const sockaddr_storage& address)
     char host[NI_MAXHOST] = {};
     ::getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, host, sizeof host, nullptr, 0,
                   NI_NUMERICHOST);
-    return address.ss_family == AF_INET6 ? '[' + std::string(host) + ']' : std::string(host);
+    return host;
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ bool GatewayFrontEnd::listen(const ListenAddress& address, std::string& error)
         const int reuse = 1;
         if (m_listenFd < 0 || ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0
             || ::bind(m_listenFd, candidate->ai_addr, candidate->ai_addrlen) != 0 || ::listen(m_listenFd, 4) != 0) {
-            error = failed("cannot listen on " + listenAddressText(address.mode, address.host, address.port));
+            error = failed("cannot listen on " + gatewayEndpointText(address.mode, address.host, address.port));
             closeDescriptor(m_listenFd);
         }
     }
@@ -95,7 +95,7 @@ bool GatewayFrontEnd::listen(const ListenAddress& address, std::string& error)
     ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&bound), &length);
     const int port = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6&>(bound).sin6_port
                                                        : reinterpret_cast<const sockaddr_in&>(bound).sin_port);
-    m_address = listenAddressText(address.mode, numericHost(bound), port);
+    m_address = gatewayEndpointText(address.mode, numericHost(bound), port);
     return true;
 }
 
