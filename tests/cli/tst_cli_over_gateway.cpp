@@ -82,6 +82,7 @@ private slots:
     void commands();
     void scanThroughAGateway_data();
     void scanThroughAGateway();
+    void lateReplyIsNoOtherSensors();
     void connectionRefused_data();
     void connectionRefused();
     void connectionLostDuringWatch_data();
@@ -159,6 +160,21 @@ void TestCliOverGateway::scanThroughAGateway()
     const CliRun run = runCli(QStringList{"--port", sensor.address()} + arguments);
     VERIFY_RUN(run, status);
     QVERIFY2(whole(printed).match(QString::fromUtf8(run.out)).hasMatch(), run.out.constData());
+}
+
+// A sensor at 3 that answers after the scan has moved on to 4: the gateway
+// must not hand its reply to the request for 4, nor the tool call it 4.
+void TestCliOverGateway::lateReplyIsNoOtherSensors()
+{
+    GatewaySensor sensor(QStringLiteral("tcp"), {"--address", "3", "--delay", "80"});
+    QVERIFY(sensor.started());
+    const CliRun run = runCli({"--port", sensor.address(), "--format", "csv", "scan", "--from", "1", "--to", "6",
+                               "--timeout", "50"});
+    QVERIFY(run.finished);
+    QList<QByteArray> rows = run.out.split('\n');
+    rows.removeFirst();  // the header
+    for (const QByteArray& row : rows)
+        QVERIFY2(row.isEmpty() || row.split(',').value(1) == "3", run.out.constData());
 }
 
 void TestCliOverGateway::connectionRefused_data()

@@ -3,6 +3,7 @@
 #include "protocol/crc16.h"
 #include "protocol/line_timing.h"
 #include "protocol/mbap_frame.h"
+#include "protocol/register_numbers.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -195,13 +196,24 @@ void GatewayFrontEnd::readLine(SteadyTime now)
 
 void GatewayFrontEnd::lineFrame(const Frame& frame)
 {
-    // Noise, a damaged reply, or a reply nobody waits for any more.
-    if (!m_awaited || !crcChecks(frame))
+    // Noise, a damaged reply, a reply nobody waits for any more, or one that
+    // answers another request.
+    if (!m_awaited || !crcChecks(frame) || !answersAwaited(frame))
         return;
     Frame answer = frame;
     answer[0] = m_awaited->unitId;  // a gateway answers for the unit that was asked
     sendToClient(mbapFromRtu(m_awaited->transactionId, answer));
     m_awaited.reset();
+}
+
+bool GatewayFrontEnd::answersAwaited(const Frame& frame) const
+{
+    // Address, function code and CRC at the least.
+    if (frame.size() < 4)
+        return false;
+    // The address query reaches every sensor, and some answer it from their own address.
+    const bool addressQuery = m_awaited->unitId == kAddressQuerySlave && m_awaited->function == kAddressQueryFunction;
+    return (addressQuery || frame[0] == m_awaited->unitId) && (frame[1] & 0x7F) == m_awaited->function;
 }
 
 void GatewayFrontEnd::sendNextRequest(SteadyTime now)
@@ -213,8 +225,8 @@ void GatewayFrontEnd::sendNextRequest(SteadyTime now)
     const Bytes request = std::move(m_requests.front());
     m_requests.pop_front();
     const MbapCut cut = cutMbap(request);
-    m_awaited = AwaitedReply{cut.header.transactionId, cut.header.unitId, now + kReplyLimit};
     const Bytes frame = rtuFromMbap(request);
+    m_awaited = AwaitedReply{cut.header.transactionId, cut.header.unitId, frame[1], now + kReplyLimit};
     (void)!::send(m_line[1], frame.data(), frame.size(), MSG_NOSIGNAL);
 }
 
