@@ -2,14 +2,13 @@
 
 #include <utility>
 
-ModbusTcpLine::ModbusTcpLine(int wakeDescriptor)
-    : m_connection(wakeDescriptor)
+ModbusTcpLine::ModbusTcpLine(int wakeDescriptor, GatewayLineOptions options)
+    : m_connection(wakeDescriptor, std::move(options))
 {
 }
 
 OpenFailure ModbusTcpLine::open(const QString& name, const LineSettings& settings)
 {
-    m_exchange.restart();
     m_frames.clear();
     return m_connection.open(name, settings);
 }
@@ -26,13 +25,23 @@ QByteArray ModbusTcpLine::readAvailable()
 
 QByteArray& ModbusTcpLine::framesSoFar()
 {
-    m_frames += m_exchange.answers(m_connection.readAvailable());
+    take(m_connection.readAvailable());
     return m_frames;
 }
 
 QByteArray ModbusTcpLine::peekAvailable()
 {
     return framesSoFar();
+}
+
+void ModbusTcpLine::take(const QByteArray& received)
+{
+    // Half an ADU of a connection that was lost starts nothing on the next.
+    if (m_connection.connectionCount() != m_framedConnection) {
+        m_framedConnection = m_connection.connectionCount();
+        m_exchange.restart();
+    }
+    m_frames += m_exchange.answers(received);
 }
 
 void ModbusTcpLine::setNotices(Notices notices)
@@ -51,7 +60,7 @@ void ModbusTcpLine::clearInput()
 {
     // The connection's bytes are taken, not dropped: half an ADU dropped
     // would leave the stream unreadable.
-    m_exchange.answers(m_connection.takeEverything());
+    take(m_connection.takeEverything());
     m_frames.clear();
 }
 
@@ -61,7 +70,7 @@ SerialLine::Wait ModbusTcpLine::waitForBytes(Clock::time_point deadline)
         const Wait wait = m_connection.waitForBytes(deadline);
         if (wait != Wait::BytesArrived)
             return wait;
-        m_frames += m_exchange.answers(m_connection.readAvailable());
+        take(m_connection.readAvailable());
     }
     return Wait::BytesArrived;
 }

@@ -10,8 +10,9 @@
 // gateway and the serial line alike.
 class ModbusTcpLine final : public SerialLine {
 public:
-    explicit ModbusTcpLine(int wakeDescriptor = -1);
+    explicit ModbusTcpLine(int wakeDescriptor = -1, GatewayLineOptions options = {});
 
+    using SerialLine::open;
     OpenFailure open(const QString& name, const LineSettings& settings) override;
     void close() override { m_connection.close(); }
     bool isOpen() const override { return m_connection.isOpen(); }
@@ -20,9 +21,10 @@ public:
     QByteArray readAvailable() override;
     QByteArray peekAvailable() override;
     void clearInput() override;
-    void clearOutput() override {}
+    void clearOutput() override { m_connection.clearOutput(); }
     Wait waitForBytes(Clock::time_point deadline) override;
     QString errorText() const override { return m_connection.errorText(); }
+    GatewayProblem gatewayProblem() const override { return m_connection.gatewayProblem(); }
     // Bytes arrived is told once they make a whole answer.
     void setNotices(Notices notices) override;
     bool hasBaudRate() const override { return false; }
@@ -30,8 +32,11 @@ public:
 private:
     // The answers taken from the connection so far, not yet read.
     QByteArray& framesSoFar();
+    // Cuts the ADUs from bytes received; the answers are kept.
+    void take(const QByteArray& received);
 
     TcpLine m_connection;
     MbapExchange m_exchange;
+    quint64 m_framedConnection = 0;
     QByteArray m_frames;
 };
