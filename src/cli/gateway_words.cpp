@@ -32,3 +32,27 @@ QString gatewayProblemText(const GatewayProblem& problem)
     }
     return {};
 }
+
+QString droppedText(const LineEvent& event)
+{
+    using enum WireDrop::Reason;
+    switch (event.drop.reason) {
+    case None: break;
+    case NothingAsked: return QStringLiteral("dropped: nothing was asked on this connection");
+    case OtherProtocol: return QStringLiteral("dropped: protocol %1, not Modbus's 0").arg(event.header.protocolId);
+    case OtherTransaction:
+        return QStringLiteral("dropped: transaction %1, not the request in hand's %2")
+            .arg(event.header.transactionId)
+            .arg(event.drop.awaitedTransactionId);
+    case OtherUnit:
+        return QStringLiteral("dropped: unit %1, not the unit asked, %2")
+            .arg(event.header.unitId)
+            .arg(event.drop.awaitedUnitId);
+    case ImpossibleLength:
+        return QStringLiteral("dropped: a length of %1, which no ADU has; the stream cannot be followed, "
+                              "so all that had come is dropped")
+            .arg(event.header.length);
+    case Cleared: return QStringLiteral("dropped: an answer nobody read, cleared for the next request");
+    }
+    return QStringLiteral("dropped");
+}

@@ -10,17 +10,24 @@ ModbusTcpLine::ModbusTcpLine(int wakeDescriptor, GatewayLineOptions options)
 OpenFailure ModbusTcpLine::open(const QString& name, const LineSettings& settings)
 {
     m_frames.clear();
+    m_answers.clear();
     return m_connection.open(name, settings);
 }
 
 bool ModbusTcpLine::write(const QByteArray& bytes)
 {
-    return m_connection.write(m_exchange.request(bytes));
+    const QByteArray adu = m_exchange.request(bytes);
+    if (!adu.isEmpty())
+        tell({WireEvent::Kind::Sent, adu, {}, {}});
+    return m_connection.write(adu);
 }
 
 QByteArray ModbusTcpLine::readAvailable()
 {
-    return std::exchange(framesSoFar(), {});
+    const QByteArray frames = std::exchange(framesSoFar(), {});
+    for (const WireEvent& answer : std::exchange(m_answers, {}))
+        tell(answer);
+    return frames;
 }
 
 QByteArray& ModbusTcpLine::framesSoFar()
@@ -41,7 +48,12 @@ void ModbusTcpLine::take(const QByteArray& received)
         m_framedConnection = m_connection.connectionCount();
         m_exchange.restart();
     }
-    m_frames += m_exchange.answers(received);
+    m_frames += m_exchange.answers(received, [this](const WireEvent& event) {
+        if (event.kind == WireEvent::Kind::Taken)
+            m_answers.append(event);
+        else
+            tell(event);
+    });
 }
 
 void ModbusTcpLine::setNotices(Notices notices)
@@ -59,9 +71,15 @@ void ModbusTcpLine::setNotices(Notices notices)
 void ModbusTcpLine::clearInput()
 {
     // The connection's bytes are taken, not dropped: half an ADU dropped
-    // would leave the stream unreadable.
+    // would leave the stream unreadable. Answers nobody read are dropped,
+    // and said to be.
     take(m_connection.takeEverything());
     m_frames.clear();
+    for (WireEvent answer : std::exchange(m_answers, {})) {
+        answer.kind = WireEvent::Kind::Dropped;
+        answer.drop = {WireDrop::Reason::Cleared, m_exchange.lastTransactionId(), m_exchange.lastUnitId().value_or(0)};
+        tell(answer);
+    }
 }
 
 SerialLine::Wait ModbusTcpLine::waitForBytes(Clock::time_point deadline)
@@ -73,4 +91,10 @@ SerialLine::Wait ModbusTcpLine::waitForBytes(Clock::time_point deadline)
         take(m_connection.readAvailable());
     }
     return Wait::BytesArrived;
+}
+
+void ModbusTcpLine::tell(const WireEvent& event) const
+{
+    if (m_wireObserver)
+        m_wireObserver(event);
 }

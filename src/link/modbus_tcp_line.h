@@ -3,11 +3,14 @@
 #include "link/mbap_exchange.h"
 #include "link/tcp_line.h"
 
+#include <QList>
+
 // A Modbus TCP gateway as a line for the RTU master: each RTU request
 // written goes out in its MBAP header (the address as the unit id, the CRC
 // dropped), and each answer to it comes back as the RTU frame it stands for.
 // So one master, with its checks, timeouts and retries, drives both kinds of
-// gateway and the serial line alike.
+// gateway and the serial line alike. What crosses the wire (the ADUs, and
+// why any received was dropped) is told to the wire observer.
 class ModbusTcpLine final : public SerialLine {
 public:
     explicit ModbusTcpLine(int wakeDescriptor = -1, GatewayLineOptions options = {});
@@ -27,16 +30,20 @@ public:
     GatewayProblem gatewayProblem() const override { return m_connection.gatewayProblem(); }
     // Bytes arrived is told once they make a whole answer.
     void setNotices(Notices notices) override;
+    void setWireObserver(WireObserver observer) override { m_wireObserver = std::move(observer); }
     bool hasBaudRate() const override { return false; }
 
 private:
     // The answers taken from the connection so far, not yet read.
     QByteArray& framesSoFar();
-    // Cuts the ADUs from bytes received; the answers are kept.
+    // Cuts the ADUs from bytes received; the answers are kept, the rest told as dropped.
     void take(const QByteArray& received);
+    void tell(const WireEvent& event) const;
 
     TcpLine m_connection;
     MbapExchange m_exchange;
     quint64 m_framedConnection = 0;
     QByteArray m_frames;
+    QList<WireEvent> m_answers;  // the ADUs of m_frames, told once read
+    WireObserver m_wireObserver;
 };

@@ -2,6 +2,7 @@
 
 #include "link/gateway_problem.h"
 #include "link/open_failure.h"
+#include "link/wire_event.h"
 
 #include <QByteArray>
 #include <QString>
@@ -83,6 +84,10 @@ public:
     virtual QString errorText() const = 0;
     virtual GatewayProblem gatewayProblem() const { return {}; }
     virtual void setNotices(Notices notices) = 0;
+    // Told of what crosses the wire where the wire carries other bytes than
+    // the frames written and read (Modbus TCP's ADUs); a line that carries
+    // them as they are tells nothing.
+    virtual void setWireObserver(WireObserver) {}
     // A serial line is opened at a baud rate; a line to a network gateway
     // leaves the baud to the gateway (the one given to open is ignored), and
     // says so here.
