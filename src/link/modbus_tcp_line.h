@@ -31,6 +31,8 @@ public:
     // Bytes arrived is told once they make a whole answer.
     void setNotices(Notices notices) override;
     void setWireObserver(WireObserver observer) override { m_wireObserver = std::move(observer); }
+    // The gateway checks a reply's CRC and passes on only one that holds.
+    bool passesDamagedReplies() const override { return false; }
     bool hasBaudRate() const override { return false; }
 
 private:

@@ -101,6 +101,9 @@ public:
     // Whether the line has a baud rate of its own to set (a serial line), or
     // leaves it to whatever is at the far end (a network gateway).
     bool lineHasBaudRate() const { return m_line.hasBaudRate(); }
+    // Whether a damaged reply reaches the master as damaged bytes, or is
+    // dropped on the way and so reads as silence (a Modbus TCP gateway).
+    bool linePassesDamagedReplies() const { return m_line.passesDamagedReplies(); }
 
     // `kind` names the request for the observer only.
     Transaction transact(const RequestFrame& request, const QString& kind = {});

@@ -88,6 +88,10 @@ public:
     // the frames written and read (Modbus TCP's ADUs); a line that carries
     // them as they are tells nothing.
     virtual void setWireObserver(WireObserver) {}
+    // Whether a damaged reply reaches the reader as damaged bytes (a serial
+    // line, RTU over TCP), or is dropped on the way (a Modbus TCP gateway
+    // passes on only a reply whose CRC checks), so that it reads as silence.
+    virtual bool passesDamagedReplies() const { return true; }
     // A serial line is opened at a baud rate; a line to a network gateway
     // leaves the baud to the gateway (the one given to open is ignored), and
     // says so here.

@@ -129,6 +129,8 @@ private slots:
     void scanThroughAGateway_data();
     void scanThroughAGateway();
     void lateReplyIsNoOtherSensors();
+    void addressQueryAnsweredByTwo_data();
+    void addressQueryAnsweredByTwo();
     void traceTellsDroppedAnswers_data();
     void traceTellsDroppedAnswers();
     void connectionRefused_data();
@@ -223,6 +225,32 @@ void TestCliOverGateway::lateReplyIsNoOtherSensors()
     rows.removeFirst();  // the header
     for (const QByteArray& row : rows)
         QVERIFY2(row.isEmpty() || row.split(',').value(1) == "3", run.out.constData());
+}
+
+void TestCliOverGateway::addressQueryAnsweredByTwo_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("said");
+    // The garbled answer comes through as it is.
+    QTest::newRow("RTU over TCP") << "rtu-over-tcp" << "only damaged replies (1 try)";
+    // The gateway drops it, its CRC failing: silence, which two sensors can make too.
+    QTest::newRow("Modbus TCP") << "tcp" << "no reply within 300 ms (1 try); the gateway passes no damaged reply on";
+}
+
+// Two sensors answer the address query at once, through either kind of
+// gateway: the tool says that several may share the line, as on a serial one.
+void TestCliOverGateway::addressQueryAnsweredByTwo()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QString, said);
+    GatewaySensor sensor(scheme, {"--address", "3", "--sensor", "7"});
+    QVERIFY(sensor.started());
+    const CliRun run = runCli({"--port", sensor.address(), "--retries", "0", "--timeout", "300", "address"});
+    VERIFY_RUN(run, 1);
+    QVERIFY2(run.err.contains(said.toUtf8()), run.err.constData());
+    QVERIFY2(run.err.endsWith("several sensors may share the line and answer it at once: find each with scan "
+                              "(see --help)\n"),
+             run.err.constData());
 }
 
 void TestCliOverGateway::traceTellsDroppedAnswers_data()
