@@ -131,12 +131,20 @@ Outcome<int> SensorSession::queryAddress()
 {
     const RequestFrame query = addressQueryRequest();
     const Transaction transaction = m_master.transact(query, QStringLiteral("address query"));
+    const QString severalSensors = QStringLiteral("several sensors may share the line and answer it at once: "
+                                                  "find each with scan (see --help)");
     if (transaction.result == Transaction::Result::Damaged)
         // Every sensor on the line answers the query to 250 at once, and
         // their answers garble each other.
-        return Outcome<int>::failed(QStringLiteral("%1; several sensors may share the line and answer it at once: "
-                                                   "find each with scan (see --help)")
-                                        .arg(failureOf(transaction)));
+        return Outcome<int>::failed(QStringLiteral("%1; %2").arg(failureOf(transaction), severalSensors));
+    // A Modbus TCP gateway drops the garbled answer (its CRC fails) and says
+    // nothing, or that the device did not respond: silence, not damage.
+    const bool gatewaySilence = transaction.result == Transaction::Result::NoReply
+                                || (transaction.result == Transaction::Result::Exception
+                                    && exceptionReason(transaction.exceptionCode) == ExceptionReason::GatewayTargetFailed);
+    if (gatewaySilence && !m_master.linePassesDamagedReplies())
+        return Outcome<int>::failed(QStringLiteral("%1; the gateway passes no damaged reply on, so %2")
+                                        .arg(failureOf(transaction), severalSensors));
     if (transaction.result != Transaction::Result::Answer)
         return Outcome<int>::failed(failureOf(transaction));
     return Outcome<int>::done(addressIn(transaction.reply, query));

@@ -1,5 +1,6 @@
 #include "cli/traffic_trace.h"
 
+#include "cli/gateway_words.h"
 #include "cli/output_format.h"
 #include "cli/sensor_session.h"
 #include "protocol/hex_text.h"
@@ -37,6 +38,8 @@ QString whatItWas(const LineEvent& event)
         return QStringLiteral("%1, %2 ms after its request").arg(verdictText(event)).arg(event.sinceRequest.count());
     case LineEvent::Kind::Noise:
         return QStringLiteral("noise, nothing asked");
+    case LineEvent::Kind::Dropped:
+        return droppedText(event);
     }
     return {};
 }
@@ -48,5 +51,5 @@ QString traceLine(const LineEvent& event)
     return QStringLiteral("trace %1 %2 %3 (%4)")
         .arg(utcTimeText(event.time),
              event.kind == LineEvent::Kind::Sent ? QStringLiteral("->") : QStringLiteral("<-"),
-             cappedHexText(event.bytes, kTraceEdgeBytes), whatItWas(event));
+             cappedHexText(event.wire.isEmpty() ? event.bytes : event.wire, kTraceEdgeBytes), whatItWas(event));
 }

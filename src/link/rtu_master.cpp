@@ -2,6 +2,8 @@
 
 #include "protocol/line_timing.h"
 
+#include <utility>
+
 namespace {
 
 using Clock = SerialLine::Clock;
@@ -17,6 +19,13 @@ RtuMaster::RtuMaster(SerialLine& line, const Settings& settings)
     : m_line(line)
     , m_settings(settings)
 {
+}
+
+RtuMaster::~RtuMaster()
+{
+    // The line outlives the master; its wire must not tell one that is gone.
+    if (m_observer)
+        m_line.setWireObserver({});
 }
 
 OpenFailure RtuMaster::open(const QString& devicePath)
@@ -161,16 +170,44 @@ void RtuMaster::endWait(SerialLine::Wait wait, Transaction& transaction)
     m_portFailed = true;
 }
 
-void RtuMaster::tell(LineEvent event) const
+void RtuMaster::setObserver(LineObserver observer)
 {
-    if (m_observer)
-        m_observer(event);
+    m_observer = std::move(observer);
+    m_wireSent.clear();
+    m_wireTaken.clear();
+    m_line.setWireObserver(m_observer ? WireObserver([this](const WireEvent& event) { onWire(event); })
+                                      : WireObserver());
 }
 
-void RtuMaster::tellReceived(const QByteArray& received, const ReplyScan& scan, Clock::time_point sent) const
+void RtuMaster::onWire(const WireEvent& event)
+{
+    switch (event.kind) {
+    case WireEvent::Kind::Sent: m_wireSent = event.bytes; return;
+    case WireEvent::Kind::Taken: m_wireTaken += event.bytes; return;
+    case WireEvent::Kind::Dropped: break;
+    }
+    LineEvent dropped{LineEvent::Kind::Dropped, std::chrono::system_clock::now(), event.bytes, {}, {}, {}};
+    dropped.header = event.header;
+    dropped.drop = event.drop;
+    tell(dropped);
+}
+
+void RtuMaster::tell(LineEvent event)
+{
+    if (!m_observer)
+        return;
+    // The wire's bytes of what the master wrote or read since it last told.
+    if (event.kind == LineEvent::Kind::Sent)
+        event.wire = std::exchange(m_wireSent, {});
+    else if (event.kind != LineEvent::Kind::Dropped)
+        event.wire = std::exchange(m_wireTaken, {});
+    m_observer(event);
+}
+
+void RtuMaster::tellReceived(const QByteArray& received, const ReplyScan& scan, Clock::time_point sent)
 {
     if (!m_observer)
         return;
     const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
-    m_observer({LineEvent::Kind::Received, std::chrono::system_clock::now(), received, {}, scan, since});
+    tell({LineEvent::Kind::Received, std::chrono::system_clock::now(), received, {}, scan, since});
 }

@@ -36,9 +36,10 @@ struct Transaction {
 
 // What the master tells an observer of its line, as it happens: a request
 // written, what one try received (with the reply scanner's verdict on it),
-// or bytes dropped as noise while the line had to fall quiet.
+// bytes dropped as noise while the line had to fall quiet, or bytes the line
+// itself dropped (a Modbus TCP answer to no request in hand).
 struct LineEvent {
-    enum class Kind { Sent, Received, Noise };
+    enum class Kind { Sent, Received, Noise, Dropped };
     Kind kind = Kind::Sent;
     std::chrono::system_clock::time_point time;
     QByteArray bytes;
@@ -48,6 +49,13 @@ struct LineEvent {
     // try ended without a whole frame), and how long after the request they came.
     ReplyScan scan;
     std::chrono::milliseconds sinceRequest{0};
+    // Sent, Received, Noise: the bytes as they crossed the wire, where the
+    // line's wire carries other bytes than the frames (Modbus TCP's ADUs);
+    // else empty.
+    QByteArray wire{};
+    // Dropped: the header the bytes came with, and why the line dropped them.
+    MbapHeader header{};
+    WireDrop drop{};
 };
 using LineObserver = std::function<void(const LineEvent&)>;
 
@@ -80,6 +88,9 @@ public:
     };
 
     RtuMaster(SerialLine& line, const Settings& settings);
+    ~RtuMaster();
+    RtuMaster(const RtuMaster&) = delete;
+    RtuMaster& operator=(const RtuMaster&) = delete;
 
     // Opens the device; on failure says why. Opened again (after new
     // settings, or a gateway's connection lost), the device is closed first.
@@ -90,13 +101,17 @@ public:
     // Whether the line has a baud rate of its own to set (a serial line), or
     // leaves it to whatever is at the far end (a network gateway).
     bool lineHasBaudRate() const { return m_line.hasBaudRate(); }
+    // Whether a damaged reply reaches the master as damaged bytes, or is
+    // dropped on the way and so reads as silence (a Modbus TCP gateway).
+    bool linePassesDamagedReplies() const { return m_line.passesDamagedReplies(); }
 
     // `kind` names the request for the observer only.
     Transaction transact(const RequestFrame& request, const QString& kind = {});
 
     // Told of every frame written, every try's bytes and all noise dropped
-    // (as far as the line hands it over); none by default.
-    void setObserver(LineObserver observer) { m_observer = std::move(observer); }
+    // (as far as the line hands it over), and of what the line drops itself;
+    // none by default.
+    void setObserver(LineObserver observer);
 
     int timeoutMs() const { return m_settings.timeoutMs; }
     // The longest the master waits for a quiet line before it gives up.
@@ -116,13 +131,18 @@ private:
     bool waitForQuietLine(SerialLine::Clock::duration gap, Transaction& transaction);
     // The result of a wait that ended otherwise than by bytes or its deadline.
     void endWait(SerialLine::Wait wait, Transaction& transaction);
-    void tell(LineEvent event) const;
+    void tell(LineEvent event);
+    // What the line tells of its wire, put beside the master's own events.
+    void onWire(const WireEvent& event);
     // What one try received, told once the try ends.
-    void tellReceived(const QByteArray& received, const ReplyScan& scan, SerialLine::Clock::time_point sent) const;
+    void tellReceived(const QByteArray& received, const ReplyScan& scan, SerialLine::Clock::time_point sent);
 
     SerialLine& m_line;
     Settings m_settings;
     bool m_portFailed = false;
     bool m_stopped = false;
     LineObserver m_observer;
+    // The wire's bytes of the request written, and of the answers read, not yet told.
+    QByteArray m_wireSent;
+    QByteArray m_wireTaken;
 };

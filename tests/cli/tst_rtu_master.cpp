@@ -43,6 +43,8 @@ QString eventText(const LineEvent& event)
         return QStringLiteral("sent %1 %2").arg(hex, event.requestKind);
     case LineEvent::Kind::Noise:
         return QStringLiteral("noise %1").arg(hex);
+    case LineEvent::Kind::Dropped:
+        return QStringLiteral("dropped %1").arg(hex);
     case LineEvent::Kind::Received:
         break;
     }
@@ -420,6 +422,31 @@ void TestRtuMaster::traceLines_data()
                              << at + "<- 0 bytes (nothing, 500 ms after its request)";
     QTest::newRow("noise") << LineEvent{LineEvent::Kind::Noise, time, hexBytes("55 AA"), {}, {}, {}}
                            << at + "<- 2 bytes: 55 AA (noise, nothing asked)";
+    // Through Modbus TCP: the ADUs as they crossed the wire, and why one was dropped.
+    LineEvent sentAdu{LineEvent::Kind::Sent, time, frameBytes(kMeasurementRead), QStringLiteral("measurement read"),
+                      {}, {}};
+    sentAdu.wire = hexBytes("00 07 00 00 00 06 01 03 00 00 00 06");
+    QTest::newRow("00 07 00 00 00 06 01 03 00 00 00 06 sent")
+        << sentAdu << at + "-> 12 bytes: 00 07 00 00 00 06 01 03 00 00 00 06 (measurement read at 1)";
+    const auto dropped = [&](const char* adu, MbapHeader header, WireDrop::Reason reason) {
+        LineEvent event{LineEvent::Kind::Dropped, time, hexBytes(adu), {}, {}, {}};
+        event.header = header;
+        event.drop = {reason, 7, 1};
+        return event;
+    };
+    QTest::newRow("00 07 00 00 00 05 00 03 02 00 05 from unit 0")
+        << dropped("00 07 00 00 00 05 00 03 02 00 05", {7, 0, 5, 0}, WireDrop::Reason::OtherUnit)
+        << at + "<- 11 bytes: 00 07 00 00 00 05 00 03 02 00 05 (dropped: unit 0, not the unit asked, 1)";
+    QTest::newRow("00 06 00 00 00 05 01 03 02 00 05 late")
+        << dropped("00 06 00 00 00 05 01 03 02 00 05", {6, 0, 5, 1}, WireDrop::Reason::OtherTransaction)
+        << at + "<- 11 bytes: 00 06 00 00 00 05 01 03 02 00 05 (dropped: transaction 6, not the request in hand's 7)";
+    QTest::newRow("00 07 00 01 00 05 01 03 02 00 05 another protocol")
+        << dropped("00 07 00 01 00 05 01 03 02 00 05", {7, 1, 5, 1}, WireDrop::Reason::OtherProtocol)
+        << at + "<- 11 bytes: 00 07 00 01 00 05 01 03 02 00 05 (dropped: protocol 1, not Modbus's 0)";
+    QTest::newRow("00 07 00 00 00 00 01 impossible length")
+        << dropped("00 07 00 00 00 00 01", {7, 0, 0, 1}, WireDrop::Reason::ImpossibleLength)
+        << at + "<- 7 bytes: 00 07 00 00 00 00 01 (dropped: a length of 0, which no ADU has; the stream cannot be "
+                "followed, so all that had come is dropped)";
     QTest::newRow("a babbling line stays one short line")
         << LineEvent{LineEvent::Kind::Noise, time, QByteArray(4096, char(0x55)), {}, {}, {}}
         << at + "<- 4096 bytes: " + hexOf(QByteArray(32, char(0x55))) + " … " + hexOf(QByteArray(32, char(0x55)))
