@@ -33,7 +33,7 @@ std::chrono::milliseconds RtuMaster::quietLimit() const
     return std::chrono::milliseconds{m_settings.timeoutMs} * kQuietLimitTimeouts;
 }
 
-Transaction RtuMaster::transact(const RequestFrame& request, const QString& kind)
+Transaction RtuMaster::transact(const RequestFrame& request)
 {
     Transaction transaction;
     QByteArray received;
@@ -46,14 +46,14 @@ Transaction RtuMaster::transact(const RequestFrame& request, const QString& kind
         // read here is only read to be told of.
         if (m_observer) {
             if (const QByteArray noise = m_line.readAvailable(); !noise.isEmpty())
-                tell({LineEvent::Kind::Noise, std::chrono::system_clock::now(), noise, {}, {}, {}});
+                tell({.kind = LineEvent::Kind::Noise, .time = std::chrono::system_clock::now(), .bytes = noise});
         }
         m_line.clearInput();
         if (!waitForQuietLine(frameSilence(m_settings.baudRate), transaction))
             return transaction;
 
         ++transaction.tries;
-        const TryEnd end = tryOnce(request, kind, transaction, received);
+        const TryEnd end = tryOnce(request, transaction, received);
         if (end == TryEnd::Answered || end == TryEnd::Ended)
             return transaction;
         if (!received.isEmpty()) {
@@ -73,15 +73,14 @@ Transaction RtuMaster::transact(const RequestFrame& request, const QString& kind
     return transaction;
 }
 
-RtuMaster::TryEnd RtuMaster::tryOnce(const RequestFrame& request, const QString& kind, Transaction& transaction,
-                                     QByteArray& received)
+RtuMaster::TryEnd RtuMaster::tryOnce(const RequestFrame& request, Transaction& transaction, QByteArray& received)
 {
     received.clear();
     const QByteArray bytes = frameBytes(request);
     const bool written = m_line.write(bytes);
     transaction.sentAt = std::chrono::system_clock::now();
     const Clock::time_point sent = Clock::now();
-    tell({LineEvent::Kind::Sent, transaction.sentAt, bytes, kind, {}, {}});
+    tell({.kind = LineEvent::Kind::Sent, .time = transaction.sentAt, .bytes = bytes});
     if (!written) {
         endWait(SerialLine::Wait::LineFailed, transaction);
         return TryEnd::Ended;
@@ -104,11 +103,10 @@ RtuMaster::TryEnd RtuMaster::tryOnce(const RequestFrame& request, const QString&
         }
         received += m_line.readAvailable();
         scan = scanReply(request, received);
-        if (scan.verdict != ReplyVerdict::Incomplete)
-            tellReceived(received, scan, sent);
-        switch (scan.verdict) {
-        case ReplyVerdict::Incomplete:
+        if (!scan.endsWait())
             continue;
+        tellReceived(received, scan, sent);
+        switch (scan.verdict) {
         case ReplyVerdict::Answer:
             transaction.result = Transaction::Result::Answer;
             transaction.reply = scan.frame;
@@ -118,7 +116,7 @@ RtuMaster::TryEnd RtuMaster::tryOnce(const RequestFrame& request, const QString&
             transaction.reply = scan.frame;
             transaction.exceptionCode = scan.exceptionCode;
             return TryEnd::Answered;
-        case ReplyVerdict::Mismatch:
+        default:
             return TryEnd::Mismatched;
         }
     }
@@ -138,7 +136,7 @@ bool RtuMaster::waitForQuietLine(Clock::duration gap, Transaction& transaction)
         }
         // Nothing was asked: these bytes are noise, or a reply too late to count.
         const QByteArray noise = m_line.readAvailable();
-        tell({LineEvent::Kind::Noise, std::chrono::system_clock::now(), noise, {}, {}, {}});
+        tell({.kind = LineEvent::Kind::Noise, .time = std::chrono::system_clock::now(), .bytes = noise});
         transaction.noiseBytes += noise.size();
         transaction.noiseTail = (transaction.noiseTail + noise.right(kNoiseTailBytes)).right(kNoiseTailBytes);
         quietUntil = Clock::now() + gap;
@@ -172,5 +170,5 @@ void RtuMaster::tellReceived(const QByteArray& received, const ReplyScan& scan, 
     if (!m_observer)
         return;
     const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
-    m_observer({LineEvent::Kind::Received, std::chrono::system_clock::now(), received, {}, scan, since});
+    m_observer({LineEvent::Kind::Received, std::chrono::system_clock::now(), received, scan, since});
 }

@@ -17,7 +17,8 @@ struct Transaction {
         Exception,  // `reply` is the device's exception reply, `exceptionCode` its code; not retried
         NoReply,    // nothing came back, on any try
         Damaged,    // bytes came back but no whole, good reply; `reply` holds the bytes of the last try that heard any
-        OtherReply, // as Damaged, but the last try that heard anything heard a whole frame answering another request
+        OtherReply, // as Damaged, but the last try that heard anything heard a whole frame answering another
+                    // request
         NotQuiet,   // bytes kept coming with nothing asked, so no request could go out safely; `noise` says what came
         Stopped,    // a stop was asked for while the master waited: the request is abandoned
         PortFailed, // the port itself failed; `portError` says how
@@ -40,13 +41,11 @@ struct Transaction {
 struct LineEvent {
     enum class Kind { Sent, Received, Noise };
     Kind kind = Kind::Sent;
-    std::chrono::system_clock::time_point time;
-    QByteArray bytes;
-    // Sent: what the request asks, as its caller named it (may be empty).
-    QString requestKind;
-    // Received: the verdict on `bytes` for the request (Incomplete when the
-    // try ended without a whole frame), and how long after the request they came.
-    ReplyScan scan;
+    std::chrono::system_clock::time_point time{};
+    QByteArray bytes{};
+    // Received: the verdict on `bytes` for the request, and how long after
+    // the request they came.
+    ReplyScan scan{};
     std::chrono::milliseconds sinceRequest{0};
 };
 using LineObserver = std::function<void(const LineEvent&)>;
@@ -91,8 +90,7 @@ public:
     // leaves it to whatever is at the far end (a network gateway).
     bool lineHasBaudRate() const { return m_line.hasBaudRate(); }
 
-    // `kind` names the request for the observer only.
-    Transaction transact(const RequestFrame& request, const QString& kind = {});
+    Transaction transact(const RequestFrame& request);
 
     // Told of every frame written, every try's bytes and all noise dropped
     // (as far as the line hands it over); none by default.
@@ -109,7 +107,7 @@ public:
 
 private:
     enum class TryEnd { Answered, TimedOut, Mismatched, Ended };
-    TryEnd tryOnce(const RequestFrame& request, const QString& kind, Transaction& transaction, QByteArray& received);
+    TryEnd tryOnce(const RequestFrame& request, Transaction& transaction, QByteArray& received);
     // Drops what arrives until nothing has come for `gap`; false (and the
     // transaction's result set) when the line would not fall quiet in time,
     // failed, or a stop came.

@@ -40,7 +40,7 @@ QString eventText(const LineEvent& event)
     const QString hex = hexOf(event.bytes);
     switch (event.kind) {
     case LineEvent::Kind::Sent:
-        return QStringLiteral("sent %1 %2").arg(hex, event.requestKind);
+        return QStringLiteral("sent %1").arg(hex);
     case LineEvent::Kind::Noise:
         return QStringLiteral("noise %1").arg(hex);
     case LineEvent::Kind::Received:
@@ -50,10 +50,14 @@ QString eventText(const LineEvent& event)
     case ReplyVerdict::Answer: return QStringLiteral("received %1 answer").arg(hex);
     case ReplyVerdict::Exception:
         return QStringLiteral("received %1 exception %2").arg(hex).arg(event.scan.exceptionCode);
-    case ReplyVerdict::Mismatch: return QStringLiteral("received %1 another's").arg(hex);
-    case ReplyVerdict::Incomplete: break;
+    case ReplyVerdict::AnswersOther: return QStringLiteral("received %1 another's").arg(hex);
+    case ReplyVerdict::OtherDevice: return QStringLiteral("received %1 from %2").arg(hex).arg(event.scan.otherAddress);
+    case ReplyVerdict::CutShort: return QStringLiteral("received %1 cut short").arg(hex);
+    case ReplyVerdict::Damaged: return QStringLiteral("received %1 damaged").arg(hex);
+    case ReplyVerdict::Noise:
+    case ReplyVerdict::NothingAsked: break;
     }
-    return QStringLiteral("received %1 incomplete").arg(hex);
+    return QStringLiteral("received %1 noise").arg(hex);
 }
 
 }  // namespace
@@ -338,9 +342,8 @@ void TestRtuMaster::observerSeesEveryFrame_data()
     QTest::addColumn<Answers>("answers");
     QTest::addColumn<QStringList>("events");
 
-    const QString read = QStringLiteral("sent ") + hexOf(frameBytes(kMeasurementRead)) + QStringLiteral(" the read");
-    const QString humidityRead =
-        QStringLiteral("sent ") + hexOf(frameBytes(kHumidityOffsetRead)) + QStringLiteral(" the read");
+    const QString read = QStringLiteral("sent ") + hexOf(frameBytes(kMeasurementRead));
+    const QString humidityRead = QStringLiteral("sent ") + hexOf(frameBytes(kHumidityOffsetRead));
     QTest::newRow("the reply") << kMeasurementRead << Answers{{kMeasurements}}
                                << QStringList{read, "received " + hexOf(kMeasurements) + " answer"};
     QTest::newRow("noise in front of the reply, told with it")
@@ -348,7 +351,7 @@ void TestRtuMaster::observerSeesEveryFrame_data()
         << QStringList{read, "received FF 00 " + hexOf(kMeasurements) + " answer"};
     QTest::newRow("silence, then a reply cut short, then the reply")
         << kMeasurementRead << Answers{{}, {kMeasurements.left(9)}, {kMeasurements}}
-        << QStringList{read, "received  incomplete", read, "received " + hexOf(kMeasurements.left(9)) + " incomplete",
+        << QStringList{read, "received  noise", read, "received " + hexOf(kMeasurements.left(9)) + " cut short",
                        read, "received " + hexOf(kMeasurements) + " answer"};
     QTest::newRow("a reply to another request, then a refusal")
         << kMeasurementRead << Answers{{kOtherReply}, {kRefusal}}
@@ -356,7 +359,7 @@ void TestRtuMaster::observerSeesEveryFrame_data()
                        "received " + hexOf(kRefusal) + " exception 2"};
     QTest::newRow("a late reply is noise")
         << kHumidityOffsetRead << Answers{{kPause, kTemperatureOffset5}, {kHumidityOffset9}}
-        << QStringList{humidityRead, "received  incomplete", "noise " + hexOf(kTemperatureOffset5), humidityRead,
+        << QStringList{humidityRead, "received  noise", "noise " + hexOf(kTemperatureOffset5), humidityRead,
                        "received " + hexOf(kHumidityOffset9) + " answer"};
 }
 
@@ -372,7 +375,7 @@ void TestRtuMaster::observerSeesEveryFrame()
     master.open(QStringLiteral("COM4"));
     QStringList seen;
     master.setObserver([&seen](const LineEvent& event) { seen << eventText(event); });
-    master.transact(request, QStringLiteral("the read"));
+    master.transact(request);
     QCOMPARE(seen, events);
 }
 
@@ -398,13 +401,27 @@ void TestRtuMaster::traceLines_data()
     using namespace std::chrono;
     const system_clock::time_point time = sys_days{2026y / 12 / 14} + 5h + 1min + 2s + 345ms;
     const auto received = [&](const QByteArray& bytes, const RequestFrame& request, int ms) {
-        return LineEvent{LineEvent::Kind::Received, time, bytes, {}, scanReply(request, bytes), milliseconds{ms}};
+        return LineEvent{LineEvent::Kind::Received, time, bytes, scanReply(request, bytes), milliseconds{ms}};
     };
     const QString at = QStringLiteral("trace 2026-12-14T05:01:02.345Z ");
     QTest::newRow("01 03 00 00 00 06 C5 C8 sent")
-        << LineEvent{LineEvent::Kind::Sent, time, frameBytes(kMeasurementRead), QStringLiteral("measurement read"),
-                     {}, {}}
+        << LineEvent{LineEvent::Kind::Sent, time, frameBytes(kMeasurementRead), {}, {}}
         << at + "-> 8 bytes: 01 03 00 00 00 06 C5 C8 (measurement read at 1)";
+    const auto sent = [&](const RequestFrame& request) {
+        return LineEvent{LineEvent::Kind::Sent, time, frameBytes(request), {}, {}};
+    };
+    QTest::newRow("01 06 0A 07 2E E0 sent") << sent(parameterWriteFrame(1, 1, 12000))
+                                            << at + "-> 8 bytes: 01 06 0A 07 2E E0 27 FB (write of wind_speed.scale at 1)";
+    QTest::newRow("01 03 00 0D 00 01 sent") << sent(parameterReadFrame(1, 3, 7))
+                                            << at + "-> 8 bytes: 01 03 00 0D 00 01 15 C9 (read of temperature.offset at 1)";
+    QTest::newRow("01 03 00 06 00 11 sent") << sent(parameterBlockReadFrame(1, 3))
+                                            << at + "-> 8 bytes: 01 03 00 06 00 11 65 C7 (parameter block read at 1)";
+    QTest::newRow("FA 25 02 00 00 01 sent") << sent(addressReadFrame())
+                                            << at + "-> 8 bytes: FA 25 02 00 00 01 99 FE (address query at 250)";
+    QTest::newRow("01 06 0B 00 00 09 sent") << sent(addressChangeFrame(1, 9))
+                                            << at + "-> 8 bytes: 01 06 0B 00 00 09 4B E8 (address change to 9 at 1)";
+    QTest::newRow("09 03 00 00 00 01 sent") << sent(measurementReadFrame(9, 3, 0, 1))
+                                            << at + "-> 8 bytes: 09 03 00 00 00 01 85 42 (measurement read of register 0 at 9)";
     QTest::newRow("the reply") << received(kMeasurements, kMeasurementRead, 12)
                                << at + "<- 17 bytes: " + hexOf(kMeasurements) + " (reply, 12 ms after its request)";
     QTest::newRow("01 83 02 C0 F1 refused")
@@ -415,13 +432,24 @@ void TestRtuMaster::traceLines_data()
         << at + "<- 7 bytes: " + hexOf(kOtherReply) + " (a reply to another request, 9 ms after its request)";
     QTest::newRow("cut short") << received(kMeasurements.left(9), kMeasurementRead, 500)
                                << at + "<- 9 bytes: " + hexOf(kMeasurements.left(9))
-                                      + " (damaged or cut short, 500 ms after its request)";
+                                      + " (cut short, 500 ms after its request)";
+    QTest::newRow("damaged") << received(kMeasurements.chopped(1) + hexBytes("00"), kMeasurementRead, 500)
+                             << at + "<- 17 bytes: " + hexOf(kMeasurements.chopped(1) + hexBytes("00"))
+                                    + " (damaged, 500 ms after its request)";
+    QTest::newRow("noise then the reply")
+        << received(hexBytes("FF 00 13") + kMeasurements, kMeasurementRead, 14)
+        << at + "<- 20 bytes: FF 00 13 " + hexOf(kMeasurements) + " (reply after 3 bytes of noise, 14 ms after its request)";
+    QTest::newRow("a reply from address 3") << received(blockReply({1, 2, 3, 4, 5, 6}, 3), kMeasurementRead, 60)
+                                            << at + "<- 17 bytes: " + hexOf(blockReply({1, 2, 3, 4, 5, 6}, 3))
+                                                   + " (a reply from address 3, 60 ms after its request)";
+    QTest::newRow("noise alone") << received(hexBytes("55 AA"), kMeasurementRead, 500)
+                                 << at + "<- 2 bytes: 55 AA (noise, 500 ms after its request)";
     QTest::newRow("nothing") << received({}, kMeasurementRead, 500)
                              << at + "<- 0 bytes (nothing, 500 ms after its request)";
-    QTest::newRow("noise") << LineEvent{LineEvent::Kind::Noise, time, hexBytes("55 AA"), {}, {}, {}}
+    QTest::newRow("noise") << LineEvent{LineEvent::Kind::Noise, time, hexBytes("55 AA"), {}, {}}
                            << at + "<- 2 bytes: 55 AA (noise, nothing asked)";
     QTest::newRow("a babbling line stays one short line")
-        << LineEvent{LineEvent::Kind::Noise, time, QByteArray(4096, char(0x55)), {}, {}, {}}
+        << LineEvent{LineEvent::Kind::Noise, time, QByteArray(4096, char(0x55)), {}, {}}
         << at + "<- 4096 bytes: " + hexOf(QByteArray(32, char(0x55))) + " … " + hexOf(QByteArray(32, char(0x55)))
                + " (noise, nothing asked)";
 }
