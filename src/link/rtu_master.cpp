@@ -139,11 +139,14 @@ bool RtuMaster::waitForQuietLine(Clock::duration gap, Transaction& transaction)
         tell({.kind = LineEvent::Kind::Noise, .time = std::chrono::system_clock::now(), .bytes = noise});
         transaction.noiseBytes += noise.size();
         transaction.noiseTail = (transaction.noiseTail + noise.right(kNoiseTailBytes)).right(kNoiseTailBytes);
-        quietUntil = Clock::now() + gap;
-        if (quietUntil > giveUp) {
+        // Given up only once the limit has run out with bytes still coming:
+        // a line that falls quiet just before it has its gap in full.
+        const Clock::time_point now = Clock::now();
+        if (now >= giveUp) {
             transaction.result = Transaction::Result::NotQuiet;
             return false;
         }
+        quietUntil = now + gap;
     }
 }
 

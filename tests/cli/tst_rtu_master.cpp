@@ -8,6 +8,7 @@
 #include "support/fake_serial_line.h"
 #include "support/reply_bytes.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace {
@@ -78,6 +79,7 @@ private slots:
     void lateReplyIsNoise();
     void lateReplyBetweenTwoRuns();
     void lineThatNeverFallsQuiet();
+    void quietLimitIsKeptInFull();
     void stopWhileWaiting_data();
     void stopWhileWaiting();
     void sessionWordsTheOutcome_data();
@@ -239,6 +241,21 @@ void TestRtuMaster::lineThatNeverFallsQuiet()
              qPrintable(reading.failure));
     QVERIFY2(reading.failure.endsWith(QStringLiteral(" bytes with nothing asked within 10 ms; the last: 55 AA 55 AA 55 AA 55 AA)")),
              qPrintable(reading.failure));
+}
+
+// The limit the failure names is the time the master waited: a line still
+// babbling when it runs out, not a gap that would have ended past it. At 300
+// baud a frame's silence (128 ms) is much of the 300 ms limit.
+void TestRtuMaster::quietLimitIsKeptInFull()
+{
+    FakeSerialLine line;
+    line.babble = hexBytes("55");
+    RtuMaster master(line, {300, 30, 0});
+    master.open(QStringLiteral("COM4"));
+    QElapsedTimer waited;
+    waited.start();
+    QCOMPARE(master.transact(kMeasurementRead).result, Transaction::Result::NotQuiet);
+    QVERIFY2(waited.elapsed() >= master.quietLimit().count(), qPrintable(QString::number(waited.elapsed())));
 }
 
 // A stop ends any wait: for the reply, or for the quiet gap before a retry.
