@@ -2,6 +2,8 @@
 
 #include "protocol/line_timing.h"
 
+#include <algorithm>
+
 namespace {
 
 using Clock = SerialLine::Clock;
@@ -10,6 +12,15 @@ using Clock = SerialLine::Clock;
 constexpr qsizetype kNoiseTailBytes = 8;
 // A line that will not stay quiet for this many timeouts is failing, not late.
 constexpr int kQuietLimitTimeouts = 10;
+// Late answers are looked for to the last few requests left without one, in
+// the last bytes heard: room for a few of the longest frames (39 bytes).
+constexpr std::size_t kUnansweredKept = 4;
+constexpr qsizetype kHeardKept = 160;
+
+std::chrono::milliseconds since(Clock::time_point then)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - then);
+}
 
 }  // namespace
 
@@ -39,26 +50,44 @@ Transaction RtuMaster::transact(const RequestFrame& request)
     QByteArray received;
     QByteArray lastHeard;
     bool lastHeardOtherReply = false;
+    Clock::time_point lastSent = Clock::now();
     const int tries = 1 + m_settings.retries;
     while (transaction.tries < tries) {
         // Whatever has arrived is not this reply; the line must then stay
-        // silent for a frame's silence, the gap that ends a frame. What is
-        // read here is only read to be told of.
-        if (m_observer) {
-            if (const QByteArray noise = m_line.readAvailable(); !noise.isEmpty())
-                tell({.kind = LineEvent::Kind::Noise, .time = std::chrono::system_clock::now(), .bytes = noise});
+        // silent for a frame's silence, the gap that ends a frame. It is read
+        // rather than dropped unseen: it may be a late answer to an earlier
+        // request. Only then is the line cleared.
+        if (const QByteArray noise = m_line.readAvailable(); !noise.isEmpty()) {
+            tell({.kind = LineEvent::Kind::Noise, .time = std::chrono::system_clock::now(), .bytes = noise});
+            hear(noise);
         }
-        m_line.clearInput();
         if (!waitForQuietLine(frameSilence(m_settings.baudRate), transaction))
             return transaction;
+        m_line.clearInput();
 
         ++transaction.tries;
+        lastSent = Clock::now();
         const TryEnd end = tryOnce(request, transaction, received);
-        if (end == TryEnd::Answered || end == TryEnd::Ended)
+        if (end == TryEnd::Ended)
             return transaction;
-        if (!received.isEmpty()) {
+        if (end == TryEnd::Answered) {
+            // A gateway saying that nobody is at the address, while scanning, is silence.
+            if (m_settings.silenceMeansAbsent && transaction.result == Transaction::Result::Exception
+                && meansNobodyThere(exceptionReason(transaction.exceptionCode))) {
+                transaction = {.result = Transaction::Result::NoReply,
+                               .tries = transaction.tries,
+                               .sentAt = transaction.sentAt};
+            }
+            // Its answer came: no later bytes answer it late.
+            std::erase_if(m_unanswered, [&](const Unanswered& kept) { return kept.request == request; });
+            return transaction;
+        }
+        // While scanning, noise or another device's frame alone is no sign
+        // of the device asked: silence, as far as it goes.
+        const bool heardTheDevice = !received.isEmpty() && end != TryEnd::OnlyOthers && end != TryEnd::OnlyNoise;
+        if (m_settings.silenceMeansAbsent ? heardTheDevice : !received.isEmpty()) {
             lastHeard = received;
-            lastHeardOtherReply = end == TryEnd::Mismatched;
+            lastHeardOtherReply = end == TryEnd::Mismatched || end == TryEnd::OnlyOthers;
         } else if (m_settings.silenceMeansAbsent) {
             break;
         }
@@ -70,7 +99,16 @@ Transaction RtuMaster::transact(const RequestFrame& request)
     using enum Transaction::Result;
     transaction.result = lastHeard.isEmpty() ? NoReply : lastHeardOtherReply ? OtherReply : Damaged;
     transaction.reply = lastHeard;
+    keepUnanswered(request, transaction, lastSent);
     return transaction;
+}
+
+void RtuMaster::awaitLateAnswer()
+{
+    if (m_unanswered.empty() || m_stopped || m_portFailed)
+        return;
+    Transaction waited;
+    waitForQuietLine(std::chrono::milliseconds{m_settings.timeoutMs}, waited);
 }
 
 RtuMaster::TryEnd RtuMaster::tryOnce(const RequestFrame& request, Transaction& transaction, QByteArray& received)
@@ -91,13 +129,17 @@ RtuMaster::TryEnd RtuMaster::tryOnce(const RequestFrame& request, Transaction& t
     ReplyScan scan;
     while (true) {
         const SerialLine::Wait wait = m_line.waitForBytes(deadline);
-        if (wait == SerialLine::Wait::DeadlinePassed) {
-            tellReceived(received, scan, sent);
-            return TryEnd::TimedOut;
-        }
         if (wait != SerialLine::Wait::BytesArrived) {
-            if (!received.isEmpty())
+            if (wait == SerialLine::Wait::DeadlinePassed || !received.isEmpty())
                 tellReceived(received, scan, sent);
+            hear(received);
+            if (wait == SerialLine::Wait::DeadlinePassed) {
+                if (received.isEmpty())
+                    return TryEnd::TimedOut;
+                if (scan.verdict == ReplyVerdict::OtherDevice)
+                    return TryEnd::OnlyOthers;
+                return scan.verdict == ReplyVerdict::Noise ? TryEnd::OnlyNoise : TryEnd::TimedOut;
+            }
             endWait(wait, transaction);
             return TryEnd::Ended;
         }
@@ -106,6 +148,8 @@ RtuMaster::TryEnd RtuMaster::tryOnce(const RequestFrame& request, Transaction& t
         if (!scan.endsWait())
             continue;
         tellReceived(received, scan, sent);
+        // What came ahead of the frame may answer an earlier request late.
+        hear(received.left(scan.noiseInFront));
         switch (scan.verdict) {
         case ReplyVerdict::Answer:
             transaction.result = Transaction::Result::Answer;
@@ -137,6 +181,7 @@ bool RtuMaster::waitForQuietLine(Clock::duration gap, Transaction& transaction)
         // Nothing was asked: these bytes are noise, or a reply too late to count.
         const QByteArray noise = m_line.readAvailable();
         tell({.kind = LineEvent::Kind::Noise, .time = std::chrono::system_clock::now(), .bytes = noise});
+        hear(noise);
         transaction.noiseBytes += noise.size();
         transaction.noiseTail = (transaction.noiseTail + noise.right(kNoiseTailBytes)).right(kNoiseTailBytes);
         // Given up only once the limit has run out with bytes still coming:
@@ -172,6 +217,30 @@ void RtuMaster::tellReceived(const QByteArray& received, const ReplyScan& scan, 
 {
     if (!m_observer)
         return;
-    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
-    m_observer({LineEvent::Kind::Received, std::chrono::system_clock::now(), received, scan, since});
+    m_observer({LineEvent::Kind::Received, std::chrono::system_clock::now(), received, scan, since(sent)});
+}
+
+void RtuMaster::keepUnanswered(const RequestFrame& request, const Transaction& transaction, Clock::time_point sent)
+{
+    std::erase_if(m_unanswered, [&](const Unanswered& kept) { return kept.request == request; });
+    m_unanswered.push_back({request, sent, transaction.sentAt});
+    if (m_unanswered.size() > kUnansweredKept)
+        m_unanswered.erase(m_unanswered.begin());
+}
+
+void RtuMaster::hear(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || m_unanswered.empty())
+        return;
+    m_heard = (m_heard + bytes).right(kHeardKept);
+    // The latest request first: a sensor answers the request it was sent last.
+    for (auto kept = m_unanswered.rbegin(); kept != m_unanswered.rend(); ++kept) {
+        const ReplyScan scan = scanReply(kept->request, m_heard);
+        if (scan.verdict != ReplyVerdict::Answer)
+            continue;
+        m_lateAnswer = LateAnswer{kept->request, scan.frame, kept->sentAt, since(kept->sent)};
+        m_heard.remove(0, scan.noiseInFront + scan.frame.size());
+        m_unanswered.erase(std::next(kept).base());
+        return;
+    }
 }

@@ -9,6 +9,9 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 // One request and its reply, as the master saw them.
 struct Transaction {
@@ -18,21 +21,21 @@ struct Transaction {
         NoReply,    // nothing came back, on any try
         Damaged,    // bytes came back but no whole, good reply; `reply` holds the bytes of the last try that heard any
         OtherReply, // as Damaged, but the last try that heard anything heard a whole frame answering another
-                    // request
+                    // request, or only another device's
         NotQuiet,   // bytes kept coming with nothing asked, so no request could go out safely; `noise` says what came
         Stopped,    // a stop was asked for while the master waited: the request is abandoned
         PortFailed, // the port itself failed; `portError` says how
     };
     Result result = Result::NoReply;
-    QByteArray reply;
+    QByteArray reply{};
     int exceptionCode = 0;
     int tries = 0;
     // When the last try's request left, on the wall clock: the time of a reading.
-    std::chrono::system_clock::time_point sentAt;
-    QString portError;
+    std::chrono::system_clock::time_point sentAt{};
+    QString portError{};
     // NotQuiet: how many bytes came while the master waited for a quiet line, and the last of them.
     qint64 noiseBytes = 0;
-    QByteArray noiseTail;
+    QByteArray noiseTail{};
 };
 
 // What the master tells an observer of its line, as it happens: a request
@@ -47,6 +50,15 @@ struct LineEvent {
     // the request they came.
     ReplyScan scan{};
     std::chrono::milliseconds sinceRequest{0};
+};
+
+// A whole answer to an earlier request that came after its try had ended:
+// heard while the line had to fall quiet, or during a later request's wait.
+struct LateAnswer {
+    RequestFrame request{};
+    QByteArray frame{};
+    std::chrono::system_clock::time_point sentAt{};  // when the request left, on the wall clock
+    std::chrono::milliseconds afterRequest{0};     // from the request's departure to the answer's last byte
 };
 using LineObserver = std::function<void(const LineEvent&)>;
 
@@ -71,10 +83,11 @@ public:
         int baudRate = 9600;
         int timeoutMs = 500;  // from the request's departure to the whole reply
         int retries = 2;      // further tries after a timeout or a damaged reply
-        // A try that hears nothing ends the request, with no retry and no
-        // wait for a late reply: scanning, where most addresses are empty,
-        // and the next request goes to another address, whose answer is
-        // told apart by its address byte.
+        // A try that hears nothing from the address asked ends the request,
+        // with no retry and no wait for a late reply: scanning, where most
+        // addresses are empty, and the next request goes to another address,
+        // whose answer is told apart by its address byte. A gateway's answer
+        // that nobody is there (exceptions 0x0A and 0x0B) is silence too.
         bool silenceMeansAbsent = false;
     };
 
@@ -92,6 +105,13 @@ public:
 
     Transaction transact(const RequestFrame& request);
 
+    // The latest whole answer to a request whose tries had ended without
+    // it, heard since it was last asked for; it is taken, once.
+    std::optional<LateAnswer> takeLateAnswer() { return std::exchange(m_lateAnswer, std::nullopt); }
+    // Waits, like the wait after a try without its answer, for a late answer
+    // to the last request to arrive (or the line to stay quiet a timeout).
+    void awaitLateAnswer();
+
     // Told of every frame written, every try's bytes and all noise dropped
     // (as far as the line hands it over); none by default.
     void setObserver(LineObserver observer) { m_observer = std::move(observer); }
@@ -106,7 +126,14 @@ public:
     bool stopped() const { return m_stopped; }
 
 private:
-    enum class TryEnd { Answered, TimedOut, Mismatched, Ended };
+    enum class TryEnd {
+        Answered,    // the answer or a refusal: the transaction's result is set
+        TimedOut,    // bytes from the device asked, but no whole answer; or nothing at all
+        Mismatched,  // a whole frame from the device answering another request
+        OnlyOthers,  // nothing from the device asked, but another device's whole frame
+        OnlyNoise,   // nothing from the device asked, nothing whole from another: noise
+        Ended,       // a stop, or the line failed: the transaction's result is set
+    };
     TryEnd tryOnce(const RequestFrame& request, Transaction& transaction, QByteArray& received);
     // Drops what arrives until nothing has come for `gap`; false (and the
     // transaction's result set) when the line would not fall quiet in time,
@@ -115,6 +142,11 @@ private:
     // The result of a wait that ended otherwise than by bytes or its deadline.
     void endWait(SerialLine::Wait wait, Transaction& transaction);
     void tell(LineEvent event) const;
+    // Bytes that were not the answer to the request in hand: a late answer
+    // to an earlier one is looked for in them.
+    void hear(const QByteArray& bytes);
+    // A request whose tries ended without its answer, for a late one.
+    void keepUnanswered(const RequestFrame& request, const Transaction& transaction, SerialLine::Clock::time_point sent);
     // What one try received, told once the try ends.
     void tellReceived(const QByteArray& received, const ReplyScan& scan, SerialLine::Clock::time_point sent) const;
 
@@ -123,4 +155,15 @@ private:
     bool m_portFailed = false;
     bool m_stopped = false;
     LineObserver m_observer;
+
+    struct Unanswered {
+        RequestFrame request{};
+        SerialLine::Clock::time_point sent;
+        std::chrono::system_clock::time_point sentAt;
+    };
+    // The last few requests that ended without their answer, the latest last.
+    std::vector<Unanswered> m_unanswered;
+    // What has been heard since, besides answers, for late answers arriving in pieces.
+    QByteArray m_heard;
+    std::optional<LateAnswer> m_lateAnswer;
 };

@@ -80,6 +80,10 @@ private slots:
     void lateReplyBetweenTwoRuns();
     void lineThatNeverFallsQuiet();
     void quietLimitIsKeptInFull();
+    void scanningHearsLateAnswers_data();
+    void scanningHearsLateAnswers();
+    void scanningTakesAGatewaysNobodyAsSilence_data();
+    void scanningTakesAGatewaysNobodyAsSilence();
     void stopWhileWaiting_data();
     void stopWhileWaiting();
     void sessionWordsTheOutcome_data();
@@ -256,6 +260,77 @@ void TestRtuMaster::quietLimitIsKeptInFull()
     waited.start();
     QCOMPARE(master.transact(kMeasurementRead).result, Transaction::Result::NotQuiet);
     QVERIFY2(waited.elapsed() >= master.quietLimit().count(), qPrintable(QString::number(waited.elapsed())));
+}
+
+// Scanning, a sensor's answer that comes after its timeout arrives while the
+// next address is asked: it is no sign of that address, and is kept as the
+// late answer it is, wherever it lands and in however many pieces.
+void TestRtuMaster::scanningHearsLateAnswers_data()
+{
+    QTest::addColumn<Answers>("answers");  // to the reads at 3, then 4, then 5
+
+    const QByteArray from3 = blockReply({2129, 5828, 4129, 101, 241, 2792}, 3);
+    QTest::newRow("while the line falls quiet before 4") << Answers{{kPause, from3}, {}, {}};
+    QTest::newRow("in 4's wait") << Answers{{}, {from3}, {}};
+    QTest::newRow("in 4's wait, after noise") << Answers{{}, {hexBytes("00 FF") + from3}, {}};
+    QTest::newRow("in pieces, across 4's wait and 5's")
+        << Answers{{}, {from3.left(5), kPause, from3.mid(5)}, {}};
+}
+
+void TestRtuMaster::scanningHearsLateAnswers()
+{
+    QFETCH(Answers, answers);
+    FakeSerialLine line;
+    line.answers = answers;
+    RtuMaster master(line, {9600, 59, 2, true});
+    master.open(QStringLiteral("COM4"));
+    const RequestFrame readAt3 = measurementReadFrame(3, kReadHoldingRegisters, 0, 6);
+    QCOMPARE(master.transact(readAt3).result, Transaction::Result::NoReply);
+    QVERIFY(!master.takeLateAnswer());
+
+    std::optional<LateAnswer> late;
+    for (int address : {4, 5}) {
+        const Transaction transaction = master.transact(measurementReadFrame(std::uint8_t(address), 3, 0, 6));
+        QCOMPARE(transaction.result, Transaction::Result::NoReply);
+        QCOMPARE(transaction.tries, 1);
+        if (!late)
+            late = master.takeLateAnswer();
+    }
+    QVERIFY(late);
+    QCOMPARE(late->request, readAt3);
+    QCOMPARE(late->frame, blockReply({2129, 5828, 4129, 101, 241, 2792}, 3));
+    QCOMPARE(line.written.size(), 3);
+}
+
+// A Modbus TCP gateway answers for a unit that is not there with an
+// exception of its own: while scanning, that is silence; otherwise a refusal.
+void TestRtuMaster::scanningTakesAGatewaysNobodyAsSilence_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("scanning");
+    QTest::addColumn<Transaction::Result>("result");
+
+    using enum Transaction::Result;
+    QTest::newRow("0A scanning: no path to the unit") << 0x0A << true << NoReply;
+    QTest::newRow("0B scanning: the unit did not answer") << 0x0B << true << NoReply;
+    QTest::newRow("04 scanning: the device failed") << 0x04 << true << Exception;
+    QTest::newRow("0B reading") << 0x0B << false << Exception;
+}
+
+void TestRtuMaster::scanningTakesAGatewaysNobodyAsSilence()
+{
+    QFETCH(int, code);
+    QFETCH(bool, scanning);
+    QFETCH(Transaction::Result, result);
+    QByteArray refusal = hexBytes("01 83");
+    refusal.append(char(code));
+    FakeSerialLine line;
+    line.answers = {{withCrc(refusal)}, {withCrc(refusal)}, {withCrc(refusal)}};
+    RtuMaster master(line, {9600, 1000, 2, scanning});
+    master.open(QStringLiteral("COM4"));
+    const Transaction transaction = master.transact(kMeasurementRead);
+    QCOMPARE(transaction.result, result);
+    QCOMPARE(transaction.tries, 1);
 }
 
 // A stop ends any wait: for the reply, or for the quiet gap before a retry.
