@@ -51,6 +51,8 @@ Transaction RtuMaster::transact(const RequestFrame& request)
     QByteArray lastHeard;
     bool lastHeardOtherReply = false;
     Clock::time_point lastSent = Clock::now();
+    // Asked again, it is no longer waited for late: an answer now is this one's.
+    std::erase_if(m_unanswered, [&](const Unanswered& kept) { return kept.request == request; });
     const int tries = 1 + m_settings.retries;
     while (transaction.tries < tries) {
         // Whatever has arrived is not this reply; the line must then stay
@@ -78,8 +80,6 @@ Transaction RtuMaster::transact(const RequestFrame& request)
                                .tries = transaction.tries,
                                .sentAt = transaction.sentAt};
             }
-            // Its answer came: no later bytes answer it late.
-            std::erase_if(m_unanswered, [&](const Unanswered& kept) { return kept.request == request; });
             return transaction;
         }
         // While scanning, noise or another device's frame alone is no sign
@@ -132,7 +132,6 @@ RtuMaster::TryEnd RtuMaster::tryOnce(const RequestFrame& request, Transaction& t
         if (wait != SerialLine::Wait::BytesArrived) {
             if (wait == SerialLine::Wait::DeadlinePassed || !received.isEmpty())
                 tellReceived(received, scan, sent);
-            hear(received);
             if (wait == SerialLine::Wait::DeadlinePassed) {
                 if (received.isEmpty())
                     return TryEnd::TimedOut;
@@ -143,13 +142,14 @@ RtuMaster::TryEnd RtuMaster::tryOnce(const RequestFrame& request, Transaction& t
             endWait(wait, transaction);
             return TryEnd::Ended;
         }
-        received += m_line.readAvailable();
+        const QByteArray arrived = m_line.readAvailable();
+        // Heard as it comes, for its time: it may be a late answer to an earlier request.
+        hear(arrived);
+        received += arrived;
         scan = scanReply(request, received);
         if (!scan.endsWait())
             continue;
         tellReceived(received, scan, sent);
-        // What came ahead of the frame may answer an earlier request late.
-        hear(received.left(scan.noiseInFront));
         switch (scan.verdict) {
         case ReplyVerdict::Answer:
             transaction.result = Transaction::Result::Answer;
@@ -222,7 +222,6 @@ void RtuMaster::tellReceived(const QByteArray& received, const ReplyScan& scan, 
 
 void RtuMaster::keepUnanswered(const RequestFrame& request, const Transaction& transaction, Clock::time_point sent)
 {
-    std::erase_if(m_unanswered, [&](const Unanswered& kept) { return kept.request == request; });
     m_unanswered.push_back({request, sent, transaction.sentAt});
     if (m_unanswered.size() > kUnansweredKept)
         m_unanswered.erase(m_unanswered.begin());
