@@ -33,9 +33,12 @@ RtuMaster::RtuMaster(SerialLine& line, const Settings& settings)
 OpenFailure RtuMaster::open(const QString& devicePath)
 {
     const OpenFailure failure = m_line.open(devicePath, m_settings.baudRate);
-    // A line opened again (a gateway's connection made anew) carries requests again.
-    if (failure == OpenFailure::None)
+    // A line opened again (a gateway's connection made anew, another baud)
+    // carries requests again, and no answer to one sent before comes on it.
+    if (failure == OpenFailure::None) {
         m_portFailed = false;
+        m_unanswered.clear();
+    }
     return failure;
 }
 
@@ -99,7 +102,7 @@ Transaction RtuMaster::transact(const RequestFrame& request)
     using enum Transaction::Result;
     transaction.result = lastHeard.isEmpty() ? NoReply : lastHeardOtherReply ? OtherReply : Damaged;
     transaction.reply = lastHeard;
-    keepUnanswered(request, transaction, lastSent);
+    keepUnanswered(request, transaction, lastSent, received);
     return transaction;
 }
 
@@ -220,25 +223,26 @@ void RtuMaster::tellReceived(const QByteArray& received, const ReplyScan& scan, 
     m_observer({LineEvent::Kind::Received, std::chrono::system_clock::now(), received, scan, since(sent)});
 }
 
-void RtuMaster::keepUnanswered(const RequestFrame& request, const Transaction& transaction, Clock::time_point sent)
+void RtuMaster::keepUnanswered(const RequestFrame& request, const Transaction& transaction, Clock::time_point sent,
+                               const QByteArray& heardInItsTry)
 {
-    m_unanswered.push_back({request, sent, transaction.sentAt});
+    m_unanswered.push_back({request, sent, transaction.sentAt, heardInItsTry.right(kHeardKept)});
     if (m_unanswered.size() > kUnansweredKept)
         m_unanswered.erase(m_unanswered.begin());
 }
 
 void RtuMaster::hear(const QByteArray& bytes)
 {
-    if (bytes.isEmpty() || m_unanswered.empty())
+    if (bytes.isEmpty())
         return;
-    m_heard = (m_heard + bytes).right(kHeardKept);
+    for (Unanswered& kept : m_unanswered)
+        kept.heard = (kept.heard + bytes).right(kHeardKept);
     // The latest request first: a sensor answers the request it was sent last.
     for (auto kept = m_unanswered.rbegin(); kept != m_unanswered.rend(); ++kept) {
-        const ReplyScan scan = scanReply(kept->request, m_heard);
+        const ReplyScan scan = scanReply(kept->request, kept->heard);
         if (scan.verdict != ReplyVerdict::Answer)
             continue;
         m_lateAnswer = LateAnswer{kept->request, scan.frame, kept->sentAt, since(kept->sent)};
-        m_heard.remove(0, scan.noiseInFront + scan.frame.size());
         m_unanswered.erase(std::next(kept).base());
         return;
     }

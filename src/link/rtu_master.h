@@ -145,8 +145,10 @@ private:
     // Bytes that were not the answer to the request in hand: a late answer
     // to an earlier one is looked for in them.
     void hear(const QByteArray& bytes);
-    // A request whose tries ended without its answer, for a late one.
-    void keepUnanswered(const RequestFrame& request, const Transaction& transaction, SerialLine::Clock::time_point sent);
+    // A request whose tries ended without its answer, for a late one; its
+    // last try's bytes may be the start of it.
+    void keepUnanswered(const RequestFrame& request, const Transaction& transaction, SerialLine::Clock::time_point sent,
+                        const QByteArray& heardInItsTry);
     // What one try received, told once the try ends.
     void tellReceived(const QByteArray& received, const ReplyScan& scan, SerialLine::Clock::time_point sent) const;
 
@@ -160,10 +162,9 @@ private:
         RequestFrame request{};
         SerialLine::Clock::time_point sent;
         std::chrono::system_clock::time_point sentAt;
+        QByteArray heard;  // since its last try began, for an answer arriving in pieces
     };
     // The last few requests that ended without their answer, the latest last.
     std::vector<Unanswered> m_unanswered;
-    // What has been heard since, besides answers, for late answers arriving in pieces.
-    QByteArray m_heard;
     std::optional<LateAnswer> m_lateAnswer;
 };

@@ -82,6 +82,7 @@ private slots:
     void quietLimitIsKeptInFull();
     void scanningHearsLateAnswers_data();
     void scanningHearsLateAnswers();
+    void anAnswerToAnEarlierAskIsNoLateOne();
     void scanningTakesAGatewaysNobodyAsSilence_data();
     void scanningTakesAGatewaysNobodyAsSilence();
     void stopWhileWaiting_data();
@@ -300,6 +301,23 @@ void TestRtuMaster::scanningHearsLateAnswers()
     QCOMPARE(late->request, readAt3);
     QCOMPARE(late->frame, blockReply({2129, 5828, 4129, 101, 241, 2792}, 3));
     QCOMPARE(line.written.size(), 3);
+}
+
+// Only what comes after a request is its late answer: the reply it got when
+// asked before (at another baud, in an earlier pass) is not.
+void TestRtuMaster::anAnswerToAnEarlierAskIsNoLateOne()
+{
+    const QByteArray from3 = blockReply({2129, 5828, 4129, 101, 241, 2792}, 3);
+    FakeSerialLine line;
+    line.answers = {{}, {from3}, {}, {hexBytes("00")}};
+    RtuMaster master(line, {9600, 59, 2, true});
+    master.open(QStringLiteral("COM4"));
+    const RequestFrame readAt3 = measurementReadFrame(3, kReadHoldingRegisters, 0, 6);
+    QCOMPARE(master.transact(measurementReadFrame(1, 3, 0, 6)).result, Transaction::Result::NoReply);
+    QCOMPARE(master.transact(readAt3).result, Transaction::Result::Answer);
+    QCOMPARE(master.transact(readAt3).result, Transaction::Result::NoReply);
+    QCOMPARE(master.transact(measurementReadFrame(4, 3, 0, 6)).result, Transaction::Result::NoReply);
+    QVERIFY(!master.takeLateAnswer());
 }
 
 // A Modbus TCP gateway answers for a unit that is not there with an
