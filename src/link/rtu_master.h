@@ -72,7 +72,9 @@ using LineObserver = std::function<void(const LineEvent&)>;
 // the line must stay silent for a frame's silence; after a try without its
 // answer, for a whole timeout, so that the late reply arrives and is dropped
 // as noise. A line that never falls quiet fails the request. Any wait ends at
-// once when the line's wake-up (the stop signals) fires.
+// once when the line's wake-up (the stop signals) fires. What is dropped is
+// still looked at: a whole late answer to one of the last requests left
+// unanswered is kept for a caller that wants it (a scan's sensor found late).
 //
 // It drives the serial line itself rather than Qt SerialBus's RTU client:
 // that client parses a reply from the first byte it buffers, so noise ahead
@@ -142,8 +144,8 @@ private:
     // The result of a wait that ended otherwise than by bytes or its deadline.
     void endWait(SerialLine::Wait wait, Transaction& transaction);
     void tell(LineEvent event) const;
-    // Bytes that were not the answer to the request in hand: a late answer
-    // to an earlier one is looked for in them.
+    // Bytes as they arrive, whatever they are: a late answer to an earlier
+    // request is looked for in them.
     void hear(const QByteArray& bytes);
     // A request whose tries ended without its answer, for a late one; its
     // last try's bytes may be the start of it.
