@@ -219,6 +219,33 @@
     </message>
 </context>
 <context>
+    <name>LinkReasonText</name>
+    <message>
+        <source>无法建立 %1：%2</source>
+        <translation>Cannot create %1: %2</translation>
+    </message>
+    <message>
+        <source>无法建立 %1：文件夹不存在（%2 → %3）</source>
+        <translation>Cannot create %1: the folder does not exist (%2 → %3)</translation>
+    </message>
+    <message>
+        <source>%1 不是链接，未删除</source>
+        <translation>%1 is not a link; not removed</translation>
+    </message>
+    <message>
+        <source>无法删除 %1：%2</source>
+        <translation>Cannot remove %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 → %2（设备不在）</source>
+        <translation>%1 → %2 (device not present)</translation>
+    </message>
+    <message>
+        <source>无法保存串口设置到 %1：%2</source>
+        <translation>Cannot save the port settings to %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>MODBUS设置</source>

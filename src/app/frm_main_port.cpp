@@ -4,6 +4,7 @@
 
 #include "link/comm_control.h"
 #include "link/settings_file.h"
+#include "ui/link_reason_text.h"
 #include "ui/open_failure_text.h"
 
 #include <QComboBox>
@@ -144,7 +145,7 @@ void frmMain::cmdCom_Click()
 
     // The choice is valid, so it is kept even when the port would not open;
     // the operator is told of either failure instead of a plain success.
-    const std::optional<QString> writeError = writeCommSettings(m_settingsFile, {CommNum, CommRate});
+    const std::optional<SettingsWriteFailure> writeError = writeCommSettings(m_settingsFile, {CommNum, CommRate});
     const bool opened = MSComm1.PortOpen();
     if (!writeError && opened) {
         showMessage(tr(kSaved), tr(kSystemNotice), MessageBoxes::Icon::None);
@@ -152,7 +153,7 @@ void frmMain::cmdCom_Click()
     }
     QStringList problems;
     if (writeError)
-        problems << *writeError;
+        problems << settingsWriteFailureText(*writeError);
     if (!opened) {
         problems << tr("串口 COM%1 无法打开：%2")
                         .arg(CommNum)

@@ -8,13 +8,14 @@
 #include "link/port_assignment.h"
 #include "link/port_naming.h"
 #include "ui/assign_port_dialog.h"
+#include "ui/link_reason_text.h"
 #include "ui/port_list.h"
 
 #include <QMenu>
 
 void frmMain::refreshPortListTooltips()
 {
-    setPortListTooltips(m_controls.Combo1, portDeviceDescription);
+    setPortListTooltips(m_controls.Combo1, [](int portNumber) { return portRouteText(portRoute(portNumber)); });
 }
 
 void frmMain::showPortListMenu(const QPoint& at)

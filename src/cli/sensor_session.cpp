@@ -72,9 +72,9 @@ QString SensorSession::failureOf(const Transaction& transaction) const
     return whatHappened(transaction, m_master.timeoutMs(), m_master.quietLimit().count());
 }
 
-Outcome<Transaction> SensorSession::exchange(const RequestFrame& request, const QString& kind)
+Outcome<Transaction> SensorSession::exchange(const RequestFrame& request)
 {
-    Transaction transaction = m_master.transact(request, kind);
+    Transaction transaction = m_master.transact(request);
     m_lastResult = transaction.result;
     if (transaction.result != Transaction::Result::Answer)
         return Outcome<Transaction>::failed(failureOf(transaction));
@@ -83,7 +83,7 @@ Outcome<Transaction> SensorSession::exchange(const RequestFrame& request, const 
 
 Outcome<Reading> SensorSession::readMeasurements()
 {
-    const auto exchanged = exchange(measurementReadRequest(m_address), QStringLiteral("measurement read"));
+    const auto exchanged = exchange(measurementReadRequest(m_address));
     if (!exchanged.value)
         return Outcome<Reading>::failed(exchanged.failure);
     return Outcome<Reading>::done({m_address, exchanged.value->sentAt, measurementsIn(exchanged.value->reply)});
@@ -91,7 +91,7 @@ Outcome<Reading> SensorSession::readMeasurements()
 
 Outcome<std::vector<ParameterValue>> SensorSession::readParameters()
 {
-    const auto exchanged = exchange(parameterBlockReadRequest(m_address), QStringLiteral("parameter block read"));
+    const auto exchanged = exchange(parameterBlockReadRequest(m_address));
     if (!exchanged.value)
         return Outcome<std::vector<ParameterValue>>::failed(exchanged.failure);
     return Outcome<std::vector<ParameterValue>>::done(parametersIn(exchanged.value->reply));
@@ -99,8 +99,7 @@ Outcome<std::vector<ParameterValue>> SensorSession::readParameters()
 
 Outcome<ParameterValue> SensorSession::readParameter(int index)
 {
-    const auto exchanged =
-        exchange(parameterReadRequest(m_address, index), QStringLiteral("read of ") + parameterName(index));
+    const auto exchanged = exchange(parameterReadRequest(m_address, index));
     if (!exchanged.value)
         return Outcome<ParameterValue>::failed(exchanged.failure);
     return Outcome<ParameterValue>::done(parameterIn(exchanged.value->reply, index));
@@ -108,8 +107,7 @@ Outcome<ParameterValue> SensorSession::readParameter(int index)
 
 Outcome<ParameterValue> SensorSession::writeParameter(int index, std::uint16_t registerValue)
 {
-    const auto written = exchange(parameterWriteRequest(m_address, index, registerValue),
-                                  QStringLiteral("write of ") + parameterName(index));
+    const auto written = exchange(parameterWriteRequest(m_address, index, registerValue));
     if (!written.value)
         return Outcome<ParameterValue>::failed(written.failure);
     const Outcome<ParameterValue> readBack = readParameter(index);
@@ -130,7 +128,7 @@ Outcome<ParameterValue> SensorSession::writeParameter(int index, std::uint16_t r
 Outcome<int> SensorSession::queryAddress()
 {
     const RequestFrame query = addressQueryRequest();
-    const Transaction transaction = m_master.transact(query, QStringLiteral("address query"));
+    const Transaction transaction = m_master.transact(query);
     const QString severalSensors = QStringLiteral("several sensors may share the line and answer it at once: "
                                                   "find each with scan (see --help)");
     if (transaction.result == Transaction::Result::Damaged)
@@ -152,13 +150,12 @@ Outcome<int> SensorSession::queryAddress()
 
 Outcome<int> SensorSession::changeAddress(std::uint8_t newAddress)
 {
-    const auto changed = exchange(addressChangeRequest(m_address, newAddress),
-                                   QStringLiteral("address change to %1").arg(newAddress));
+    const auto changed = exchange(addressChangeRequest(m_address, newAddress));
     if (!changed.value)
         return Outcome<int>::failed(changed.failure);
     // Confirmed where it matters: the device answers a read at its new
     // address. (The address query would draw every device on a shared bus.)
-    const auto confirmed = exchange(addressConfirmRequest(newAddress), QStringLiteral("read at the new address"));
+    const auto confirmed = exchange(addressConfirmRequest(newAddress));
     if (!confirmed.value)
         return Outcome<int>::failed(
             QStringLiteral("the change was acknowledged, but at address %1: %2").arg(newAddress).arg(confirmed.failure));

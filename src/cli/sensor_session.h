@@ -60,8 +60,7 @@ private:
     // What went wrong with a transaction that got no answer, in one line.
     QString failureOf(const Transaction& transaction) const;
     // The reply that answers the request, or what happened instead.
-    // `kind` names the request in the traffic trace.
-    Outcome<Transaction> exchange(const RequestFrame& request, const QString& kind);
+    Outcome<Transaction> exchange(const RequestFrame& request);
 
     RtuMaster& m_master;
     std::uint8_t m_address;

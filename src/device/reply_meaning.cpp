@@ -1,7 +1,6 @@
 #include "device/reply_meaning.h"
 
 #include "protocol/reply_frame.h"
-#include "protocol/reply_scan.h"
 
 namespace {
 
@@ -17,7 +16,8 @@ bool carriesRegisterValues(const LastRequest& last)
 ReplyMeaning replyMeaning(const QByteArray& received, const LastRequest& last, const QLocale& locale)
 {
     ReplyMeaning meaning;
-    const ReplyScan scan = scanReply(last.frame, received);
+    meaning.verdict = scanReply(last.frame, received);
+    const ReplyScan& scan = meaning.verdict;
     if (scan.verdict != ReplyVerdict::Answer) {
         // A write's echo is longer than the six bytes that raise the receive
         // event: its first bytes wait for the rest rather than being dropped.

@@ -2,6 +2,7 @@
 
 #include "device/request_kind.h"
 #include "protocol/reply_decoders.h"
+#include "protocol/reply_scan.h"
 #include "protocol/request_frame.h"
 
 #include <QByteArray>
@@ -27,6 +28,8 @@ struct ReplyMeaning {
     // The bytes end in the unfinished start of a write's echo: they stay
     // buffered so that the rest of the echo completes it.
     bool awaitsRest = false;
+    // The reply scanner's verdict on the bytes, for the traffic log.
+    ReplyScan verdict;
 };
 
 // What the bytes of one receive event mean, by the kind of the last request.

@@ -1,5 +1,7 @@
 #include "ui/assign_port_dialog.h"
 
+#include "ui/link_reason_text.h"
+
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -196,8 +198,8 @@ void AssignPortDialog::assignChosen()
         return;
     const SerialDevice device = row->device;
     const int number = chosenNumber();
-    if (const std::optional<QString> failure = m_assignments.assign(number, device)) {
-        showResult(*failure, true);
+    if (const std::optional<PortLinkFailure> failure = m_assignments.assign(number, device)) {
+        showResult(portLinkFailureText(*failure), true);
         return;
     }
     refresh();
@@ -207,8 +209,8 @@ void AssignPortDialog::assignChosen()
 void AssignPortDialog::removeChosen()
 {
     const int number = chosenNumber();
-    if (const std::optional<QString> failure = m_assignments.remove(number)) {
-        showResult(*failure, true);
+    if (const std::optional<PortLinkFailure> failure = m_assignments.remove(number)) {
+        showResult(portLinkFailureText(*failure), true);
         return;
     }
     refresh();

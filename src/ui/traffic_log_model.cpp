@@ -1,46 +1,47 @@
 #include "ui/traffic_log_model.h"
 
 #include "protocol/hex_text.h"
-#include "protocol/register_numbers.h"
-#include "protocol/reply_frame.h"
+#include "protocol/register_map.h"
+#include "protocol/request_description.h"
 #include "ui/field_captions.h"
 #include "ui/traffic_record.h"
+#include "ui/verdict_text.h"
 
 #include <QColor>
 #include <QDateTime>
 
 namespace {
 
-int wordAt(const RequestFrame& frame, std::size_t high)
+QString requestText(const RequestFrame& frame)
 {
-    return 256 * frame[high] + frame[high + 1];
-}
-
-QString requestText(const LastRequest& request)
-{
-    switch (request.kind) {
-    case RequestKind::BlockRead:
-        return request.startReadId < kMeasurementCount ? TrafficLogModel::tr("读测量值")
-                                                       : TrafficLogModel::tr("批量读参数");
-    case RequestKind::ParameterRead:
+    const RequestDescription request = describeRequest(frame);
+    switch (request.operation) {
+    case RequestOperation::MeasurementRead:
+    case RequestOperation::RegisterRead:
+        // The request group's read, wherever it starts: its reply fills the measurement fields.
+        return TrafficLogModel::tr("读测量值");
+    case RequestOperation::ParameterBlockRead:
+        return TrafficLogModel::tr("批量读参数");
+    case RequestOperation::ParameterRead:
         return TrafficLogModel::tr("读参数：%1").arg(fieldCaption(RegisterKind::Parameter, request.parameterIndex));
-    case RequestKind::ParameterWrite:
+    case RequestOperation::ParameterWrite:
         return TrafficLogModel::tr("写参数：%1 = %2")
-            .arg(fieldCaption(RegisterKind::Parameter, wordAt(request.frame, 2) - kFirstParameterRegister))
-            .arg(wordAt(request.frame, 4));
-    case RequestKind::Address:
-        if (replyShape(request.frame) == ReplyShape::AddressAnswer)
-            return TrafficLogModel::tr("读地址");
-        return TrafficLogModel::tr("修改地址为 %1").arg(wordAt(request.frame, 4));
-    case RequestKind::None: break;
+            .arg(fieldCaption(RegisterKind::Parameter, request.parameterIndex),
+                 displayText(parameterEntry(request.parameterIndex)->display, request.value));
+    case RequestOperation::AddressQuery:
+        return TrafficLogModel::tr("读地址");
+    case RequestOperation::AddressChange:
+        return TrafficLogModel::tr("修改地址为 %1").arg(request.value);
+    case RequestOperation::RegisterWrite:
+    case RequestOperation::Malformed:
+        break;
     }
     return TrafficLogModel::tr("请求");
 }
 
 // What a reply put into the window's fields, e.g. "温度 25.34 ℃，湿度 …".
-QString valuesText(const TrafficEntry& entry)
+QString valuesText(const ReplyMeaning& meaning)
 {
-    const ReplyMeaning meaning = replyMeaning(entry.received, entry.request);
     QStringList parts;
     for (const FieldText& field : meaning.fields) {
         parts << QStringLiteral("%1 %2 %3")
@@ -68,11 +69,11 @@ QString trafficDirectionText(const TrafficEntry& entry)
 QString trafficMeaningText(const TrafficEntry& entry)
 {
     if (entry.direction == TrafficEntry::Direction::Sent)
-        return requestText(entry.request);
-    const QString values = entry.verdict.kind == ReceivedKind::Reply ? valuesText(entry) : QString();
-    if (values.isEmpty())
-        return verdictText(entry.verdict);
-    return verdictText(entry.verdict) + TrafficLogModel::tr("：", "between a verdict and the values") + values;
+        return requestText(entry.request.frame);
+    const ReplyMeaning meaning = replyMeaning(entry.received, entry.request);
+    const QString verdict = verdictText(meaning.verdict);
+    const QString values = meaning.verdict.verdict == ReplyVerdict::Answer ? valuesText(meaning) : QString();
+    return values.isEmpty() ? verdict : verdict + TrafficLogModel::tr("：", "between a verdict and the values") + values;
 }
 
 QString trafficSinceRequestText(const TrafficEntry& entry)

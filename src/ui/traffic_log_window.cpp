@@ -184,6 +184,14 @@ void TrafficLogWindow::showEvent(QShowEvent* event)
     m_refresh.start(kRefreshMs);
 }
 
+TrafficLogWindow::~TrafficLogWindow()
+{
+    // The program may end with the window open (a stop signal quits without
+    // closing any window): its place is kept as on closing.
+    if (isVisible())
+        keepWindowPlace(this, m_placesFile, kPlaceKey);
+}
+
 void TrafficLogWindow::hideEvent(QHideEvent* event)
 {
     m_refresh.stop();

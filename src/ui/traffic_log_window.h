@@ -20,6 +20,7 @@ public:
     static constexpr int kRefreshMs = 250;
 
     TrafficLogWindow(TrafficRecord& record, QString placesFile, QWidget* parent = nullptr);
+    ~TrafficLogWindow() override;
 
     TrafficLogModel* model() const { return m_model; }
     QTreeView* view() const { return m_view; }

@@ -104,7 +104,13 @@ TrendWindow::TrendWindow(WatchFeed& feed, QString placesFile, QWidget* parent)
     refreshView();
 }
 
-TrendWindow::~TrendWindow() = default;
+TrendWindow::~TrendWindow()
+{
+    // The program may end with the window open (a stop signal quits without
+    // closing any window): its place is kept as on closing.
+    if (isVisible())
+        keepWindowPlace(this, m_placesFile, kPlaceKey);
+}
 
 void TrendWindow::measurementRequested(qint64 time)
 {

@@ -38,7 +38,7 @@ void WatchFeed::reportReceived(const QByteArray& received, const LastRequest& re
     entry.request = request;
     entry.received = received;
     entry.sinceRequest = m_lastSent < 0 ? -1 : now - m_lastSent;
-    entry.verdict = classifyReceived(received, request.frame);
+    entry.error = !meaning.verdict.isCleanAnswer();
     m_record.append(std::move(entry));
 
     const MeasurementValues values = measurementValues(meaning);

@@ -49,6 +49,7 @@ private slots:
     void openedThroughContextMenus_data();
     void openedThroughContextMenus();
     void requestsAndRepliesReachBothWindows();
+    void windowsKeepTheirPlace_data();
     void windowsKeepTheirPlace();
 };
 
@@ -134,8 +135,18 @@ void WatchingWindowsTest::requestsAndRepliesReachBothWindows()
     QCOMPARE(rows->data(rows->index(3, TrafficLogModel::Meaning)).toString(), QStringLiteral("应答不完整，前有 5 字节杂波"));
 }
 
+// Closed, or still open when the program ends (a stop signal quits the event
+// loop and the window goes without closing anything), they keep their place.
+void WatchingWindowsTest::windowsKeepTheirPlace_data()
+{
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("closed") << true;
+    QTest::newRow("open when the program ends") << false;
+}
+
 void WatchingWindowsTest::windowsKeepTheirPlace()
 {
+    QFETCH(bool, closed);
     WindowFixture f;
     f.window->openTrendWindow();
     f.window->openTrafficLog();
@@ -147,8 +158,12 @@ void WatchingWindowsTest::windowsKeepTheirPlace()
     log->setGeometry(logPlace);
     const QRect trendKept = trend->geometry();
     const QRect logKept = log->geometry();
-    trend->close();
-    log->close();
+    if (closed) {
+        trend->close();
+        log->close();
+    } else {
+        f.window.reset();
+    }
     QVERIFY(QFile::exists(QFileInfo(f.settingsPath).dir().filePath(QStringLiteral("windows.ini"))));
 
     // A new run with the same settings folder opens them where they were.

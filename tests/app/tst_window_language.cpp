@@ -14,7 +14,7 @@
 #include "support/window_fixture.h"
 #include "ui/open_failure_text.h"
 #include "ui/profile_text.h"
-#include "ui/received_verdict.h"
+#include "ui/verdict_text.h"
 #include "ui/refusal_text.h"
 #include "ui/traffic_log_window.h"
 #include "ui/window_language.h"
@@ -313,9 +313,15 @@ void WindowLanguageTest::everyWordingOfTheModelHasItsEnglish()
             texts << profileRefusalText(ProfileProblem(problem), name);
     }
     texts << changeText({3, 0, 4000});
-    for (int kind = 0; kind <= int(ReceivedKind::Unrequested); ++kind) {
-        for (int code = 0; code <= 12; ++code)
-            texts << verdictText({ReceivedKind(kind), 2, std::uint8_t(code), 7});
+    for (int kind = 0; kind <= int(ReplyVerdict::NothingAsked); ++kind) {
+        for (int code = 0; code <= 12; ++code) {
+            ReplyScan verdict;
+            verdict.verdict = ReplyVerdict(kind);
+            verdict.noiseInFront = 2;
+            verdict.exceptionCode = std::uint8_t(code);
+            verdict.otherAddress = 7;
+            texts << verdictText(verdict);
+        }
     }
     QCOMPARE(texts.size(), 12 + 8 + 8 * names.size() + 1 + 8 * 13);
     QVERIFY(texts.contains(QStringLiteral("exception 02: illegal data address, after 2 bytes of noise")));

@@ -42,6 +42,7 @@ private slots:
     void scanFindsTheSensors_data();
     void scanFindsTheSensors();
     void scanRetriesADamagedReply();
+    void scanHearsAnAnswerAfterItsTimeout();
     void scanProgressOnATerminal();
     void addressQueryOnASharedLine_data();
     void addressQueryOnASharedLine();
@@ -209,6 +210,23 @@ void TestCliOnABus::scanRetriesADamagedReply()
              run.err.constData());
     // Its log comes through its stderr as it goes.
     QTRY_COMPARE(sensor.requestsLogged(), 4 + 3);
+}
+
+// A sensor that answers after the scan's timeout: its answer arrives while
+// the next address is asked. It is found all the same, and stderr says what
+// timeout to try; the address asked meanwhile is not blamed for it.
+void TestCliOnABus::scanHearsAnAnswerAfterItsTimeout()
+{
+    LoggingSensor sensor(kValues + QStringList{"--address", "3", "--delay", "70"});
+    QVERIFY(sensor.started());
+
+    const CliRun run = runCli(kOnCom4 + QStringList{"--timeout", "40", "--format", "csv", "scan", "--to", "6"});
+    VERIFY_RUN(run, 0);
+    QCOMPARE(csvAddresses(run.out, true), QStringList{"3@9600"});
+    QCOMPARE(run.errorLines().size(), 1);
+    const QString said = QString::fromUtf8(run.err);
+    QVERIFY2(whole("tv4182e-cli: scan on COM4: address 3 answered after the timeout; try --timeout \\d+0\n").match(said).hasMatch(),
+             run.err.constData());
 }
 
 // While stderr is a terminal, one progress line there, written over and

@@ -2,11 +2,13 @@
 // against the virtual sensor listening on loopback: the commands, a
 // connection refused, and one lost during watch.
 #include "cli_with_sensor.h"
+#include "support/reply_bytes.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -74,6 +76,59 @@ private:
     int m_connections = 0;
 };
 
+// A Modbus TCP gateway as real ones behave: it serves one request at a time,
+// in turn. Units 3 and 9 answer after 5 ms; for any other the gateway answers
+// exception 0x0B (the target did not respond) once its own 200 ms wait is over.
+class QueueingGateway : public QObject {
+public:
+    QueueingGateway()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            m_client = m_server.nextPendingConnection();
+            connect(m_client, &QTcpSocket::readyRead, this, [this] {
+                m_pending += m_client->readAll();
+                serveNext();
+            });
+        });
+    }
+    QString address() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+private:
+    static constexpr int kHeaderLength = 6;  // transaction, protocol, length; the unit id counts in the length
+
+    void serveNext()
+    {
+        if (m_busy || m_pending.size() < kHeaderLength)
+            return;
+        const int length = quint8(m_pending[4]) << 8 | quint8(m_pending[5]);
+        if (m_pending.size() < kHeaderLength + length)
+            return;
+        const QByteArray request = m_pending.left(kHeaderLength + length);
+        m_pending.remove(0, kHeaderLength + length);
+        m_busy = true;
+        const char unit = request[6];
+        const auto function = quint8(request[7]);
+        const bool present = unit == 3 || unit == 9;
+        // The six measurements: 21.29 ℃, 58.28 %Rh, 41290 Lux, 101 kPa, 2.41 m/s, 279.2°.
+        const QByteArray pdu = present ? QByteArray(1, char(function)) + hexBytes("0C 08 51 16 C4 10 21 00 65 00 F1 0A E8")
+                                       : QByteArray(1, char(function | 0x80)) + hexBytes("0B");
+        QTimer::singleShot(present ? 5 : 200, this, [this, request, unit, pdu] {
+            QByteArray answer = request.left(4);
+            answer.append(char((pdu.size() + 1) >> 8)).append(char((pdu.size() + 1) & 0xFF)).append(unit).append(pdu);
+            if (m_client)
+                m_client->write(answer);
+            m_busy = false;
+            serveNext();
+        });
+    }
+
+    QTcpServer m_server;
+    QPointer<QTcpSocket> m_client;
+    QByteArray m_pending;
+    bool m_busy = false;
+};
+
 // A Modbus TCP gateway that answers each measurement read at unit 1 with
 // what a row gives for its transaction id: odd answers first, then (unless
 // told otherwise) the right one.
@@ -128,6 +183,8 @@ private slots:
     void commands();
     void scanThroughAGateway_data();
     void scanThroughAGateway();
+    void scanHearsAnAnswerAfterItsTimeout();
+    void scanThroughAQueueingGateway();
     void lateReplyIsNoOtherSensors();
     void addressQueryAnsweredByTwo_data();
     void addressQueryAnsweredByTwo();
@@ -210,6 +267,48 @@ void TestCliOverGateway::scanThroughAGateway()
     const CliRun run = runCli(QStringList{"--port", sensor.address()} + arguments);
     VERIFY_RUN(run, status);
     QVERIFY2(whole(printed).match(QString::fromUtf8(run.out)).hasMatch(), run.out.constData());
+}
+
+// Through a transparent gateway, a sensor's answer that comes after the
+// scan's timeout lands in the next address's wait: it is that sensor found,
+// never a damaged reply from the address asked.
+void TestCliOverGateway::scanHearsAnAnswerAfterItsTimeout()
+{
+    GatewaySensor sensor(QStringLiteral("rtu-over-tcp"), {"--address", "3", "--delay", "80"});
+    QVERIFY(sensor.started());
+    const CliRun run =
+        runCli({"--port", sensor.address(), "--timeout", "40", "--format", "csv", "scan", "--from", "1", "--to", "6"});
+    VERIFY_RUN(run, 0);
+    QVERIFY2(whole("time,address,temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n" + kTime
+                   + ",3,21\\.29,58\\.28,41290,101,2\\.41,279\\.2\n")
+                 .match(QString::fromUtf8(run.out))
+                 .hasMatch(),
+             run.out.constData());
+    QVERIFY2(whole(QStringLiteral("tv4182e-cli: scan on %1: address 3 answered after the timeout; try --timeout \\d+0\n")
+                       .arg(QRegularExpression::escape(sensor.address())))
+                 .match(QString::fromUtf8(run.err))
+                 .hasMatch(),
+             run.err.constData());
+}
+
+// A gateway that serves one request at a time answers an absent unit only
+// after its own wait: the default timeout waits for its answer, and its
+// "nobody there" is silence, not a line per address.
+void TestCliOverGateway::scanThroughAQueueingGateway()
+{
+    QueueingGateway gateway;
+    QProcess cli;
+    startCli(cli, {"--port", gateway.address(), "--format", "csv", "scan", "--from", "1", "--to", "12"});
+    QTRY_COMPARE_WITH_TIMEOUT(cli.state(), QProcess::NotRunning, 30000);
+    const QString err = QString::fromUtf8(cli.readAllStandardError());
+    QVERIFY2(cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0, qPrintable(err));
+    const QString values = QStringLiteral(",21\\.29,58\\.28,41290,101,2\\.41,279\\.2\n");
+    QVERIFY2(whole("time,address,temperature,humidity,illuminance,pressure,wind_speed,wind_direction\n" + kTime + ",3"
+                   + values + kTime + ",9" + values)
+                 .match(QString::fromUtf8(cli.readAllStandardOutput()))
+                 .hasMatch(),
+             qPrintable(err));
+    QCOMPARE(err, QString());
 }
 
 // A sensor at 3 that answers after the scan has moved on to 4: the gateway
