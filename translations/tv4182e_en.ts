@@ -244,6 +244,14 @@
         <source>无法保存串口设置到 %1：%2</source>
         <translation>Cannot save the port settings to %1: %2</translation>
     </message>
+    <message>
+        <source>%1 → 网关 %2</source>
+        <translation>%1 → gateway %2</translation>
+    </message>
+    <message>
+        <source>%1 → %2（不是有效的网关地址）</source>
+        <translation>%1 → %2 (not a valid gateway address)</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

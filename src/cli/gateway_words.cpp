@@ -23,6 +23,7 @@ QString gatewayProblemText(const GatewayProblem& problem)
     switch (problem.reason) {
     case None: break;
     case NotAGatewayAddress: return QStringLiteral("not a gateway's address");
+    case NoGatewaySupport: return QStringLiteral("the gateway lines could not be loaded");
     case HostNotFound: return QStringLiteral("Host not found");
     case LookupFailed: return QString::fromLocal8Bit(::gai_strerror(problem.code));
     case LookupTimedOut: return QStringLiteral("the name service gave no answer within %1").arg(limitText(problem.limit));

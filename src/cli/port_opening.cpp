@@ -23,7 +23,11 @@ QString busyReason(const std::optional<PortHolder>& holder)
 QString openFailureReason(OpenFailure failure, const SerialLine& line, const QString& devicePath)
 {
     switch (failure) {
-    case OpenFailure::NoSuchDevice: return QStringLiteral("no such device");
+    case OpenFailure::NoSuchDevice:
+        // A COM link whose target starts like a gateway's name but is none.
+        if (namesGateway(devicePath))
+            return QStringLiteral("no such device (%1)").arg(gatewayProblemText(line.gatewayProblem()));
+        return QStringLiteral("no such device");
     case OpenFailure::AccessDenied:
         return QStringLiteral("permission denied (the user needs the dialout group)");
     case OpenFailure::Busy: return busyReason(findPortHolder(devicePath));

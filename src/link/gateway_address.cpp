@@ -18,3 +18,11 @@ std::optional<GatewayAddress> gatewayAddress(const QString& portName)
                                           : GatewayAddress::Mode::RtuOverTcp;
     return GatewayAddress{mode, QString::fromStdString(endpoint->host), static_cast<quint16>(endpoint->port)};
 }
+
+QString gatewayName(const GatewayAddress& gateway)
+{
+    const GatewayEndpoint::Mode mode = gateway.mode == GatewayAddress::Mode::ModbusTcp
+                                           ? GatewayEndpoint::Mode::ModbusTcp
+                                           : GatewayEndpoint::Mode::RtuOverTcp;
+    return QString::fromStdString(gatewayEndpointText(mode, gateway.host.toStdString(), gateway.port));
+}

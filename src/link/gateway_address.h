@@ -14,6 +14,7 @@ struct GatewayAddress {
     Mode mode = Mode::ModbusTcp;
     QString host;
     quint16 port = 0;
+    bool operator==(const GatewayAddress&) const = default;
 };
 
 // Whether the name starts with one of the two schemes (and so is no device path).
@@ -22,3 +23,7 @@ bool namesGateway(const QString& portName);
 // The gateway a name gives, or none when it is no gateway's name or is
 // malformed: a host (an IPv6 one in brackets) and a port of 1 to 65535.
 std::optional<GatewayAddress> gatewayAddress(const QString& portName);
+
+// "tcp://192.168.1.50:502", "rtu-over-tcp://[fe80::1]:4001": the name of a
+// gateway, as a port link holds it and gatewayAddress reads it.
+QString gatewayName(const GatewayAddress& gateway);

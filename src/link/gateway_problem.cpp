@@ -22,7 +22,8 @@ OpenFailure openFailureOf(const GatewayProblem& problem)
         default: break;
         }
         break;
-    case NotAGatewayAddress:
+    case NotAGatewayAddress: return OpenFailure::NoSuchDevice;
+    case NoGatewaySupport:
     case Stopped: break;
     }
     return OpenFailure::Other;

@@ -11,7 +11,8 @@
 struct GatewayProblem {
     enum class Reason {
         None,
-        NotAGatewayAddress,  // the name is no gateway's
+        NotAGatewayAddress,  // the name is no gateway's, or a malformed one: `name`
+        NoGatewaySupport,    // the program's gateway lines could not be loaded
         HostNotFound,        // the name service knows no such host
         LookupFailed,        // the lookup failed otherwise: `code` is getaddrinfo's (EAI_…)
         LookupTimedOut,      // the name service gave no answer within `limit`
@@ -22,8 +23,10 @@ struct GatewayProblem {
     Reason reason = Reason::None;
     int code = 0;
     std::chrono::milliseconds limit{0};
-    GatewayAddress gateway;  // none for NotAGatewayAddress
+    GatewayAddress gateway;  // none for NotAGatewayAddress and NoGatewaySupport
+    QString name{};          // NotAGatewayAddress: the name given
 };
 
-// What the problem amounts to as a reason a line would not open.
+// What the problem amounts to as a reason a line would not open. A name
+// that is no gateway's opens nothing, as a device that is not there.
 OpenFailure openFailureOf(const GatewayProblem& problem);

@@ -7,9 +7,11 @@
 
 std::unique_ptr<SerialLine> lineForPort(const QString& name, int wakeDescriptor)
 {
+    if (!namesGateway(name))
+        return std::make_unique<QtSerialLine>(wakeDescriptor);
     const std::optional<GatewayAddress> gateway = gatewayAddress(name);
     if (!gateway)
-        return std::make_unique<QtSerialLine>(wakeDescriptor);
+        return std::make_unique<TcpLine>(wakeDescriptor);
     if (gateway->mode == GatewayAddress::Mode::ModbusTcp)
         return std::make_unique<ModbusTcpLine>(wakeDescriptor);
     return std::make_unique<TcpLine>(wakeDescriptor);

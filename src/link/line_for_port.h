@@ -7,6 +7,7 @@
 #include <memory>
 
 // The line a port name asks for: a Modbus TCP or an RTU-over-TCP gateway for
-// "tcp://…" and "rtu-over-tcp://…", otherwise the serial port at that device
-// path. `wakeDescriptor` (when not negative) ends any of its waits.
+// "tcp://…" and "rtu-over-tcp://…" (a malformed one's line fails to open,
+// saying so), otherwise the serial port at that device path.
+// `wakeDescriptor` (when not negative) ends any of its waits.
 std::unique_ptr<SerialLine> lineForPort(const QString& name, int wakeDescriptor = -1);

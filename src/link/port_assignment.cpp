@@ -1,5 +1,7 @@
 #include "link/port_assignment.h"
 
+#include "link/port_naming.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,6 +42,16 @@ QString PortAssignments::linkPath(int portNumber) const
 
 std::optional<PortLinkFailure> PortAssignments::assign(int portNumber, const SerialDevice& device) const
 {
+    return makeLink(portNumber, device.linkTarget());
+}
+
+std::optional<PortLinkFailure> PortAssignments::assign(int portNumber, const GatewayAddress& gateway) const
+{
+    return makeLink(portNumber, gatewayName(gateway));
+}
+
+std::optional<PortLinkFailure> PortAssignments::makeLink(int portNumber, const QString& linkTarget) const
+{
     const QString link = linkPath(portNumber);
     const auto failure = [&](int error) {
         return PortLinkFailure{PortLinkFailure::Reason::CannotMake, link, error, {}, {}};
@@ -54,7 +66,7 @@ std::optional<PortLinkFailure> PortAssignments::assign(int portNumber, const Ser
 
     // A link made beside the old one under a name of its own, then renamed
     // over it: rename(2) replaces the old link atomically.
-    const QByteArray target = QFile::encodeName(device.linkTarget());
+    const QByteArray target = QFile::encodeName(linkTarget);
     QByteArray temporary;
     for (;;) {
         temporary = QFile::encodeName(QStringLiteral("%1/.COM%2.%3")
@@ -90,8 +102,12 @@ std::optional<PortLinkFailure> PortAssignments::remove(int portNumber) const
 
 QString PortAssignments::target(int portNumber) const
 {
-    const QFileInfo link(linkPath(portNumber));
-    return link.isSymLink() ? link.symLinkTarget() : QString();
+    return linkText(linkPath(portNumber));
+}
+
+std::optional<GatewayAddress> PortAssignments::gateway(int portNumber) const
+{
+    return gatewayAddress(target(portNumber));
 }
 
 QList<int> PortAssignments::numbersOf(const SerialDevice& device) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/gateway_address.h"
 #include "link/serial_devices.h"
 
 #include <QList>
@@ -23,8 +24,8 @@ struct PortLinkFailure {
     bool operator==(const PortLinkFailure&) const = default;
 };
 
-// Port numbers given to serial devices: the link COMn in the ports folder,
-// which port naming then opens for port n.
+// Port numbers given to serial devices and to serial-to-Ethernet gateways:
+// the link COMn in the ports folder, which port naming then opens for port n.
 class PortAssignments {
 public:
     static constexpr int kFirstNumber = 1;
@@ -41,16 +42,24 @@ public:
     // is missing. Returns the failure with the system's reason; nothing is
     // changed then.
     std::optional<PortLinkFailure> assign(int portNumber, const SerialDevice& device) const;
+    // Points COMn at the gateway's name, "tcp://HOST:PORT" or
+    // "rtu-over-tcp://HOST:PORT", in the same way.
+    std::optional<PortLinkFailure> assign(int portNumber, const GatewayAddress& gateway) const;
 
     // Takes COMn away. Only a link is removed; a missing one is not a failure.
     std::optional<PortLinkFailure> remove(int portNumber) const;
 
     // What COMn names now, as written in the link; empty when there is none.
     QString target(int portNumber) const;
+    // The gateway COMn names; none when it names a device or nothing, or a
+    // gateway's name that is malformed.
+    std::optional<GatewayAddress> gateway(int portNumber) const;
 
     // The numbers whose links lead to the device, lowest first.
     QList<int> numbersOf(const SerialDevice& device) const;
 
 private:
+    std::optional<PortLinkFailure> makeLink(int portNumber, const QString& target) const;
+
     QString m_folder;
 };

@@ -2,24 +2,48 @@
 
 #include "link/settings_location.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+
+#include <climits>
+#include <unistd.h>
 
 QString portsFolder()
 {
     return settingsLocationInUse().portsFolder;
 }
 
-QString portDevicePath(int portNumber)
+namespace {
+
+// The entry of port n: the COMn of the ports folder when there is one, else
+// the built-in port. A dangling link still wins: the operator named this
+// port, and opening it then reports a missing device instead of quietly
+// using another port.
+QString portEntry(int portNumber)
 {
-    // A dangling link still wins: the operator named this port, and opening it
-    // then reports a missing device instead of quietly using another port.
     const QString link = portsFolder() + QStringLiteral("/COM%1").arg(portNumber);
     const QFileInfo entry(link);
     if (entry.isSymLink() || entry.exists())
         return link;
     return QStringLiteral("/dev/ttyS%1").arg(portNumber - 1);
+}
+
+}  // namespace
+
+QString portDevicePath(int portNumber)
+{
+    const QString entry = portEntry(portNumber);
+    const QString named = linkText(entry);
+    return namesGateway(named) ? named : entry;
+}
+
+QString linkText(const QString& path)
+{
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+    return length < 0 ? QString() : QFile::decodeName(QByteArray(target, length));
 }
 
 QString devicePathForPortName(const QString& name)
@@ -38,11 +62,18 @@ QString devicePathForPortName(const QString& name)
 
 PortRoute portRoute(int portNumber)
 {
-    PortRoute route{.path = portDevicePath(portNumber)};
+    PortRoute route{.path = portEntry(portNumber)};
     const QFileInfo entry(route.path);
     if (!entry.isSymLink())
         return route;
     route.isLink = true;
+    const QString named = linkText(route.path);
+    if (namesGateway(named)) {
+        route.named = named;
+        route.namesGateway = true;
+        route.gateway = gatewayAddress(named);
+        return route;
+    }
     route.named = entry.symLinkTarget();
     route.device = entry.canonicalFilePath();
     return route;

@@ -37,7 +37,8 @@ OpenFailure TcpLine::open(const QString& name, const LineSettings&)
     m_gateway = gatewayAddress(name);
     if (!m_gateway) {
         m_problem.reason = GatewayProblem::Reason::NotAGatewayAddress;
-        return OpenFailure::Other;
+        m_problem.name = name;
+        return openFailureOf(m_problem);
     }
     if (drivenByNotices()) {
         m_open = true;

@@ -37,6 +37,10 @@ QString portRouteText(const PortRoute& route)
 {
     if (!route.isLink)
         return route.path;
+    if (route.namesGateway && route.gateway)
+        return Words::tr("%1 → 网关 %2").arg(route.path, route.named);
+    if (route.namesGateway)
+        return Words::tr("%1 → %2（不是有效的网关地址）").arg(route.path, route.named);
     if (route.device.isEmpty())
         return Words::tr("%1 → %2（设备不在）").arg(route.path, route.named);
     if (route.device == route.named)

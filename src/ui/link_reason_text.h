@@ -14,7 +14,8 @@
 QString portLinkFailureText(const PortLinkFailure& failure);
 
 // What a port opens, for its tooltip: "/dev/ttyS3", "…/COM4 → /dev/ttyUSB0",
-// "…/COM4 → by-id name → /dev/ttyUSB0", or "…/COM8 → …（设备不在）".
+// "…/COM4 → by-id name → /dev/ttyUSB0", "…/COM8 → …（设备不在）", or
+// "…/COM5 → 网关 tcp://192.168.1.50:502".
 QString portRouteText(const PortRoute& route);
 
 // Why comm.set could not be saved: "无法保存串口设置到 PATH：REASON".

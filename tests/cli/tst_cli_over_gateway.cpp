@@ -192,6 +192,7 @@ private slots:
     void traceTellsDroppedAnswers();
     void connectionRefused_data();
     void connectionRefused();
+    void comNumberNamesAGateway();
     void connectionLostDuringWatch_data();
     void connectionLostDuringWatch();
 };
@@ -426,6 +427,28 @@ void TestCliOverGateway::connectionRefused()
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(QString::fromUtf8(run.err),
              QStringLiteral("tv4182e-cli: cannot open %1: connection refused: nothing listens at that port\n").arg(address));
+}
+
+// --port COM5 resolves as the window's COM5 does: a link in the ports
+// folder whose target is a gateway's name leads to that gateway; one that
+// only looks like one is a missing device, named.
+void TestCliOverGateway::comNumberNamesAGateway()
+{
+    GatewaySensor sensor(QStringLiteral("rtu-over-tcp"), {"--address", "5"});
+    QVERIFY(sensor.started());
+    QTemporaryDir ports;
+    QVERIFY(QFile::link(sensor.address(), ports.filePath(QStringLiteral("COM5"))));
+    QVERIFY(QFile::link(QStringLiteral("tcp://127.0.0.1"), ports.filePath(QStringLiteral("COM6"))));
+    qputenv("TV4182E_PORT_DIR", ports.path().toLocal8Bit());
+
+    const CliRun read = runCli({"--port", "COM5", "--address", "5", "--format", "csv", "read"});
+    const CliRun malformed = runCli({"--port", "COM6", "read"});
+    qunsetenv("TV4182E_PORT_DIR");
+    VERIFY_RUN(read, 0);
+    QVERIFY2(read.out.contains(",5,21.29,58.28,41290,101,2.41,279.2\n"), read.out.constData());
+    VERIFY_RUN(malformed, 3);
+    QCOMPARE(QString::fromUtf8(malformed.err),
+             QStringLiteral("tv4182e-cli: cannot open COM6 (tcp://127.0.0.1): no such device (not a gateway's address)\n"));
 }
 
 void TestCliOverGateway::connectionLostDuringWatch_data()

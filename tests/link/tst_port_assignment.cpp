@@ -60,6 +60,7 @@ private slots:
     void assign_data();
     void assign();
     void replace();
+    void gateway();
     void remove_data();
     void remove();
     void unwritableFolder_data();
@@ -125,6 +126,28 @@ void TestPortAssignment::replace()
     QCOMPARE(assignments.numbersOf(adapters.second), QList<int>{4});
     // No temporary link is left behind.
     QCOMPARE(folderEntries(assignments.folder()), (QStringList{"COM4", "COM5"}));
+}
+
+// A gateway's number: the link holds its name as written, replaces a
+// device's link in one step, and is taken back as a device's is.
+void TestPortAssignment::gateway()
+{
+    TwoAdapters adapters;
+    QVERIFY(adapters.isValid());
+    const PortAssignments assignments(adapters.path(QStringLiteral("ports")));
+    QCOMPARE(assignments.assign(5, adapters.first), std::nullopt);
+    const GatewayAddress gateway{GatewayAddress::Mode::RtuOverTcp, QStringLiteral("192.168.1.50"), 4001};
+
+    QCOMPARE(assignments.assign(5, gateway), std::nullopt);
+    QCOMPARE(linkText(assignments.linkPath(5)), QStringLiteral("rtu-over-tcp://192.168.1.50:4001"));
+    QCOMPARE(assignments.target(5), QStringLiteral("rtu-over-tcp://192.168.1.50:4001"));
+    QCOMPARE(assignments.gateway(5), std::optional(gateway));
+    QCOMPARE(assignments.numbersOf(adapters.first), QList<int>{});
+    QCOMPARE(folderEntries(assignments.folder()), QStringList{"COM5"});
+
+    QCOMPARE(assignments.remove(5), std::nullopt);
+    QCOMPARE(folderEntries(assignments.folder()), QStringList{});
+    QCOMPARE(assignments.gateway(5), std::nullopt);
 }
 
 void TestPortAssignment::remove_data()

@@ -15,6 +15,8 @@ private slots:
     void defaultFolderBesideSettings();
     void portNames_data();
     void portNames();
+    void gatewayLinks_data();
+    void gatewayLinks();
 };
 
 void TestPortNaming::portPath_data()
@@ -91,6 +93,48 @@ void TestPortNaming::portNames()
     const QString linked = devicePathForPortName(name);
     qunsetenv("TV4182E_PORT_DIR");
     QCOMPARE(linked, linkedPath == QLatin1String("/dev/null") ? folder.filePath(name) : linkedPath);
+}
+
+// A COMn link whose target is a gateway's name leads to that gateway, read
+// as written: Qt's reading would make "tcp://h:502" a path in the folder.
+void TestPortNaming::gatewayLinks_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("wellFormed");
+
+    QTest::newRow("Modbus TCP") << "tcp://192.168.1.50:502" << true;
+    QTest::newRow("RTU over TCP, a host name") << "rtu-over-tcp://gw-3.local:4001" << true;
+    QTest::newRow("IPv6 in brackets") << "tcp://[fe80::1]:502" << true;
+    // Named as written, for the open to report the name it cannot use.
+    QTest::newRow("no port") << "tcp://192.168.1.50" << false;
+    QTest::newRow("port 0") << "rtu-over-tcp://gw:0" << false;
+}
+
+void TestPortNaming::gatewayLinks()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, wellFormed);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString link = folder.filePath(QStringLiteral("COM5"));
+    QVERIFY(QFile::link(target, link));
+    qputenv("TV4182E_PORT_DIR", folder.path().toLocal8Bit());
+    const QString forWindow = portDevicePath(5);
+    const QString forCommandLine = devicePathForPortName(QStringLiteral("COM5"));
+    const PortRoute route = portRoute(5);
+    qunsetenv("TV4182E_PORT_DIR");
+
+    QCOMPARE(forWindow, target);
+    QCOMPARE(forCommandLine, target);
+    QCOMPARE(route.path, link);
+    QVERIFY(route.isLink);
+    QVERIFY(route.namesGateway);
+    QCOMPARE(route.named, target);
+    QVERIFY(route.device.isEmpty());
+    QCOMPARE(route.gateway.has_value(), wellFormed);
+    if (wellFormed)
+        QCOMPARE(gatewayName(*route.gateway), target);
 }
 
 QTEST_GUILESS_MAIN(TestPortNaming)

@@ -51,6 +51,11 @@ void LinkReasonTextTest::portRoutes_data()
     QTest::newRow("link to a by-id name") << PortRoute{"/p/COM4", true, "/by-id/a", "/dev/ttyUSB1"}
                                           << "/p/COM4 → /by-id/a → /dev/ttyUSB1";
     QTest::newRow("device missing") << PortRoute{"/p/COM8", true, "/p/gone", ""} << "/p/COM8 → /p/gone（设备不在）";
+    const GatewayAddress gateway{GatewayAddress::Mode::ModbusTcp, QStringLiteral("192.168.1.50"), 502};
+    QTest::newRow("gateway") << PortRoute{"/p/COM5", true, "tcp://192.168.1.50:502", "", true, gateway}
+                             << "/p/COM5 → 网关 tcp://192.168.1.50:502";
+    QTest::newRow("malformed gateway name") << PortRoute{"/p/COM6", true, "tcp://192.168.1.50", "", true, {}}
+                                            << "/p/COM6 → tcp://192.168.1.50（不是有效的网关地址）";
 }
 
 void LinkReasonTextTest::portRoutes()
