@@ -13,6 +13,9 @@ if(TARGET tv4182e-cli)
   list(APPEND tv4182e_programs tv4182e-cli)
 endif()
 install(TARGETS ${tv4182e_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window's gateway lines, a plugin it loads from beside its own folder
+# when it first opens a gateway's port (src/CMakeLists.txt names the place).
+install(TARGETS tv4182e_gateway_lines LIBRARY DESTINATION ${TV4182E_PLUGIN_DIR} COMPONENT tv4182e)
 
 install(FILES ${TV4182E_PACKAGING_SOURCE}/tv4182e.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 

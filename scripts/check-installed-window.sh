@@ -7,7 +7,10 @@
 #   - the window opens the port that comm.set names, from the ports folder
 #     beside it (the window's process holds the sensor's terminal open);
 #   - pressing "保存设置" rewrites that comm.set, and nothing is written
-#     beside the program.
+#     beside the program;
+#   - a COM number whose link names a gateway (the sensor's gateway front
+#     end) makes the window load its gateway lines from the package's
+#     library folder and connect.
 #   scripts/check-installed-window.sh BIN_DIR HOME_DIR
 set -euo pipefail
 bin=$1
@@ -32,8 +35,9 @@ wait_for() {
 
 sensor=
 window=
+gateway=
 stop() {
-  for pid in $window $sensor; do
+  for pid in $window $sensor $gateway; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
@@ -74,3 +78,23 @@ saved() { [ "$(od -An -tx1 "$settings" | tr -d ' \n')" = "342c393630300d0a" ]; }
 wait_for saved || fail "pressing 保存设置 did not rewrite $settings as \"4,9600\" CR LF; it holds $(od -c "$settings")"
 [ ! -e "$bin/comm.set" ] || fail "a comm.set appeared beside the program in $bin"
 echo "  保存设置 wrote $settings, and nothing beside the program"
+
+# Through a gateway: COM6 names the sensor's Modbus TCP front end.
+kill "$window" && wait "$window" 2>/dev/null || true
+gateway_out="$HOME/gateway.out"
+"$bin/tv4182e-sim" --listen tcp://127.0.0.1:0 > "$gateway_out" &
+gateway=$!
+wait_for grep -q '^ready' "$gateway_out" || fail "the virtual sensor's gateway front end did not start"
+address=$(sed -n 's/^ready //p' "$gateway_out")
+ln -sfn "$address" "$ports/COM6"
+printf '6,9600' > "$settings"
+QT_QPA_PLATFORM=xcb QT_FONT_DPI=96 "$bin/tv4182e" > "$HOME/window.out" 2>&1 &
+window=$!
+plugin=$(readlink -f "$bin/../lib/tv4182e/gateway-lines.so")
+port=${address##*:}
+loads_plugin() { grep -qF "$plugin" /proc/"$window"/maps; }
+# An established connection to the gateway's port (state 01 in /proc/net/tcp).
+connected() { awk -v port=":$(printf '%04X' "$port")" '$3 ~ port "$" && $4 == "01"' /proc/net/tcp | grep -q .; }
+wait_for loads_plugin || fail "the window did not load $plugin for COM6 ($address); its output: $(cat "$HOME/window.out")"
+wait_for connected || fail "the window did not connect to $address; its output: $(cat "$HOME/window.out")"
+echo "  the window loaded its gateway lines from the package and connected to COM6 ($address)"

@@ -433,6 +433,50 @@
         <source>串口无法打开</source>
         <translation>the port could not be opened</translation>
     </message>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1 毫秒</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>串口设备不存在（%1 不是有效的网关地址）</source>
+        <translation>No such device (%1 is not a valid gateway address)</translation>
+    </message>
+    <message>
+        <source>网关支持模块未能载入，无法连接网关 %1</source>
+        <translation>The gateway support could not be loaded; cannot connect to gateway %1</translation>
+    </message>
+    <message>
+        <source>找不到网关主机（%1）</source>
+        <translation>Gateway host not found (%1)</translation>
+    </message>
+    <message>
+        <source>无法解析网关主机（%1）：%2</source>
+        <translation>Cannot look up the gateway host (%1): %2</translation>
+    </message>
+    <message>
+        <source>网关 %1 的主机名在 %2内未能解析</source>
+        <translation>The host name of gateway %1 was not resolved within %2</translation>
+    </message>
+    <message>
+        <source>网关 %1 在 %2内无应答</source>
+        <translation>Gateway %1 did not answer within %2</translation>
+    </message>
+    <message>
+        <source>连接网关 %1 时被中止</source>
+        <translation>Connecting to gateway %1 was stopped</translation>
+    </message>
+    <message>
+        <source>网关 %1 拒绝连接</source>
+        <translation>Gateway %1 refused the connection</translation>
+    </message>
+    <message>
+        <source>无法连接网关 %1：%2</source>
+        <translation>Cannot connect to gateway %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>ProfileText</name>
@@ -1041,6 +1085,10 @@ Parameters not written or not verified: %1
     <message>
         <source>通信记录…</source>
         <translation>Traffic Log…</translation>
+    </message>
+    <message>
+        <source>经网关连接时，波特率由网关设定，此处的选择不起作用</source>
+        <translation>Through a gateway the gateway sets the baud rate; the choice here has no effect</translation>
     </message>
 </context>
 </TS>

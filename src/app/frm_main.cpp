@@ -49,6 +49,7 @@ void frmMain::connectControls()
     }
     connect(&Timer2, &QTimer::timeout, this, &frmMain::Timer2_Timer);
     connect(&MSComm1, &CommControl::OnComm, this, &frmMain::MSComm1_OnComm);
+    connect(&MSComm1, &CommControl::OpenEnded, this, &frmMain::MSComm1_OpenEnded);
 }
 
 void frmMain::Crc16(const RequestFrame& cmdstring, qint16 j)

@@ -9,6 +9,7 @@
 #include "device/parameter_value.h"
 #include "protocol/reply_scan.h"
 #include "link/serial_devices.h"
+#include "link/settings_file.h"
 #include "protocol/request_frame.h"
 #include "ui/main_window_controls.h"
 #include "ui/watch_feed.h"
@@ -75,6 +76,8 @@ public:
     void cmdReadAdd_Click();
     void cmdChangeID_Click();
     void MSComm1_OnComm();
+    // A gateway's port finished opening in the background.
+    void MSComm1_OpenEnded();
 
     // Read access for tests and tools.
     const MainWindowControls& controls() const { return m_controls; }
@@ -124,6 +127,10 @@ private:
     // number; false, after asking for one, when no entry is chosen.
     bool closeAndTakeChosenPort();
     void openSelectedPort();
+    // The save's message: saved, or why the file or the port failed.
+    void reportSave(const std::optional<SettingsWriteFailure>& writeError);
+    // The baud list's tooltip says when the baud means nothing (a gateway).
+    void refreshBaudListTooltip();
 
     // The port list's tooltips name what each entry opens now.
     void refreshPortListTooltips();
@@ -176,6 +183,14 @@ private:
     bool PortReady = false;
     qint32 EventCount = 0;
     qint64 m_pollCount = 0;  // what lblCounter shows
+
+    // A gateway's port opens in the background: a save tells its outcome
+    // once known, and a request sent meanwhile learns of a failure then.
+    struct SaveAwaitingOpen {
+        std::optional<SettingsWriteFailure> writeError;
+    };
+    std::optional<SaveAwaitingOpen> m_saveAwaitingOpen;
+    bool m_sentWhileConnecting = false;
 
     RequestFrame m_lastFrame{};    // the frame of the last request that went out or was shown
     bool m_ticking = false;        // a polling tick is running

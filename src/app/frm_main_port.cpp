@@ -4,6 +4,7 @@
 
 #include "link/comm_control.h"
 #include "link/settings_file.h"
+#include "ui/lamps.h"
 #include "ui/link_reason_text.h"
 #include "ui/open_failure_text.h"
 
@@ -23,6 +24,7 @@ const char* const kPortInUse = QT_TRANSLATE_NOOP("frmMain", "所选的串行端�
 const char* const kSaved = QT_TRANSLATE_NOOP("frmMain", "串口设置保存成功");
 const char* const kSystemInformation = QT_TRANSLATE_NOOP("frmMain", "系统信息");
 const char* const kSystemNotice = QT_TRANSLATE_NOOP("frmMain", "系统提示");
+const char* const kCannotOpen = QT_TRANSLATE_NOOP("frmMain", "串口 COM%1 无法打开：%2");
 
 }  // namespace
 
@@ -95,6 +97,9 @@ void frmMain::Form_Load()
 
 bool frmMain::closeAndTakeChosenPort()
 {
+    // What waited for the last open's gateway connection waits no more.
+    m_saveAwaitingOpen.reset();
+    m_sentWhileConnecting = false;
     if (MSComm1.PortOpen())
         MSComm1.setPortOpen(false);
 
@@ -121,10 +126,39 @@ void frmMain::Combo1_Click()
 
 void frmMain::openSelectedPort()
 {
-    // A port that fails to open is reported by the next request that finds it closed.
+    // A port that fails to open is reported by the next request that finds
+    // it closed. A gateway's port reads open while it connects; the requests
+    // sent meanwhile leave once it is connected.
     MSComm1.setPortOpen(true);
     OpenOnComm();
     PortReady = true;
+    refreshBaudListTooltip();
+}
+
+void frmMain::refreshBaudListTooltip()
+{
+    m_controls.Combo2->setToolTip(MSComm1.LineHasBaudRate()
+                                      ? QString()
+                                      : tr("经网关连接时，波特率由网关设定，此处的选择不起作用"));
+}
+
+void frmMain::MSComm1_OpenEnded()
+{
+    if (m_saveAwaitingOpen) {
+        const SaveAwaitingOpen save = *std::exchange(m_saveAwaitingOpen, std::nullopt);
+        reportSave(save.writeError);
+        return;
+    }
+    const bool requestLost = std::exchange(m_sentWhileConnecting, false);
+    // With nothing waiting (the port opened at start-up or picked from the
+    // list), a failure is told by the next request, as for a missing port.
+    if (MSComm1.PortOpen() || !requestLost)
+        return;
+    // The request sent while connecting never left: as a sender that finds
+    // the port closed, and with the reason, since it is known.
+    bringToFront(m_controls.imgNotConnected);
+    PortReady = false;
+    showMessage(tr(kCannotOpen).arg(CommNum).arg(portOpenFailureText(MSComm1)));
 }
 
 void frmMain::cmdCom_Click()
@@ -146,6 +180,17 @@ void frmMain::cmdCom_Click()
     // The choice is valid, so it is kept even when the port would not open;
     // the operator is told of either failure instead of a plain success.
     const std::optional<SettingsWriteFailure> writeError = writeCommSettings(m_settingsFile, {CommNum, CommRate});
+    // A gateway's port tells whether it opened once its connection is made
+    // or given up, within the connect limit; the window goes on meanwhile.
+    if (MSComm1.PortConnecting()) {
+        m_saveAwaitingOpen = SaveAwaitingOpen{writeError};
+        return;
+    }
+    reportSave(writeError);
+}
+
+void frmMain::reportSave(const std::optional<SettingsWriteFailure>& writeError)
+{
     const bool opened = MSComm1.PortOpen();
     if (!writeError && opened) {
         showMessage(tr(kSaved), tr(kSystemNotice), MessageBoxes::Icon::None);
@@ -155,9 +200,7 @@ void frmMain::cmdCom_Click()
     if (writeError)
         problems << settingsWriteFailureText(*writeError);
     if (!opened) {
-        problems << tr("串口 COM%1 无法打开：%2")
-                        .arg(CommNum)
-                        .arg(openFailureText(MSComm1.lastOpenFailure(), MSComm1.lastOpenHolder()));
+        problems << tr(kCannotOpen).arg(CommNum).arg(portOpenFailureText(MSComm1));
     }
     if (!writeError)
         problems.prepend(tr("串口设置已保存。"));

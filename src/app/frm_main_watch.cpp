@@ -3,6 +3,7 @@
 // group it watches and lives, hidden when closed, until the window ends.
 #include "app/frm_main.h"
 
+#include "link/comm_control.h"
 #include "ui/group_menu.h"
 #include "ui/traffic_log_window.h"
 #include "ui/trend_window.h"
@@ -27,6 +28,9 @@ void frmMain::offerWatchingWindows()
 
 void frmMain::reportSent(const DeviceRequest& request)
 {
+    // Told if the gateway's connection this request waits for cannot be made.
+    if (MSComm1.PortConnecting())
+        m_sentWhileConnecting = true;
     m_watch.reportSent({request.kind, request.startReadId.value_or(StartReadId),
                         request.parameterIndex.value_or(ParamIndex), request.frame});
 }

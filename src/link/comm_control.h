@@ -1,7 +1,9 @@
 #pragma once
 
+#include "link/gateway_problem.h"
 #include "link/open_failure.h"
 #include "link/port_holder.h"
+#include "link/wire_event.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -36,11 +38,25 @@ public:
 
     // Opening an absent or busy port fails; the port then reads as closed
     // and OpenFailure says why.
+    //
+    // A port that names a serial-to-Ethernet gateway opens without waiting:
+    // it reads open at once and makes its connection in the background, and
+    // what is written meanwhile leaves once the connection stands. OpenEnded
+    // tells when that is over: the port then reads open, or closed with the
+    // reason in lastOpenFailure and lastGatewayProblem.
     virtual void setPortOpen(bool open) = 0;
     virtual bool PortOpen() const = 0;
     virtual OpenFailure lastOpenFailure() const = 0;
     // Who holds the port, when the last open found it busy and the system tells.
     virtual std::optional<PortHolder> lastOpenHolder() const { return std::nullopt; }
+    // An open port whose gateway connection is still being made.
+    virtual bool PortConnecting() const { return false; }
+    // Why the last open of a gateway's port failed, with the gateway's
+    // address (or the malformed name the port gave); none for a serial port.
+    virtual std::optional<GatewayProblem> lastGatewayProblem() const { return std::nullopt; }
+    // False while the port chosen names a gateway: the baud in Settings is
+    // then the gateway's business, not ours.
+    virtual bool LineHasBaudRate() const { return true; }
 
     virtual void setInputMode(int mode) = 0;  // 1: Input returns bytes
     virtual void setInputLen(int length) = 0;  // 0: Input returns everything buffered
@@ -67,4 +83,9 @@ public:
 
 signals:
     void OnComm();
+    // A gateway's port finished opening in the background, either way.
+    void OpenEnded();
+    // What crossed the wire where it differs from the bytes written and
+    // read: Modbus TCP's ADUs, and those the line dropped, with why.
+    void WireCrossed(const WireEvent& event);
 };

@@ -1,5 +1,6 @@
 #include "link/qt_comm_control.h"
 
+#include "link/gateway_address.h"
 #include "link/port_naming.h"
 #include "link/qt_serial_line.h"
 
@@ -8,6 +9,10 @@
 #include <optional>
 
 namespace {
+
+// Bytes read and never discarded (a caller that stops emptying the buffer)
+// give way, oldest first, past this size, as the serial line's own do.
+constexpr qsizetype kMostBytesBuffered = 64 * 1024;
 
 // "9600,N,8,1": speed, parity N, E or O, 5 to 8 data bits, 1 or 2 stop bits.
 std::optional<LineSettings> parseLineSettings(const QString& text)
@@ -47,17 +52,43 @@ std::optional<LineSettings> parseLineSettings(const QString& text)
 
 }  // namespace
 
-QtCommControl::QtCommControl(PortLocator locator, QObject* parent, std::unique_ptr<SerialLine> line)
+QtCommControl::QtCommControl(PortLocator locator, QObject* parent, std::unique_ptr<SerialLine> serialLine,
+                             GatewayLineMaker gatewayLines)
     : CommControl(parent)
     , m_locator(std::move(locator))
-    , m_line(line ? std::move(line) : std::make_unique<QtSerialLine>())
+    , m_serialLine(serialLine ? std::move(serialLine) : std::make_unique<QtSerialLine>())
+    , m_gatewayLines(std::move(gatewayLines))
+    , m_line(m_serialLine.get())
 {
-    m_line->setNotices({[this] { onBytesArrived(); }, [this](bool deviceGone) { onLineFailed(deviceGone); }, {}});
+    listenTo(*m_serialLine);
 }
 
 QtCommControl::PortLocator QtCommControl::portDevicePathLocator()
 {
     return [](int portNumber) { return portDevicePath(portNumber); };
+}
+
+void QtCommControl::listenTo(SerialLine& line)
+{
+    // A line no longer in use may still tell of its last moments; only the
+    // line in use speaks for the port.
+    SerialLine* const told = &line;
+    line.setNotices({[this, told] {
+                         if (told == m_line)
+                             onBytesArrived();
+                     },
+                     [this, told](bool deviceGone) {
+                         if (told == m_line)
+                             onLineFailed(deviceGone);
+                     },
+                     [this, told](OpenFailure failure) {
+                         if (told == m_line)
+                             onConnectEnded(failure);
+                     }});
+    line.setWireObserver([this, told](const WireEvent& event) {
+        if (told == m_line)
+            emit WireCrossed(event);
+    });
 }
 
 void QtCommControl::setCommPort(qint16 number)
@@ -93,21 +124,79 @@ void QtCommControl::setPortOpen(bool open)
 {
     if (open == m_line->isOpen())
         return;
+    m_input.clear();
+    m_connecting = false;
     if (!open) {
         m_line->close();
         return;
     }
 
-    const QString path = resolvedDevicePath(m_locator(m_portNumber));
     // The caller learns of a failed open from PortOpen and lastOpenFailure;
     // it is not an event of an open port.
+    m_openHolder.reset();
+    m_gatewayProblem.reset();
+    const QString target = m_locator(m_portNumber);
+    m_gatewayChosen = namesGateway(target);
+    if (m_gatewayChosen)
+        openGateway(target);
+    else
+        openSerialPort(target);
+}
+
+void QtCommControl::openSerialPort(const QString& target)
+{
+    m_line = m_serialLine.get();
+    const QString path = resolvedDevicePath(target);
     m_openFailure = m_line->open(path, m_lineSettings);
     if (m_openFailure != OpenFailure::None) {
         m_openHolder = m_openFailure == OpenFailure::Busy ? findPortHolder(path) : std::nullopt;
         return;
     }
-    m_openHolder.reset();
     ++m_openCount;
+}
+
+void QtCommControl::openGateway(const QString& target)
+{
+    // A malformed name opens nothing, as a device that is not there.
+    const std::optional<GatewayAddress> gateway = gatewayAddress(target);
+    if (!gateway) {
+        m_gatewayProblem = GatewayProblem{};
+        m_gatewayProblem->reason = GatewayProblem::Reason::NotAGatewayAddress;
+        m_gatewayProblem->name = target;
+        m_openFailure = openFailureOf(*m_gatewayProblem);
+        return;
+    }
+    SerialLine* const line = gatewayLine(gateway->mode);
+    if (!line) {
+        m_gatewayProblem = GatewayProblem{};
+        m_gatewayProblem->reason = GatewayProblem::Reason::NoGatewaySupport;
+        m_gatewayProblem->gateway = *gateway;
+        m_openFailure = OpenFailure::Other;
+        return;
+    }
+    m_line = line;
+    // Returns at once: the connection is made in the background, and told
+    // by connectEnded.
+    m_openFailure = m_line->open(target, m_lineSettings);
+    if (m_openFailure != OpenFailure::None) {
+        m_gatewayProblem = m_line->gatewayProblem();
+        return;
+    }
+    m_connecting = true;
+    ++m_openCount;
+}
+
+SerialLine* QtCommControl::gatewayLine(GatewayAddress::Mode mode)
+{
+    if (m_gatewayLine && m_gatewayMode == mode)
+        return m_gatewayLine.get();
+    if (m_line == m_gatewayLine.get())
+        m_line = m_serialLine.get();
+    m_gatewayLine = m_gatewayLines ? m_gatewayLines(mode) : nullptr;
+    m_gatewayMode = mode;
+    if (m_gatewayLine)
+        listenTo(*m_gatewayLine);
+    return m_gatewayLine.get();
 }
 
 bool QtCommControl::PortOpen() const
@@ -125,6 +214,21 @@ std::optional<PortHolder> QtCommControl::lastOpenHolder() const
     return m_openHolder;
 }
 
+bool QtCommControl::PortConnecting() const
+{
+    return m_connecting && m_line->isOpen();
+}
+
+std::optional<GatewayProblem> QtCommControl::lastGatewayProblem() const
+{
+    return m_gatewayProblem;
+}
+
+bool QtCommControl::LineHasBaudRate() const
+{
+    return !m_gatewayChosen;
+}
+
 void QtCommControl::setInputMode(int)
 {
     // Text and byte mode return the same bytes here; only byte mode is used.
@@ -138,13 +242,15 @@ void QtCommControl::setInputLen(int length)
 void QtCommControl::setInBufferCount(int count)
 {
     // Only emptying the buffer has a meaning: the driver's bytes go too.
-    if (count == 0)
-        m_line->clearInput();
+    if (count != 0)
+        return;
+    m_input.clear();
+    m_line->clearInput();
 }
 
 int QtCommControl::InBufferCount() const
 {
-    return static_cast<int>(m_line->peekAvailable().size());
+    return static_cast<int>(m_input.size() + m_line->peekAvailable().size());
 }
 
 void QtCommControl::setOutBufferCount(int count)
@@ -174,6 +280,7 @@ void QtCommControl::setOutput(const QByteArray& bytes)
 {
     // The line hands the bytes to the driver now instead of after the next
     // trip through the event loop, so a polled request leaves on its tick.
+    // A gateway's line still connecting keeps them until it is connected.
     if (m_line->isOpen())
         m_line->write(bytes);
 }
@@ -181,8 +288,10 @@ void QtCommControl::setOutput(const QByteArray& bytes)
 QByteArray QtCommControl::Input()
 {
     // Reading leaves the bytes buffered: the caller empties the buffer itself.
-    const QByteArray buffered = m_line->peekAvailable();
-    return m_inputLen > 0 ? buffered.left(m_inputLen) : buffered;
+    m_input += m_line->readAvailable();
+    if (m_input.size() > kMostBytesBuffered)
+        m_input.remove(0, m_input.size() - kMostBytesBuffered);
+    return m_inputLen > 0 ? m_input.left(m_inputLen) : m_input;
 }
 
 int QtCommControl::CommEvent() const
@@ -192,7 +301,7 @@ int QtCommControl::CommEvent() const
 
 void QtCommControl::onBytesArrived()
 {
-    if (m_rThreshold > 0 && m_line->peekAvailable().size() >= m_rThreshold)
+    if (m_rThreshold > 0 && InBufferCount() >= m_rThreshold)
         raise(kEventReceive);
 }
 
@@ -216,6 +325,37 @@ void QtCommControl::onPortError(bool deviceGone, quint64 openCount)
     if (deviceGone)
         m_line->close();
     raise(kEventPortError);
+}
+
+void QtCommControl::onConnectEnded(OpenFailure failure)
+{
+    if (failure != OpenFailure::None)
+        m_gatewayProblem = m_line->gatewayProblem();
+    if (!m_connecting) {
+        // A connection made again after one was lost, for a write: when it
+        // fails, that is a failure of the line as the loss was, and the next
+        // write tries again.
+        if (failure != OpenFailure::None)
+            onLineFailed(false);
+        return;
+    }
+    // The open's own connection: when it fails, the port could not be
+    // opened after all.
+    m_connecting = false;
+    if (failure != OpenFailure::None) {
+        m_openFailure = failure;
+        m_line->close();
+    }
+    // Told from the event loop, as the port's other events are, so that a
+    // handler may show a box without the line's own step beneath it.
+    const quint64 openCount = m_openCount;
+    QMetaObject::invokeMethod(
+        this,
+        [this, openCount] {
+            if (openCount == m_openCount)
+                emit OpenEnded();
+        },
+        Qt::QueuedConnection);
 }
 
 void QtCommControl::raise(int event)

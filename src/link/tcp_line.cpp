@@ -117,7 +117,8 @@ bool TcpLine::write(const QByteArray& bytes)
 
 QByteArray TcpLine::readAvailable()
 {
-    return m_socket.readAll();
+    // Between connections there is nothing to read (and Qt would warn).
+    return m_socket.isOpen() ? m_socket.readAll() : QByteArray();
 }
 
 void TcpLine::clearInput()
@@ -131,7 +132,7 @@ QByteArray TcpLine::takeEverything()
     // has read; waiting for it would deliver notices.
     if (!drivenByNotices() && m_socket.state() == QAbstractSocket::ConnectedState)
         m_socket.waitForReadyRead(0);
-    return m_socket.readAll();
+    return readAvailable();
 }
 
 SerialLine::Wait TcpLine::waitForBytes(Clock::time_point deadline)

@@ -51,7 +51,10 @@ public:
     void applySettings(const LineSettings&) override {}
     bool write(const QByteArray& bytes) override;
     QByteArray readAvailable() override;
-    QByteArray peekAvailable() override { return m_socket.peek(m_socket.bytesAvailable()); }
+    QByteArray peekAvailable() override
+    {
+        return m_socket.isOpen() ? m_socket.peek(m_socket.bytesAvailable()) : QByteArray();
+    }
     void clearInput() override;
     // What waits for the connection to be made; what was written on a
     // connection has been handed to the system already.

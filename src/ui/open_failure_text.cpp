@@ -1,6 +1,13 @@
 #include "ui/open_failure_text.h"
 
+#include "link/comm_control.h"
+
 #include <QCoreApplication>
+
+#include <netdb.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -22,6 +29,14 @@ QString busyText(const std::optional<PortHolder>& holder)
     return text;
 }
 
+// "5 秒", or "300 毫秒" for a limit of no whole seconds.
+QString limitText(std::chrono::milliseconds limit)
+{
+    if (limit.count() % 1000 == 0)
+        return Words::tr("%1 秒").arg(limit.count() / 1000);
+    return Words::tr("%1 毫秒").arg(limit.count());
+}
+
 }  // namespace
 
 QString openFailureText(OpenFailure failure, const std::optional<PortHolder>& holder)
@@ -36,7 +51,7 @@ QString openFailureText(OpenFailure failure, const std::optional<PortHolder>& ho
     case OpenFailure::Busy:
         return busyText(holder);
     case OpenFailure::Other:
-    // A gateway's reasons: the window opens serial ports only.
+    // A gateway's reasons are worded with the gateway (gatewayProblemText).
     case OpenFailure::ConnectionRefused:
     case OpenFailure::HostUnreachable:
     case OpenFailure::UnknownHost:
@@ -44,4 +59,34 @@ QString openFailureText(OpenFailure failure, const std::optional<PortHolder>& ho
         break;
     }
     return Words::tr("串口无法打开");
+}
+
+QString gatewayProblemText(const GatewayProblem& problem)
+{
+    using enum GatewayProblem::Reason;
+    const QString gateway = gatewayName(problem.gateway);
+    switch (problem.reason) {
+    case None: break;
+    case NotAGatewayAddress: return Words::tr("串口设备不存在（%1 不是有效的网关地址）").arg(problem.name);
+    case NoGatewaySupport: return Words::tr("网关支持模块未能载入，无法连接网关 %1").arg(gateway);
+    case HostNotFound: return Words::tr("找不到网关主机（%1）").arg(gateway);
+    case LookupFailed:
+        return Words::tr("无法解析网关主机（%1）：%2").arg(gateway, QString::fromLocal8Bit(::gai_strerror(problem.code)));
+    case LookupTimedOut: return Words::tr("网关 %1 的主机名在 %2内未能解析").arg(gateway, limitText(problem.limit));
+    case NoAnswer: return Words::tr("网关 %1 在 %2内无应答").arg(gateway, limitText(problem.limit));
+    case Stopped: return Words::tr("连接网关 %1 时被中止").arg(gateway);
+    case ConnectFailed:
+        if (problem.code == ECONNREFUSED)
+            return Words::tr("网关 %1 拒绝连接").arg(gateway);
+        return Words::tr("无法连接网关 %1：%2").arg(gateway, QString::fromLocal8Bit(std::strerror(problem.code)));
+    }
+    return {};
+}
+
+QString portOpenFailureText(const CommControl& port)
+{
+    if (const std::optional<GatewayProblem> problem = port.lastGatewayProblem();
+        problem && problem->reason != GatewayProblem::Reason::None)
+        return gatewayProblemText(*problem);
+    return openFailureText(port.lastOpenFailure(), port.lastOpenHolder());
 }

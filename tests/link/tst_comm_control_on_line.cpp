@@ -1,6 +1,8 @@
 // The window's port facility on the serial-line seam, over a fake line: the
 // frame settings a pseudo-terminal cannot show, receive events from the
-// line's notices, and a late failure of an earlier opening.
+// line's notices, a late failure of an earlier opening, and the line chosen
+// at each open when a port names a gateway, with the gateway connection's
+// outcomes.
 #include "link/qt_comm_control.h"
 #include "support/fake_serial_line.h"
 
@@ -17,6 +19,33 @@ struct OnFakeLine {
                        std::unique_ptr<SerialLine>(line)};
 };
 
+// Port 1 leads where `target` says: a serial device or a gateway's name. The
+// gateway lines are fake too, made on demand and counted.
+struct OnGateway {
+    QString target = QStringLiteral("tcp://gateway.test:502");
+    FakeSerialLine* serial = new FakeSerialLine;
+    FakeSerialLine* gateway = nullptr;  // the last made
+    int made = 0;
+    bool linesMissing = false;
+    QtCommControl port{[this](int) { return target; }, nullptr, std::unique_ptr<SerialLine>(serial),
+                       [this](GatewayAddress::Mode) -> std::unique_ptr<SerialLine> {
+                           if (linesMissing)
+                               return nullptr;
+                           ++made;
+                           gateway = new FakeSerialLine;
+                           gateway->baudOfItsOwn = false;
+                           return std::unique_ptr<SerialLine>(gateway);
+                       }};
+
+    // Opened, and its connection made.
+    void connect()
+    {
+        port.setPortOpen(true);
+        gateway->notices.connectEnded(OpenFailure::None);
+        QCoreApplication::processEvents();
+    }
+};
+
 }  // namespace
 
 class TestCommControlOnLine : public QObject {
@@ -28,6 +57,10 @@ private slots:
     void receiveEventsFromTheLinesNotices();
     void lateFailureOfAnEarlierOpening_data();
     void lateFailureOfAnEarlierOpening();
+    void lineChosenAtEachOpen();
+    void gatewayOpenFails_data();
+    void gatewayOpenFails();
+    void lostConnectionIsALineFailure();
 };
 
 void TestCommControlOnLine::frameSettings_data()
@@ -117,6 +150,113 @@ void TestCommControlOnLine::lateFailureOfAnEarlierOpening()
     if (!events.isEmpty())
         QCOMPARE(f.port.CommEvent(), CommControl::kEventPortError);
     QTEST(f.port.PortOpen(), "openAfter");
+}
+
+void TestCommControlOnLine::lineChosenAtEachOpen()
+{
+    OnGateway f;
+    QSignalSpy ended(&f.port, &CommControl::OpenEnded);
+
+    // Open at once, connected in the background; what is written meanwhile
+    // goes to the gateway's line, which keeps it for the connection.
+    f.port.setPortOpen(true);
+    QCOMPARE(f.made, 1);
+    QCOMPARE(f.gateway->openedPath, f.target);
+    QVERIFY(f.port.PortOpen());
+    QVERIFY(f.port.PortConnecting());
+    QVERIFY(!f.port.LineHasBaudRate());
+    f.port.setOutput(QByteArray::fromHex("0103"));
+    QCOMPARE(f.gateway->written, QList<QByteArray>{QByteArray::fromHex("0103")});
+    f.gateway->notices.connectEnded(OpenFailure::None);
+    QVERIFY(!f.port.PortConnecting());
+    // Told from the event loop, as the port's other events are.
+    QCOMPARE(ended.count(), 0);
+    QTRY_COMPARE(ended.count(), 1);
+    QVERIFY(f.port.PortOpen());
+
+    // The next open of a serial device takes the serial line again.
+    f.port.setPortOpen(false);
+    f.target = QStringLiteral("/dev/fake1");
+    f.port.setPortOpen(true);
+    QCOMPARE(f.serial->openedPath, f.target);
+    QVERIFY(f.port.PortOpen());
+    QVERIFY(!f.port.PortConnecting());
+    QVERIFY(f.port.LineHasBaudRate());
+
+    // A gateway of the same mode again: the line made before serves.
+    f.port.setPortOpen(false);
+    f.target = QStringLiteral("tcp://other.test:502");
+    f.port.setPortOpen(true);
+    QCOMPARE(f.made, 1);
+    QCOMPARE(f.gateway->openedPath, f.target);
+}
+
+void TestCommControlOnLine::gatewayOpenFails_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("linesMissing");
+    QTest::addColumn<bool>("refused");  // the line opens, and its connection is refused
+    QTest::addColumn<OpenFailure>("failure");
+    QTest::addColumn<GatewayProblem::Reason>("problem");
+    QTest::addColumn<int>("linesMade");
+
+    using enum GatewayProblem::Reason;
+    QTest::newRow("connection refused") << "tcp://gateway.test:502" << false << true
+                                        << OpenFailure::ConnectionRefused << None << 1;
+    // Like a missing device; the gateway lines are never loaded for it.
+    QTest::newRow("malformed name, no port") << "tcp://gateway.test" << false << false << OpenFailure::NoSuchDevice
+                                             << NotAGatewayAddress << 0;
+    QTest::newRow("no gateway lines") << "rtu-over-tcp://gateway.test:4001" << true << false << OpenFailure::Other
+                                      << NoGatewaySupport << 0;
+}
+
+void TestCommControlOnLine::gatewayOpenFails()
+{
+    QFETCH(bool, refused);
+    QFETCH(GatewayProblem::Reason, problem);
+    OnGateway f;
+    QFETCH(QString, target);
+    f.target = target;
+    QFETCH(bool, linesMissing);
+    f.linesMissing = linesMissing;
+    QSignalSpy ended(&f.port, &CommControl::OpenEnded);
+    QSignalSpy events(&f.port, &CommControl::OnComm);
+
+    f.port.setPortOpen(true);
+    if (refused) {
+        f.gateway->notices.connectEnded(OpenFailure::ConnectionRefused);
+        QTRY_COMPARE(ended.count(), 1);
+    }
+    QVERIFY(!f.port.PortOpen());
+    QVERIFY(!f.port.PortConnecting());
+    QTEST(f.port.lastOpenFailure(), "failure");
+    QTEST(f.made, "linesMade");
+    QVERIFY(f.port.lastGatewayProblem());
+    QCOMPARE(f.port.lastGatewayProblem()->reason, problem);
+    if (problem == GatewayProblem::Reason::NotAGatewayAddress)
+        QCOMPARE(f.port.lastGatewayProblem()->name, target);
+    QCoreApplication::processEvents();
+    QCOMPARE(events.count(), 0);
+}
+
+void TestCommControlOnLine::lostConnectionIsALineFailure()
+{
+    OnGateway f;
+    f.connect();
+    QSignalSpy events(&f.port, &CommControl::OnComm);
+    QSignalSpy ended(&f.port, &CommControl::OpenEnded);
+
+    // Lost, then refused when the next write connects again: each a failure
+    // of the line, counted; the port stays open for the write after.
+    f.gateway->notices.failed(false);
+    QTRY_COMPARE(events.count(), 1);
+    f.port.setOutput(QByteArray::fromHex("0103"));
+    f.gateway->notices.connectEnded(OpenFailure::ConnectionRefused);
+    QTRY_COMPARE(events.count(), 2);
+    QCOMPARE(f.port.CommEvent(), CommControl::kEventPortError);
+    QVERIFY(f.port.PortOpen());
+    QVERIFY(!f.port.PortConnecting());
+    QCOMPARE(ended.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCommControlOnLine)

@@ -1,8 +1,13 @@
 // The window's words for every reason a port would not open: the texts
-// operators have always read, exactly, and a busy port's holder by name.
+// operators have always read, exactly, a busy port's holder by name, and a
+// gateway's problems naming the gateway.
 #include "ui/open_failure_text.h"
 
 #include <QTest>
+
+#include <cerrno>
+
+using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(OpenFailure)
 
@@ -11,6 +16,8 @@ class OpenFailureTextTest : public QObject {
 private slots:
     void texts_data();
     void texts();
+    void gatewayProblems_data();
+    void gatewayProblems();
 };
 
 void OpenFailureTextTest::texts_data()
@@ -42,6 +49,42 @@ void OpenFailureTextTest::texts()
     QFETCH(std::optional<PortHolder>, holder);
     QFETCH(QString, text);
     QCOMPARE(openFailureText(failure, holder), text);
+}
+
+void OpenFailureTextTest::gatewayProblems_data()
+{
+    QTest::addColumn<GatewayProblem>("problem");
+    QTest::addColumn<QString>("text");
+    using enum GatewayProblem::Reason;
+    const GatewayAddress gateway{GatewayAddress::Mode::RtuOverTcp, QStringLiteral("gw.local"), 4001};
+    const auto problem = [&](GatewayProblem::Reason reason, int code = 0, std::chrono::milliseconds limit = 0ms) {
+        GatewayProblem made;
+        made.reason = reason;
+        made.code = code;
+        made.limit = limit;
+        made.gateway = gateway;
+        return made;
+    };
+
+    QTest::newRow("refused") << problem(ConnectFailed, ECONNREFUSED) << "网关 rtu-over-tcp://gw.local:4001 拒绝连接";
+    QTest::newRow("no answer in 5 s") << problem(NoAnswer, 0, 5s) << "网关 rtu-over-tcp://gw.local:4001 在 5 秒内无应答";
+    QTest::newRow("no answer in 300 ms") << problem(NoAnswer, 0, 300ms)
+                                         << "网关 rtu-over-tcp://gw.local:4001 在 300 毫秒内无应答";
+    QTest::newRow("unreachable") << problem(ConnectFailed, EHOSTUNREACH)
+                                 << "无法连接网关 rtu-over-tcp://gw.local:4001：No route to host";
+    QTest::newRow("unknown host") << problem(HostNotFound) << "找不到网关主机（rtu-over-tcp://gw.local:4001）";
+    GatewayProblem malformed;
+    malformed.reason = NotAGatewayAddress;
+    malformed.name = QStringLiteral("tcp://gw.local");
+    QTest::newRow("malformed name: as a missing device")
+        << malformed << "串口设备不存在（tcp://gw.local 不是有效的网关地址）";
+}
+
+void OpenFailureTextTest::gatewayProblems()
+{
+    QFETCH(GatewayProblem, problem);
+    QFETCH(QString, text);
+    QCOMPARE(gatewayProblemText(problem), text);
 }
 
 QTEST_APPLESS_MAIN(OpenFailureTextTest)
