@@ -777,6 +777,34 @@
         <source>距请求</source>
         <translation>After request</translation>
     </message>
+    <message>
+        <source>丢弃：此连接上尚未发出请求</source>
+        <translation>Dropped: nothing was asked on this connection</translation>
+    </message>
+    <message>
+        <source>丢弃：协议号 %1，不是 Modbus 的 0</source>
+        <translation>Dropped: protocol %1, not Modbus&apos;s 0</translation>
+    </message>
+    <message>
+        <source>丢弃：迟到或不属于任何请求的应答（事务号 %1，等待的是 %2）</source>
+        <translation>Dropped: a late answer or nobody&apos;s (transaction %1, awaited %2)</translation>
+    </message>
+    <message>
+        <source>丢弃：单元 %1 的应答，请求的是单元 %2</source>
+        <translation>Dropped: an answer from unit %1, unit %2 was asked</translation>
+    </message>
+    <message>
+        <source>丢弃：长度 %1 不可能出现，数据流无法继续解析，已收到的全部丢弃</source>
+        <translation>Dropped: length %1 is impossible; the stream cannot be followed, all that had come is dropped</translation>
+    </message>
+    <message>
+        <source>丢弃：未被读取的应答，发送下一请求前清除</source>
+        <translation>Dropped: an answer not read, cleared for the next request</translation>
+    </message>
+    <message>
+        <source>丢弃</source>
+        <translation>Dropped</translation>
+    </message>
 </context>
 <context>
     <name>TrafficLogWindow</name>

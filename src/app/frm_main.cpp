@@ -50,6 +50,7 @@ void frmMain::connectControls()
     connect(&Timer2, &QTimer::timeout, this, &frmMain::Timer2_Timer);
     connect(&MSComm1, &CommControl::OnComm, this, &frmMain::MSComm1_OnComm);
     connect(&MSComm1, &CommControl::OpenEnded, this, &frmMain::MSComm1_OpenEnded);
+    connect(&MSComm1, &CommControl::WireCrossed, &m_watch, &WatchFeed::reportWire);
 }
 
 void frmMain::Crc16(const RequestFrame& cmdstring, qint16 j)

@@ -10,7 +10,7 @@
 // Why a line dropped bytes it received rather than hand them on as a reply,
 // and what an answer would have had to carry.
 struct WireDrop {
-    enum class Reason {
+    enum class Reason : std::uint8_t {
         None,
         NothingAsked,      // no request had gone out on the connection
         OtherProtocol,     // an ADU of a protocol id other than Modbus's 0

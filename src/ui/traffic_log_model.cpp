@@ -1,6 +1,7 @@
 #include "ui/traffic_log_model.h"
 
 #include "protocol/hex_text.h"
+#include "protocol/mbap_frame.h"
 #include "protocol/register_map.h"
 #include "protocol/request_description.h"
 #include "ui/field_captions.h"
@@ -53,6 +54,33 @@ QString valuesText(const ReplyMeaning& meaning)
     return parts.join(TrafficLogModel::tr("，", "between the values of a reply"));
 }
 
+// Why the Modbus TCP line dropped an ADU rather than hand it on as a reply.
+QString droppedText(const TrafficEntry& entry)
+{
+    const QByteArray& adu = entry.received;
+    const MbapHeader header =
+        cutMbap({reinterpret_cast<const std::uint8_t*>(adu.constData()), std::size_t(adu.size())}).header;
+    switch (entry.dropped) {
+    case WireDrop::Reason::None: break;
+    case WireDrop::Reason::NothingAsked: return TrafficLogModel::tr("丢弃：此连接上尚未发出请求");
+    case WireDrop::Reason::OtherProtocol:
+        return TrafficLogModel::tr("丢弃：协议号 %1，不是 Modbus 的 0").arg(header.protocolId);
+    case WireDrop::Reason::OtherTransaction:
+        return TrafficLogModel::tr("丢弃：迟到或不属于任何请求的应答（事务号 %1，等待的是 %2）")
+            .arg(header.transactionId)
+            .arg(entry.transactionId);
+    case WireDrop::Reason::OtherUnit:
+        return TrafficLogModel::tr("丢弃：单元 %1 的应答，请求的是单元 %2")
+            .arg(header.unitId)
+            .arg(describeRequest(entry.request.frame).address);
+    case WireDrop::Reason::ImpossibleLength:
+        return TrafficLogModel::tr("丢弃：长度 %1 不可能出现，数据流无法继续解析，已收到的全部丢弃").arg(header.length);
+    case WireDrop::Reason::Cleared:
+        return TrafficLogModel::tr("丢弃：未被读取的应答，发送下一请求前清除");
+    }
+    return TrafficLogModel::tr("丢弃");
+}
+
 }  // namespace
 
 QString trafficTimeText(const TrafficEntry& entry)
@@ -70,7 +98,9 @@ QString trafficMeaningText(const TrafficEntry& entry)
 {
     if (entry.direction == TrafficEntry::Direction::Sent)
         return requestText(entry.request.frame);
-    const ReplyMeaning meaning = replyMeaning(entry.received, entry.request);
+    if (entry.isDropped())
+        return droppedText(entry);
+    const ReplyMeaning meaning = replyMeaning(entry.frames(), entry.request);
     const QString verdict = verdictText(meaning.verdict);
     const QString values = meaning.verdict.verdict == ReplyVerdict::Answer ? valuesText(meaning) : QString();
     return values.isEmpty() ? verdict : verdict + TrafficLogModel::tr("：", "between a verdict and the values") + values;

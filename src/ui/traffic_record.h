@@ -1,15 +1,21 @@
 #pragma once
 
 #include "device/reply_meaning.h"
+#include "link/wire_event.h"
 
 #include <QByteArray>
 
 #include <cstdint>
 #include <vector>
 
-// One frame sent, or one set of bytes taken from the port.
+// One frame sent, or one set of bytes taken from the port, as it crossed
+// the wire; or, over Modbus TCP, an ADU the line dropped.
 struct TrafficEntry {
     enum class Direction : std::uint8_t { Sent, Received };
+    // How the bytes crossed: as the frames themselves (a serial line, RTU
+    // over TCP), or in Modbus TCP's ADUs, each in its MBAP header and without
+    // the CRC, which never left the program.
+    enum class Wire : std::uint8_t { Frame, Mbap };
 
     qint64 time = 0;  // ms since the epoch
     Direction direction = Direction::Sent;
@@ -18,10 +24,23 @@ struct TrafficEntry {
     // the bytes when shown, so that a full record holds no more than the bytes.
     bool error = false;
     LastRequest request;   // sent: this request; received: the last request then
-    QByteArray received;   // received only; a sent frame is request.frame
-    qint64 sinceRequest = -1;  // received only: ms since the last frame went out, -1 for none
+    // Received only, as they crossed the wire (the ADUs over Modbus TCP); a
+    // sent frame is request.frame.
+    QByteArray received;
+    std::int32_t sinceRequest = -1;  // received only: ms since the last frame went out, -1 for none
+    Wire wire = Wire::Frame;
+    // Received over Modbus TCP and dropped by the line, not read: why.
+    WireDrop::Reason dropped = WireDrop::Reason::None;
+    // Over Modbus TCP: the ADU's transaction id; for a dropped one, the id
+    // of the request then in hand, which an answer would have carried.
+    std::uint16_t transactionId = 0;
 
+    // The bytes as they crossed the wire.
     QByteArray bytes() const;
+    // Received: the frames the window read from them (those of the ADUs
+    // over Modbus TCP, with the CRC the line added back).
+    QByteArray frames() const;
+    bool isDropped() const { return dropped != WireDrop::Reason::None; }
     bool isError() const { return error; }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/reply_meaning.h"
+#include "link/wire_event.h"
 #include "protocol/register_numbers.h"
 #include "ui/traffic_record.h"
 
@@ -25,6 +26,11 @@ public:
 
     void reportSent(const LastRequest& request);
     void reportReceived(const QByteArray& received, const LastRequest& request, const ReplyMeaning& meaning);
+    // What crossed the wire where it differs from the frames (Modbus TCP's
+    // ADUs), told by the port as it happens: the next frame reported sent,
+    // and the next bytes reported received, are recorded as they crossed;
+    // an ADU the line dropped is recorded on its own, with why.
+    void reportWire(const WireEvent& event);
 
     qint64 now() const { return m_clock(); }
     TrafficRecord& record() { return m_record; }
@@ -37,9 +43,14 @@ signals:
     void measurementsDecoded(qint64 time, const MeasurementValues& values);
 
 private:
+    std::int32_t sinceLastSent(qint64 now) const;
+
     Clock m_clock;
     TrafficRecord m_record;
     qint64 m_lastSent = -1;
+    LastRequest m_lastRequest;
+    QByteArray m_sentAdu;    // the ADU of the frame about to be reported sent
+    QByteArray m_takenAdus;  // the ADUs of the bytes about to be reported received
 };
 
 // The values of the measurement fields a reply fills, read back from the

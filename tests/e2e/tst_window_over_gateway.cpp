@@ -13,6 +13,7 @@
 #include "support/settings_fixture.h"
 #include "support/ui_actions.h"
 #include "ui/lamps.h"
+#include "ui/traffic_log_model.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
@@ -47,6 +49,24 @@ struct GatewayWindow {
     ~GatewayWindow() { qunsetenv("TV4182E_PORT_DIR"); }
 
     const MainWindowControls& c() const { return window->controls(); }
+    // The bytes of every entry of the traffic log, as it shows them.
+    QStringList loggedBytes() const
+    {
+        TrafficLogModel log(window->watchFeed().record());
+        QStringList rows;
+        for (int row = 0; row < log.rowCount(); ++row)
+            rows << log.data(log.index(row, TrafficLogModel::Bytes)).toString();
+        return rows;
+    }
+    QStringList loggedMeanings() const
+    {
+        TrafficLogModel log(window->watchFeed().record());
+        QStringList rows;
+        for (int row = 0; row < log.rowCount(); ++row)
+            rows << log.data(log.index(row, TrafficLogModel::Meaning)).toString();
+        return rows;
+    }
+
     QTemporaryDir ports;
     QTemporaryDir folder;
     bool linked = false;
@@ -69,6 +89,45 @@ std::unique_ptr<CommControl> facilityWithConnectLimit(std::chrono::milliseconds 
                                            });
 }
 
+// The measurement read's answer: unit 1, then the PDU, as a Modbus TCP
+// gateway passes it on.
+const QString kAnswerPdu = QStringLiteral("01 03 0C 09 E6 11 A0 00 64 00 65 00 FA 0E 0F");
+
+// A Modbus TCP gateway that answers a request only once the next has come,
+// and then both in turn: the first answer is late.
+class LateGateway : public QObject {
+public:
+    LateGateway()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* client = m_server.nextPendingConnection();
+            connect(client, &QTcpSocket::readyRead, this, [this, client] { answer(client); });
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    void answer(QTcpSocket* client)
+    {
+        m_received += client->readAll();
+        constexpr int kRequestLength = 12;  // the read's ADU
+        while (m_received.size() >= kRequestLength) {
+            m_transactions << m_received.left(2);
+            m_received.remove(0, kRequestLength);
+        }
+        if (m_transactions.size() < 2)
+            return;
+        for (const QByteArray& transaction : std::as_const(m_transactions))
+            client->write(transaction + QByteArray::fromHex("0000000F") + QByteArray::fromHex(kAnswerPdu.toLatin1()));
+        m_transactions.clear();
+    }
+
+    QTcpServer m_server;
+    QByteArray m_received;
+    QList<QByteArray> m_transactions;
+};
+
 // A loopback port nobody listens on.
 quint16 closedPort()
 {
@@ -89,18 +148,23 @@ private slots:
     void silentGatewayNeverHoldsTheWindow();
     void gatewayRestartedDuringPolling_data();
     void gatewayRestartedDuringPolling();
+    void lateAnswerShownDropped();
 };
 
 void WindowOverGatewayTest::operationsThroughGateway_data()
 {
     QTest::addColumn<QString>("scheme");
-    QTest::newRow("Modbus TCP") << "tcp";
-    QTest::newRow("RTU over TCP") << "rtu-over-tcp";
+    QTest::addColumn<QString>("sentQuery");  // the measurement read as it crosses the wire
+    QTest::addColumn<int>("repliedBytes");   // its answer on the wire
+    QTest::newRow("Modbus TCP") << "tcp" << "00 02 00 00 00 06 09 03 00 00 00 06" << 21;
+    QTest::newRow("RTU over TCP") << "rtu-over-tcp" << "09 03 00 00 00 06 C4 80" << 17;
 }
 
 void WindowOverGatewayTest::operationsThroughGateway()
 {
     QFETCH(QString, scheme);
+    QFETCH(QString, sentQuery);
+    QFETCH(int, repliedBytes);
     GatewaySensor sensor(scheme, kSensorValues + QStringList{"--address", "9"});
     QVERIFY(sensor.start());
     GatewayWindow bench(sensor.address());
@@ -122,8 +186,12 @@ void WindowOverGatewayTest::operationsThroughGateway()
     QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtValue[0]->text(), kHeldTexts[0], kReplyWaitMs);
     for (int k = 0; k < 6; ++k)
         QCOMPARE(bench.c().txtValue[k]->text(), kHeldTexts[k]);
-    // The receive box shows the RTU frame either way.
+    // The receive box shows the RTU frame either way; the log, what crossed
+    // the wire (the address query went first).
     QVERIFY(bench.c().txtState->toPlainText().startsWith(QStringLiteral(" 09 03 0C 09 E6 11 A0")));
+    const QStringList logged = bench.loggedBytes();
+    QCOMPARE(logged.at(logged.size() - 2), sentQuery);
+    QCOMPARE(logged.last().split(QLatin1Char(' ')).size(), repliedBytes);
 
     for (QLineEdit* field : bench.c().txtsetValue)
         field->setText(QStringLiteral("?"));
@@ -132,6 +200,8 @@ void WindowOverGatewayTest::operationsThroughGateway()
     const QMap<QString, QString> defaults = heldBySensor(kHeldTexts);
     for (const QLineEdit* field : bench.c().txtsetValue)
         QCOMPARE(field->text(), defaults.value(field->objectName()));
+    // Every answer read was taken: none is logged dropped.
+    QCOMPARE(bench.loggedMeanings().filter(QStringLiteral("丢弃")), QStringList{});
     QVERIFY(bench.boxes.shown.isEmpty());
 }
 
@@ -226,6 +296,24 @@ void WindowOverGatewayTest::gatewayRestartedDuringPolling()
     bench.c().txtValue[0]->setText(QStringLiteral("?"));
     QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtValue[0]->text(), kHeldTexts[0], kReplyWaitMs);
     click(bench.c().cmdStopOnce);
+    QVERIFY(bench.boxes.shown.isEmpty());
+}
+
+// Over Modbus TCP, an answer that comes after the next request went out is
+// dropped by the line, and the traffic log shows it dropped.
+void WindowOverGatewayTest::lateAnswerShownDropped()
+{
+    LateGateway gateway;
+    QVERIFY(gateway.port());
+    GatewayWindow bench(QStringLiteral("tcp://127.0.0.1:%1").arg(gateway.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(bench.port->PortOpen() && !bench.port->PortConnecting(), kReplyWaitMs);
+
+    click(bench.c().comDoOnce);
+    click(bench.c().comDoOnce);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtValue[0]->text(), kHeldTexts[0], kReplyWaitMs);
+    QCOMPARE(bench.loggedMeanings().mid(2, 1),
+             QStringList{QStringLiteral("丢弃：迟到或不属于任何请求的应答（事务号 1，等待的是 2）")});
+    QCOMPARE(bench.loggedBytes().at(2), QStringLiteral("00 01 00 00 00 0F ") + kAnswerPdu);
     QVERIFY(bench.boxes.shown.isEmpty());
 }
 
