@@ -13,10 +13,6 @@
         <translation>Assign Serial Devices</translation>
     </message>
     <message>
-        <source>选择设备和串口号，点“分配”后，串口号列表中的该项即打开此设备（链接放在 %1）。</source>
-        <translation>Choose a device and a port number, then press “Assign”: that entry of the port list then opens the device (the links are kept in %1).</translation>
-    </message>
-    <message>
         <source>设备</source>
         <translation>Device</translation>
     </message>
@@ -79,6 +75,42 @@
     <message>
         <source>在串口号列表中选择 COM%1 或保存设置后生效。</source>
         <translation>The change counts once you pick COM%1 in the port list or save the settings.</translation>
+    </message>
+    <message>
+        <source>选择设备（或网关）和串口号，点“分配”后，串口号列表中的该项即打开此设备（链接放在 %1）。</source>
+        <translation>Choose a device (or a gateway) and a port number, then press “Assign”: that entry of the port list then opens it (the links are kept in %1).</translation>
+    </message>
+    <message>
+        <source>串口设备</source>
+        <translation>Serial device</translation>
+    </message>
+    <message>
+        <source>网关（串口服务器）</source>
+        <translation>Gateway (serial device server)</translation>
+    </message>
+    <message>
+        <source>主机</source>
+        <translation>Host</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>COM%1 现在指向网关 %2</source>
+        <translation>COM%1 now leads to gateway %2</translation>
+    </message>
+    <message>
+        <source>COM%1 现在指向 %2（不是有效的网关地址）</source>
+        <translation>COM%1 now leads to %2 (not a valid gateway address)</translation>
+    </message>
+    <message>
+        <source>网关主机名无效：%1</source>
+        <translation>Not a valid gateway host name: %1</translation>
+    </message>
+    <message>
+        <source>已将 COM%1 分配给网关 %2。</source>
+        <translation>COM%1 is now assigned to gateway %2. </translation>
     </message>
 </context>
 <context>

@@ -8,7 +8,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -33,9 +36,15 @@ AssignPortDialog::AssignPortDialog(const SerialDeviceEnumerator& enumerator, Por
     setWindowTitle(tr("分配串口设备"));
 
     auto* intro = new QLabel(this);
-    intro->setText(tr("选择设备和串口号，点“分配”后，串口号列表中的该项即打开此设备（链接放在 %1）。")
+    intro->setText(tr("选择设备（或网关）和串口号，点“分配”后，串口号列表中的该项即打开此设备（链接放在 %1）。")
                        .arg(QDir::toNativeSeparators(m_assignments.folder())));
     intro->setWordWrap(true);
+
+    m_toDevice = new QRadioButton(tr("串口设备"), this);
+    m_toDevice->setObjectName(QStringLiteral("rdoDevice"));
+    m_toDevice->setChecked(true);
+    m_toGateway = new QRadioButton(tr("网关（串口服务器）"), this);
+    m_toGateway->setObjectName(QStringLiteral("rdoGateway"));
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("lstDevices"));
@@ -48,6 +57,23 @@ AssignPortDialog::AssignPortDialog(const SerialDeviceEnumerator& enumerator, Por
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_list->setMinimumSize(640, 140);
+
+    // A gateway as its link names it: the mode, the host and the TCP port.
+    m_gatewayMode = new QComboBox(this);
+    m_gatewayMode->setObjectName(QStringLiteral("cboGatewayMode"));
+    m_gatewayMode->addItem(QStringLiteral("Modbus TCP"), int(GatewayAddress::Mode::ModbusTcp));
+    m_gatewayMode->addItem(QStringLiteral("RTU over TCP"), int(GatewayAddress::Mode::RtuOverTcp));
+    auto* hostLabel = new QLabel(tr("主机"), this);
+    m_gatewayHost = new QLineEdit(this);
+    m_gatewayHost->setObjectName(QStringLiteral("txtGatewayHost"));
+    m_gatewayHost->setPlaceholderText(QStringLiteral("192.168.1.50"));
+    hostLabel->setBuddy(m_gatewayHost);
+    auto* portLabel = new QLabel(tr("端口"), this);
+    m_gatewayPort = new QSpinBox(this);
+    m_gatewayPort->setObjectName(QStringLiteral("spnGatewayPort"));
+    m_gatewayPort->setRange(1, 65535);
+    m_gatewayPort->setValue(kModbusTcpPort);
+    portLabel->setBuddy(m_gatewayPort);
 
     auto* numberLabel = new QLabel(tr("串口号"), this);
     m_number = new QComboBox(this);
@@ -75,6 +101,13 @@ AssignPortDialog::AssignPortDialog(const SerialDeviceEnumerator& enumerator, Por
     m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+    auto* gatewayRow = new QHBoxLayout;
+    gatewayRow->addWidget(m_toGateway);
+    gatewayRow->addWidget(m_gatewayMode);
+    gatewayRow->addWidget(hostLabel);
+    gatewayRow->addWidget(m_gatewayHost, 1);
+    gatewayRow->addWidget(portLabel);
+    gatewayRow->addWidget(m_gatewayPort);
     auto* numberRow = new QHBoxLayout;
     numberRow->addWidget(numberLabel);
     numberRow->addWidget(m_number);
@@ -86,13 +119,24 @@ AssignPortDialog::AssignPortDialog(const SerialDeviceEnumerator& enumerator, Por
     buttonRow->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(intro);
+    layout->addWidget(m_toDevice);
     layout->addWidget(m_list, 1);
+    layout->addLayout(gatewayRow);
     layout->addLayout(numberRow);
     layout->addWidget(m_status);
     layout->addLayout(buttonRow);
 
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, &AssignPortDialog::deviceChosen);
     connect(m_number, &QComboBox::currentIndexChanged, this, &AssignPortDialog::numberChosen);
+    connect(m_toDevice, &QRadioButton::toggled, this, &AssignPortDialog::updateAssignable);
+    // One thing is assigned at a time: a device still marked would look chosen.
+    connect(m_toGateway, &QRadioButton::toggled, this, [this](bool chosen) {
+        if (chosen)
+            m_list->clearSelection();
+    });
+    connect(m_gatewayMode, &QComboBox::currentIndexChanged, this, &AssignPortDialog::gatewayModeChosen);
+    connect(m_gatewayHost, &QLineEdit::textEdited, this, &AssignPortDialog::gatewayEdited);
+    connect(m_gatewayPort, &QSpinBox::valueChanged, this, &AssignPortDialog::gatewayEdited);
     connect(m_assign, &QPushButton::clicked, this, &AssignPortDialog::assignChosen);
     connect(m_remove, &QPushButton::clicked, this, &AssignPortDialog::removeChosen);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -100,6 +144,7 @@ AssignPortDialog::AssignPortDialog(const SerialDeviceEnumerator& enumerator, Por
     const bool openListed = openPortNumber >= PortAssignments::kFirstNumber
                             && openPortNumber <= PortAssignments::kLastNumber;
     m_number->setCurrentIndex(openListed ? openPortNumber - PortAssignments::kFirstNumber : 0);
+    numberChosen();
     refresh();
 
     resize(980, sizeHint().height());
@@ -121,7 +166,7 @@ void AssignPortDialog::refresh()
         m_rows = rows;
         fillList();
     }
-    numberChosen();
+    showNumberTarget();
 }
 
 void AssignPortDialog::fillList()
@@ -150,7 +195,7 @@ void AssignPortDialog::fillList()
         chosen->setSelected(true);
     else
         m_list->clearSelection();
-    m_assign->setEnabled(chosen != nullptr);
+    updateAssignable();
 }
 
 const AssignPortDialog::Row* AssignPortDialog::chosenRow() const
@@ -170,13 +215,31 @@ int AssignPortDialog::chosenNumber() const
 void AssignPortDialog::deviceChosen()
 {
     const Row* row = chosenRow();
-    m_assign->setEnabled(row != nullptr);
+    if (row)
+        m_toDevice->setChecked(true);
+    updateAssignable();
     // A device that has a number offers it, ready to be moved or removed.
     if (row && !row->numbers.isEmpty())
         m_number->setCurrentIndex(row->numbers.first() - PortAssignments::kFirstNumber);
 }
 
 void AssignPortDialog::numberChosen()
+{
+    showNumberTarget();
+    // A number given to a gateway offers that gateway, ready to be changed
+    // or removed.
+    const std::optional<GatewayAddress> gateway = m_assignments.gateway(chosenNumber());
+    if (!gateway)
+        return;
+    const QSignalBlocker quietMode(m_gatewayMode);
+    const QSignalBlocker quietPort(m_gatewayPort);
+    m_gatewayMode->setCurrentIndex(m_gatewayMode->findData(int(gateway->mode)));
+    m_gatewayHost->setText(gateway->host);
+    m_gatewayPort->setValue(gateway->port);
+    gatewayEdited();
+}
+
+void AssignPortDialog::showNumberTarget()
 {
     const int number = chosenNumber();
     const QString target = m_assignments.target(number);
@@ -185,19 +248,74 @@ void AssignPortDialog::numberChosen()
         m_numberTarget->setText(tr("COM%1 未分配（打开内置串口 /dev/ttyS%2）").arg(number).arg(number - 1));
         return;
     }
+    if (namesGateway(target)) {
+        m_numberTarget->setText(m_assignments.gateway(number)
+                                    ? tr("COM%1 现在指向网关 %2").arg(number).arg(target)
+                                    : tr("COM%1 现在指向 %2（不是有效的网关地址）").arg(number).arg(target));
+        return;
+    }
     const bool present = QFileInfo::exists(m_assignments.linkPath(number));
     m_numberTarget->setText(tr("COM%1 现在指向 %2%3")
                                 .arg(number)
                                 .arg(target, present ? QString() : tr("（设备不在）")));
 }
 
+void AssignPortDialog::gatewayEdited()
+{
+    m_toGateway->setChecked(true);
+    updateAssignable();
+}
+
+void AssignPortDialog::gatewayModeChosen()
+{
+    // The port follows the mode while it is still the other mode's usual one.
+    const bool modbusTcp = m_gatewayMode->currentData().toInt() == int(GatewayAddress::Mode::ModbusTcp);
+    const int usual = modbusTcp ? kModbusTcpPort : kRtuOverTcpPort;
+    const int otherUsual = modbusTcp ? kRtuOverTcpPort : kModbusTcpPort;
+    if (m_gatewayPort->value() == otherUsual) {
+        const QSignalBlocker quiet(m_gatewayPort);
+        m_gatewayPort->setValue(usual);
+    }
+    gatewayEdited();
+}
+
+void AssignPortDialog::updateAssignable()
+{
+    m_assign->setEnabled(m_toGateway->isChecked() ? !m_gatewayHost->text().trimmed().isEmpty()
+                                                  : chosenRow() != nullptr);
+}
+
+std::optional<GatewayAddress> AssignPortDialog::chosenGateway()
+{
+    const GatewayAddress typed{GatewayAddress::Mode(m_gatewayMode->currentData().toInt()),
+                               m_gatewayHost->text().trimmed(), quint16(m_gatewayPort->value())};
+    // Written and read back as port naming will read it.
+    const std::optional<GatewayAddress> gateway = gatewayAddress(gatewayName(typed));
+    if (!gateway)
+        showResult(tr("网关主机名无效：%1").arg(typed.host), true);
+    return gateway;
+}
+
 void AssignPortDialog::assignChosen()
 {
+    const int number = chosenNumber();
+    if (m_toGateway->isChecked()) {
+        const std::optional<GatewayAddress> gateway = chosenGateway();
+        if (!gateway)
+            return;
+        if (const std::optional<PortLinkFailure> failure = m_assignments.assign(number, *gateway)) {
+            showResult(portLinkFailureText(*failure), true);
+            return;
+        }
+        refresh();
+        showResult(tr("已将 COM%1 分配给网关 %2。").arg(number).arg(gatewayName(*gateway)) + takesEffectNote(number),
+                   false);
+        return;
+    }
     const Row* row = chosenRow();
     if (!row)
         return;
     const SerialDevice device = row->device;
-    const int number = chosenNumber();
     if (const std::optional<PortLinkFailure> failure = m_assignments.assign(number, device)) {
         showResult(portLinkFailureText(*failure), true);
         return;

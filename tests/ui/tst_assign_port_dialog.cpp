@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -54,8 +57,16 @@ struct DialogUnderTest {
         remove = dialog.findChild<QPushButton*>(QStringLiteral("cmdRemove"));
         status = dialog.findChild<QLabel*>(QStringLiteral("lblStatus"));
         numberTarget = dialog.findChild<QLabel*>(QStringLiteral("lblComTarget"));
+        toGateway = dialog.findChild<QRadioButton*>(QStringLiteral("rdoGateway"));
+        gatewayMode = dialog.findChild<QComboBox*>(QStringLiteral("cboGatewayMode"));
+        gatewayHost = dialog.findChild<QLineEdit*>(QStringLiteral("txtGatewayHost"));
+        gatewayPort = dialog.findChild<QSpinBox*>(QStringLiteral("spnGatewayPort"));
     }
-    bool isValid() const { return adaptersValid && shown && list && number && assign && remove && status && numberTarget; }
+    bool isValid() const
+    {
+        return adaptersValid && shown && list && number && assign && remove && status && numberTarget && toGateway
+               && gatewayMode && gatewayHost && gatewayPort;
+    }
 
     void clickRow(int row) const
     {
@@ -84,6 +95,10 @@ struct DialogUnderTest {
     QPushButton* remove = nullptr;
     QLabel* status = nullptr;
     QLabel* numberTarget = nullptr;
+    QRadioButton* toGateway = nullptr;
+    QComboBox* gatewayMode = nullptr;
+    QLineEdit* gatewayHost = nullptr;
+    QSpinBox* gatewayPort = nullptr;
 };
 
 }  // namespace
@@ -98,6 +113,8 @@ private slots:
     void remove();
     void unwritableFolder();
     void deviceVanishesWhileOpen();
+    void gateway();
+    void malformedGatewayHost();
 };
 
 void TestAssignPortDialog::listsEveryDeviceWithItsFacts()
@@ -248,6 +265,65 @@ void TestAssignPortDialog::deviceVanishesWhileOpen()
     QCOMPARE(d.cell(1, AssignPortDialog::Path), unplugged.path);
     QVERIFY(d.list->topLevelItem(0)->isSelected());
     QVERIFY(d.assign->isEnabled());
+}
+
+// A gateway's mode, host and port typed in: "分配" writes the link holding
+// its name, a dialog opened later offers it again, and "取消分配" removes it.
+void TestAssignPortDialog::gateway()
+{
+    TwoAdapters adapters;
+    const PortAssignments& assignments = adapters.ports;
+    {
+        DialogUnderTest d(adapters, 5);
+        QVERIFY(d.isValid());
+        QVERIFY(!d.toGateway->isChecked());
+        QTest::keyClicks(d.gatewayHost, QStringLiteral("192.168.1.50"));
+        QVERIFY(d.toGateway->isChecked());
+        QVERIFY(d.assign->isEnabled());
+        // The port follows the mode while it is the other mode's usual one.
+        QCOMPARE(d.gatewayPort->value(), 502);
+        d.gatewayMode->setCurrentIndex(d.gatewayMode->findText(QStringLiteral("RTU over TCP")));
+        QCOMPARE(d.gatewayPort->value(), 4001);
+        d.click(d.assign);
+
+        const QString name = QStringLiteral("rtu-over-tcp://192.168.1.50:4001");
+        QCOMPARE(assignments.target(5), name);
+        QVERIFY2(d.status->text().startsWith(QStringLiteral("已将 COM5 分配给网关 %1。COM5 正在使用").arg(name)),
+                 qPrintable(d.status->text()));
+        QCOMPARE(d.numberTarget->text(), QStringLiteral("COM5 现在指向网关 %1").arg(name));
+        QCOMPARE(d.column(AssignPortDialog::Assigned), (QStringList{"", ""}));
+    }
+
+    DialogUnderTest d(adapters, 0);
+    QVERIFY(d.isValid());
+    d.clickRow(0);
+    d.chooseNumber(5);
+    QVERIFY(d.toGateway->isChecked());
+    QVERIFY(d.list->selectedItems().isEmpty());
+    QCOMPARE(d.gatewayMode->currentText(), QStringLiteral("RTU over TCP"));
+    QCOMPARE(d.gatewayHost->text(), QStringLiteral("192.168.1.50"));
+    QCOMPARE(d.gatewayPort->value(), 4001);
+    QVERIFY(d.remove->isEnabled());
+    d.click(d.remove);
+    QCOMPARE(assignments.target(5), QString());
+    QVERIFY2(d.status->text().startsWith(QStringLiteral("已取消 COM5 的分配。")), qPrintable(d.status->text()));
+
+    // Choosing a device again makes the device the one to assign.
+    d.clickRow(1);
+    QVERIFY(!d.toGateway->isChecked());
+    d.click(d.assign);
+    QCOMPARE(assignments.target(5), adapters.device(1).path);
+}
+
+void TestAssignPortDialog::malformedGatewayHost()
+{
+    TwoAdapters adapters;
+    DialogUnderTest d(adapters, 4);
+    QVERIFY(d.isValid());
+    QTest::keyClicks(d.gatewayHost, QStringLiteral("gw 3"));
+    d.click(d.assign);
+    QCOMPARE(d.status->text(), QStringLiteral("网关主机名无效：gw 3"));
+    QVERIFY(!QDir(adapters.ports.folder()).exists());
 }
 
 QTEST_MAIN(TestAssignPortDialog)

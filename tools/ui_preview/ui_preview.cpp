@@ -54,7 +54,8 @@ void saveAfterFirstPaint(QWidget& widget, const QString& path)
 
 // Two USB adapters as the dialog would list them, played by pseudo-terminals
 // with by-id names in a folder of their own; the first is assigned COM4,
-// the port open in the window, and the dialog has just given the second COM5.
+// the port open in the window, the dialog has given the second COM5, and
+// then COM6 to an RTU-over-TCP gateway.
 int showAssignPortDialog(const QString& output)
 {
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/serial-XXXXXX"));
@@ -77,11 +78,17 @@ int showAssignPortDialog(const QString& output)
         QFile::link(device.path, device.stableName);
     const PortAssignments assignments(root.filePath(QStringLiteral("ports")));
     assignments.assign(4, devices.table.at(0));
+    assignments.assign(6, GatewayAddress{GatewayAddress::Mode::RtuOverTcp, QStringLiteral("192.168.1.50"), 4001});
 
     AssignPortDialog dialog(devices, assignments, 4);
+    auto* number = dialog.findChild<QComboBox*>(QStringLiteral("cboComNumber"));
+    auto* assign = dialog.findChild<QPushButton*>(QStringLiteral("cmdAssign"));
     dialog.findChild<QTreeWidget*>(QStringLiteral("lstDevices"))->topLevelItem(1)->setSelected(true);
-    dialog.findChild<QComboBox*>(QStringLiteral("cboComNumber"))->setCurrentIndex(4);
-    dialog.findChild<QPushButton*>(QStringLiteral("cmdAssign"))->click();
+    number->setCurrentIndex(4);
+    assign->click();
+    // Choosing COM6 offers its gateway in the fields.
+    number->setCurrentIndex(5);
+    assign->click();
     saveAfterFirstPaint(dialog, output);
     dialog.show();
     const int result = QApplication::exec();
