@@ -87,7 +87,12 @@ bool QtSerialLine::write(const QByteArray& bytes)
 
 QByteArray QtSerialLine::readAvailable()
 {
-    return m_port.readAll();
+    // Qt hands over its buffer's whole chunk (32 KB and more), which
+    // whoever keeps the bytes (the window's traffic log) would keep too:
+    // they leave in an array of their own size.
+    QByteArray bytes = m_port.readAll();
+    bytes.squeeze();
+    return bytes;
 }
 
 QByteArray QtSerialLine::peekAvailable()

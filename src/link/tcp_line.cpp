@@ -118,7 +118,12 @@ bool TcpLine::write(const QByteArray& bytes)
 QByteArray TcpLine::readAvailable()
 {
     // Between connections there is nothing to read (and Qt would warn).
-    return m_socket.isOpen() ? m_socket.readAll() : QByteArray();
+    // The bytes leave in an array of their own size, as the serial line's.
+    if (!m_socket.isOpen())
+        return {};
+    QByteArray bytes = m_socket.readAll();
+    bytes.squeeze();
+    return bytes;
 }
 
 void TcpLine::clearInput()

@@ -84,6 +84,9 @@ void TestQtCommControl::receiveEvent()
         QCOMPARE(port.CommEvent(), CommControl::kEventReceive);
     QCOMPARE(port.Input(), sent);
     QCOMPARE(port.Input(), sent);  // reading does not take them out
+    // The window keeps the bytes it reads (the traffic log): they hold no
+    // room beyond their own, a read chunk's 64 KB least of all.
+    QVERIFY2(port.Input().capacity() < 1024, qPrintable(QString::number(port.Input().capacity())));
 }
 
 void TestQtCommControl::discardInput()
