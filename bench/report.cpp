@@ -235,6 +235,14 @@ void printStartup(const SuiteResults& r)
     } else if (!polled.problem.empty()) {
         print({"polling on the X server", "FAILED: " + polled.problem});
     }
+    const PolledOnDisplay& throughGateway = s.polledThroughGateway;
+    if (throughGateway.ran) {
+        print({"  the same through a Modbus TCP gateway, MB", fixed(throughGateway.peakResidentMb, 1),
+               startupFigure(s.peer, s.peer.peakResidentMb, 1), times(throughGateway.peakResidentMb, s.peer.peakResidentMb),
+               "", memoryTarget, memoryMet(throughGateway.peakResidentMb)});
+    } else if (!throughGateway.problem.empty()) {
+        print({"polling through a gateway on the X server", "FAILED: " + throughGateway.problem});
+    }
     if (!peer)
         print({"start-up peer", "-", s.peer.problem});
 }

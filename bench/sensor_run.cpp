@@ -38,8 +38,12 @@ SensorRun::SensorRun(std::string simPath, const WorkFolder& folder)
 
 bool SensorRun::start(const SensorSetup& setup, std::string& error)
 {
-    std::vector<std::string> arguments{"--dir", m_folder.path(), "--port", "4", "--baud", std::to_string(setup.baud),
-                                       "--values", setup.values, "--timestamps", timestampsPath()};
+    std::vector<std::string> arguments{"--baud", std::to_string(setup.baud), "--values", setup.values,
+                                       "--timestamps", timestampsPath()};
+    const std::vector<std::string> where = setup.listen.empty()
+                                               ? std::vector<std::string>{"--dir", m_folder.path(), "--port", "4"}
+                                               : std::vector<std::string>{"--listen", setup.listen};
+    arguments.insert(arguments.begin(), where.begin(), where.end());
     if (setup.paced)
         arguments.push_back("--paced");
     for (const std::string& sensor : setup.moreSensors) {
@@ -53,9 +57,13 @@ bool SensorRun::start(const SensorSetup& setup, std::string& error)
     const std::string output = m_folder.file("sensor.out");
     if (!m_process.start(m_simPath, arguments, {}, output, error))
         return false;
-    // It says "ready <link>" once the link exists.
+    // It says "ready <link>" once the link exists (or it listens), a whole line.
     const auto giveUp = std::chrono::steady_clock::now() + kStartLimit;
-    while (fileText(output).rfind("ready ", 0) != 0) {
+    const auto ready = [&] {
+        const std::string said = fileText(output);
+        return said.rfind("ready ", 0) == 0 && said.find('\n') != std::string::npos;
+    };
+    while (!ready()) {
         if (!m_process.running() || m_process.waitFor(0ms) || std::chrono::steady_clock::now() > giveUp) {
             error = "the virtual sensor did not start";
             return false;
@@ -63,6 +71,13 @@ bool SensorRun::start(const SensorSetup& setup, std::string& error)
         std::this_thread::sleep_for(kLookStep);
     }
     return true;
+}
+
+std::string SensorRun::served() const
+{
+    const std::string said = fileText(m_folder.file("sensor.out"));
+    const std::string line = said.substr(0, said.find('\n'));
+    return line.rfind("ready ", 0) == 0 ? line.substr(6) : std::string();
 }
 
 void SensorRun::stop()

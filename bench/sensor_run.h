@@ -29,6 +29,9 @@ struct SensorSetup {
     std::string values;            // the six measurement registers, "T,H,L,P,S,D"
     std::optional<int> exitAfter;  // replies before it leaves on its own
     std::vector<std::string> moreSensors;  // further sensors on the line, "ADDRESS[:BAUD]"
+    // Behind a gateway instead of on a pseudo-terminal: "tcp://127.0.0.1:0"
+    // (Modbus TCP) or "rtu-over-tcp://127.0.0.1:0"; served() names where.
+    std::string listen{};
 };
 
 // The virtual sensor, publishing COM4 in `folder` and logging when each
@@ -45,6 +48,8 @@ public:
     void stop();
 
     std::string linkPath() const { return m_folder.file("COM4"); }
+    // What it said it serves: its COM4 link, or the gateway's address.
+    std::string served() const;
     std::string timestampsPath() const { return m_folder.file("sensor-times.log"); }
 
 private:

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -127,6 +128,34 @@ PolledOnDisplay pollOnDisplay(const RunContext& context, const WorkFolder& folde
     return result;
 }
 
+// The window polling a sensor behind a Modbus TCP gateway: COM5 of a
+// folder of its own names the gateway, and comm.set there names COM5.
+PolledOnDisplay pollThroughGateway(const RunContext& context, const std::string& displayName, int periodMs, int polls)
+{
+    PolledOnDisplay result;
+    WorkFolder folder;
+    SensorRun sensor(context.simPath, folder);
+    SensorSetup setup;
+    setup.values = context.values;
+    setup.listen = "tcp://127.0.0.1:0";
+    std::error_code linkError;
+    if (!folder.valid() || !sensor.start(setup, result.problem)) {
+        result.problem = "no gateway: " + result.problem;
+        return result;
+    }
+    std::filesystem::create_symlink(sensor.served(), folder.file("COM5"), linkError);
+    std::ofstream commSet(folder.file("comm.set"), std::ios::binary);
+    commSet << "5,9600\r\n";
+    commSet.close();
+    if (linkError || !commSet) {
+        result.problem = "cannot name the gateway COM5";
+        return result;
+    }
+    std::vector<std::string> environment = xEnvironment(folder, displayName);
+    environment.push_back("TV4182E_PORT_DIR=" + folder.path());
+    return pollOnDisplay(context, folder, environment, periodMs, polls);
+}
+
 }  // namespace
 
 StartupComparison runStartups(const RunContext& context, const std::string& peerPath, int launches, int periodMs,
@@ -169,7 +198,9 @@ StartupComparison runStartups(const RunContext& context, const std::string& peer
     }
     result.ours = ours.figures();
     result.peer = peerPath.empty() ? StartupFigures{false, "not installed"} : peer.figures();
-    if (polls > 0)
+    if (polls > 0) {
         result.polled = pollOnDisplay(context, folder, ourEnvironment, periodMs, polls);
+        result.polledThroughGateway = pollThroughGateway(context, display.name(), periodMs, polls);
+    }
     return result;
 }

@@ -27,12 +27,16 @@ struct StartupComparison {
     StartupFigures ours;
     StartupFigures peer;
     PolledOnDisplay polled;
+    // The same polling through a Modbus TCP gateway: the window then loads
+    // its gateway lines and Qt's network library.
+    PolledOnDisplay polledThroughGateway;
 };
 
 // Our program, started as the operator starts it (the port saved beside it
 // opens on a virtual sensor), and the peer, a serial terminal started with
 // fresh settings; `launches` of each, taking turns, after one warm-up each.
 // An empty `peerPath` leaves the peer out. Then our window, shown on the
-// same server and the same sensor, polls `polls` times every `periodMs`.
+// same server and the same sensor, polls `polls` times every `periodMs`,
+// and again through the virtual sensor's Modbus TCP gateway front end.
 StartupComparison runStartups(const RunContext& context, const std::string& peerPath, int launches, int periodMs,
                               int polls);

@@ -192,6 +192,9 @@ void WindowOverGatewayTest::operationsThroughGateway()
     const QStringList logged = bench.loggedBytes();
     QCOMPARE(logged.at(logged.size() - 2), sentQuery);
     QCOMPARE(logged.last().split(QLatin1Char(' ')).size(), repliedBytes);
+    // The log keeps each reply in no more room than its own.
+    const TrafficRecord& record = bench.window->watchFeed().record();
+    QVERIFY(record.at(record.nextSequence() - 1).received.capacity() < 1024);
 
     for (QLineEdit* field : bench.c().txtsetValue)
         field->setText(QStringLiteral("?"));
@@ -203,6 +206,12 @@ void WindowOverGatewayTest::operationsThroughGateway()
     // Every answer read was taken: none is logged dropped.
     QCOMPARE(bench.loggedMeanings().filter(QStringLiteral("丢弃")), QStringList{});
     QVERIFY(bench.boxes.shown.isEmpty());
+
+    // Saving reopens the port; its message waits for the connection.
+    click(bench.c().cmdCom);
+    QVERIFY(bench.port->PortConnecting());
+    QVERIFY(bench.boxes.shown.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(bench.boxes.texts(), QStringList{QStringLiteral("串口设置保存成功")}, kReplyWaitMs);
 }
 
 void WindowOverGatewayTest::refusingGateway_data()
