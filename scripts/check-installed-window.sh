@@ -90,7 +90,7 @@ ln -sfn "$address" "$ports/COM6"
 printf '6,9600' > "$settings"
 QT_QPA_PLATFORM=xcb QT_FONT_DPI=96 "$bin/tv4182e" > "$HOME/window.out" 2>&1 &
 window=$!
-plugin=$(readlink -f "$bin/../lib/tv4182e/gateway-lines.so")
+plugin=$(readlink -f "$bin/../lib/tv4182e/plugins/gateway-lines.so")
 port=${address##*:}
 loads_plugin() { grep -qF "$plugin" /proc/"$window"/maps; }
 # An established connection to the gateway's port (state 01 in /proc/net/tcp).

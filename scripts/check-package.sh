@@ -51,7 +51,7 @@ echo "  lintian: no errors, no warnings"
 unpacked="$work/root"
 dpkg-deb -x "$deb" "$unpacked"
 usr="$unpacked/usr"
-for file in bin/tv4182e bin/tv4182e-sim bin/tv4182e-cli lib/tv4182e/gateway-lines.so \
+for file in bin/tv4182e bin/tv4182e-sim bin/tv4182e-cli lib/tv4182e/plugins/gateway-lines.so \
     share/applications/tv4182e.desktop \
     share/metainfo/example.tv4182e.tv4182e.metainfo.xml \
     share/icons/hicolor/scalable/apps/tv4182e.svg \
