@@ -203,6 +203,21 @@ void WindowOverGatewayTest::operationsThroughGateway()
     const QMap<QString, QString> defaults = heldBySensor(kHeldTexts);
     for (const QLineEdit* field : bench.c().txtsetValue)
         QCOMPARE(field->text(), defaults.value(field->objectName()));
+    // 设置 and 读出 of one parameter, then 修改 of the address, which the
+    // next request follows.
+    bench.c().txtsetValue[7]->setText(QStringLiteral("-1"));
+    click(bench.c().cmdSet[7]);
+    QTRY_VERIFY_WITH_TIMEOUT(bench.c().txtState->toPlainText().startsWith(QStringLiteral(" 09 06 0A 0D")), kReplyWaitMs);
+    bench.c().txtsetValue[7]->setText(QStringLiteral("?"));
+    click(bench.c().cmdREADS[7]);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtsetValue[7]->text(), QStringLiteral("-1"), kReplyWaitMs);
+    bench.c().txtSetID[1]->setText(QStringLiteral("12"));
+    click(bench.c().cmdChangeID);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtStationID->text(), QStringLiteral("12"), kReplyWaitMs);
+    bench.c().txtValue[0]->setText(QStringLiteral("?"));
+    click(bench.c().comDoOnce);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtValue[0]->text(), kHeldTexts[0], kReplyWaitMs);
+
     // Every answer read was taken: none is logged dropped.
     QCOMPARE(bench.loggedMeanings().filter(QStringLiteral("丢弃")), QStringList{});
     QVERIFY(bench.boxes.shown.isEmpty());
