@@ -11,6 +11,7 @@ program=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   librsvg2-bin  # rsvg-convert: the icon's bitmap sizes
+  libmosquitto-dev libtomlplusplus-dev  # the bridge: MQTT, and its configuration file
   fonts-noto-cjk fonts-dejavu-core
   xvfb xauth  # the window without a display
 )
@@ -20,6 +21,7 @@ testing=(
   llvm  # llvm-symbolizer: function names and lines in the sanitizers' reports
   dpkg-dev file desktop-file-utils appstream lintian  # the package, and its checks
   xdotool  # presses a button of the unpacked window in the package check
+  mosquitto mosquitto-clients prometheus  # the bridge's tests: a real broker, and a real scraper
 )
 if [ "${1:-}" = --program ]; then
   packages=("${program[@]}")
