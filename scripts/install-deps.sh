@@ -22,6 +22,7 @@ testing=(
   dpkg-dev file desktop-file-utils appstream lintian  # the package, and its checks
   xdotool  # presses a button of the unpacked window in the package check
   mosquitto mosquitto-clients prometheus  # the bridge's tests: a real broker, and a real scraper
+  openssl  # the bridge's tests: a certificate authority of their own for MQTT over TLS
 )
 if [ "${1:-}" = --program ]; then
   packages=("${program[@]}")

@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -30,6 +31,8 @@ int runBridge(int argc, char** argv)
     // Before any thread exists, so that every thread leaves these signals
     // to the service's descriptor.
     ServiceSignals::block();
+    // A broker or a scraper gone mid-write is an error to handle, not a reason to die.
+    std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tv4182e-bridge"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kProgramVersion));

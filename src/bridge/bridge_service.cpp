@@ -95,6 +95,8 @@ void BridgeService::stopPollers()
 {
     // Every poller is woken first, then each is waited for: they end together.
     for (const auto& poller : m_pollers)
+        poller->wake();
+    for (const auto& poller : m_pollers)
         poller->stop();
     m_pollers.clear();
 }

@@ -55,12 +55,17 @@ void BusPoller::start()
     m_thread->start();
 }
 
+void BusPoller::wake() const
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
+}
+
 void BusPoller::stop()
 {
     if (!m_thread)
         return;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
+    wake();
     m_thread->wait();
     m_thread.reset();
 }

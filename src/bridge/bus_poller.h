@@ -33,8 +33,10 @@ public:
     BusPoller& operator=(const BusPoller&) = delete;
 
     void start();
-    // Wakes every wait of the poller (the line's too) and waits for its
-    // thread to end: at once, whatever the timeouts.
+    // Wakes every wait of the poller (the line's too): it ends at once,
+    // whatever the timeouts.
+    void wake() const;
+    // Wakes it and waits for its thread to end.
     void stop();
 
     const BusSettings& bus() const { return m_bus; }

@@ -2,6 +2,8 @@
 
 #include <mosquitto.h>
 
+#include <sys/socket.h>
+
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -13,8 +15,20 @@ using namespace std::chrono_literals;
 constexpr auto kFirstBackoff = 500ms;
 constexpr auto kLongestBackoff = 30s;
 constexpr int kKeepAliveSeconds = 30;
+// A broker that has not taken the connection by then is tried again: a
+// connection that hangs half made never stops the bridge from trying.
+constexpr auto kAttemptLimit = 10s;
 // Where Debian keeps the authorities every program trusts.
 constexpr char kSystemAuthorities[] = "/etc/ssl/certs";
+
+// libmosquitto's sentences end in a full stop; a log line goes on after them.
+QString libraryText(int code)
+{
+    QString text = QString::fromUtf8(mosquitto_strerror(code));
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
 
 QByteArray utf8(const QString& text)
 {
@@ -58,9 +72,14 @@ MqttConnection::MqttConnection(const MqttSettings& settings, const QString& will
     }
 
     m_keepAlive.setInterval(1s);
-    connect(&m_keepAlive, &QTimer::timeout, this, &MqttConnection::service);
+    connect(&m_keepAlive, &QTimer::timeout, this, [this] { service(); });
     m_retry.setSingleShot(true);
     connect(&m_retry, &QTimer::timeout, this, &MqttConnection::connectNow);
+    m_attemptLimit.setSingleShot(true);
+    connect(&m_attemptLimit, &QTimer::timeout, this, [this] {
+        if (!m_connected)
+            lost(QStringLiteral("no connection within %1 s").arg(std::chrono::seconds(kAttemptLimit).count()));
+    });
     m_finishLimit.setSingleShot(true);
     connect(&m_finishLimit, &QTimer::timeout, this, [this] {
         mosquitto_disconnect(m_client);
@@ -85,13 +104,15 @@ void MqttConnection::connectNow()
         return;
     m_refusal.clear();
     m_libraryError.clear();
+    m_socketConnected = false;
     stopWatching();
+    m_attemptLimit.start(kAttemptLimit);
     // Resolving the name blocks, but only a broker's name; the connection
     // itself is made without waiting.
     const int code = mosquitto_connect_async(m_client, utf8(m_settings.host).constData(), m_settings.port, kKeepAliveSeconds);
     if (code != MOSQ_ERR_SUCCESS) {
         const int error = errno;
-        lost(code == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(std::strerror(error)) : QString::fromUtf8(mosquitto_strerror(code)));
+        lost(code == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(std::strerror(error)) : libraryText(code));
         return;
     }
     watchSocket();
@@ -106,7 +127,7 @@ void MqttConnection::watchSocket()
     m_readable = new QSocketNotifier(socket, QSocketNotifier::Read, this);
     connect(m_readable, &QSocketNotifier::activated, this, &MqttConnection::service);
     m_writable = new QSocketNotifier(socket, QSocketNotifier::Write, this);
-    connect(m_writable, &QSocketNotifier::activated, this, &MqttConnection::service);
+    connect(m_writable, &QSocketNotifier::activated, this, [this] { service(true); });
     m_keepAlive.start();
 }
 
@@ -123,10 +144,37 @@ void MqttConnection::stopWatching()
     m_keepAlive.stop();
 }
 
-void MqttConnection::service()
+QString MqttConnection::socketFailure()
+{
+    const int socket = mosquitto_socket(m_client);
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (socket >= 0 && ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error != 0)
+        return QString::fromLocal8Bit(std::strerror(error));
+    sockaddr_storage peer{};
+    socklen_t peerLength = sizeof peer;
+    m_socketConnected = socket >= 0 && ::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0;
+    return {};
+}
+
+void MqttConnection::service(bool writable)
 {
     if (!m_readable)
         return;
+    // libmosquitto does not look at a socket still connecting, and its TLS
+    // handshake may already have met (and cleared) the error of a refused
+    // connection: a socket that became writable unconnected has failed.
+    if (!m_socketConnected) {
+        QString failure = socketFailure();
+        if (failure.isEmpty() && writable && !m_socketConnected)
+            failure = QStringLiteral("the connection could not be made");
+        if (!failure.isEmpty()) {
+            if (!m_libraryError.isEmpty())
+                failure += QStringLiteral(" (%1)").arg(m_libraryError);
+            lost(failure);
+            return;
+        }
+    }
     // One pass of libmosquitto's own loop with no wait: it reads, writes,
     // carries a TLS handshake on and keeps the connection alive, as the
     // notifiers said it could.
@@ -144,7 +192,7 @@ void MqttConnection::service()
     else if (code == MOSQ_ERR_SUCCESS)
         reason = QStringLiteral("the broker closed the connection");
     else
-        reason = QString::fromUtf8(mosquitto_strerror(code));
+        reason = libraryText(code);
     if (!m_libraryError.isEmpty())
         reason += QStringLiteral(" (%1)").arg(m_libraryError);
     lost(reason);
@@ -152,13 +200,15 @@ void MqttConnection::service()
 
 void MqttConnection::updateWriteInterest()
 {
+    // Writable is also when a connection being made is made, or refused.
     if (m_writable)
-        m_writable->setEnabled(mosquitto_want_write(m_client));
+        m_writable->setEnabled(!m_socketConnected || mosquitto_want_write(m_client));
 }
 
 void MqttConnection::lost(const QString& reason)
 {
     stopWatching();
+    m_attemptLimit.stop();
     if (m_finishing) {
         end();
         return;
@@ -225,6 +275,7 @@ void MqttConnection::onConnect(mosquitto*, void* self, int code)
         return;
     }
     connection->m_connected = true;
+    connection->m_attemptLimit.stop();
     connection->m_backoff = kFirstBackoff;
     // Said from the event loop, outside libmosquitto's own call.
     QMetaObject::invokeMethod(connection, &MqttConnection::connected, Qt::QueuedConnection);

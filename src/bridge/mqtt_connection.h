@@ -64,10 +64,12 @@ private:
     void stopWatching();
     // Lets libmosquitto read, write and keep the connection alive, then
     // looks at what became of the connection.
-    void service();
+    void service(bool writable = false);
     void lost(const QString& reason);
     void end();
     void updateWriteInterest();
+    // While the attempt's TCP connection is being made: empty, or why it failed.
+    QString socketFailure();
 
     MqttSettings m_settings;
     QByteArray m_willTopic;
@@ -77,8 +79,10 @@ private:
     QTimer m_keepAlive;
     QTimer m_retry;
     QTimer m_finishLimit;
+    QTimer m_attemptLimit;
     std::chrono::milliseconds m_backoff;
     bool m_connected = false;
+    bool m_socketConnected = false;  // the TCP connection of the attempt is made
     bool m_finishing = false;
     bool m_ended = false;
     int m_finishMessageId = -1;

@@ -93,19 +93,59 @@ private:
     QByteArray m_errPart;
 };
 
+// A certificate authority of the test's own and a broker's certificate
+// from it, for 127.0.0.1, made with openssl.
+class TestAuthority {
+public:
+    bool make()
+    {
+        const auto run = [this](const QStringList& arguments) {
+            QProcess openssl;
+            openssl.setWorkingDirectory(m_folder.path());
+            openssl.start(QStringLiteral("openssl"), arguments);
+            return openssl.waitForFinished(20000) && openssl.exitCode() == 0;
+        };
+        const QStringList key{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes"};
+        writeFile(m_folder.filePath("names"), "subjectAltName=IP:127.0.0.1\n");
+        const bool made =
+            run(QStringList{"req", "-x509"} + key + QStringList{"-keyout", "ca.key", "-out", "ca.crt", "-days", "2", "-subj", "/CN=test authority"})
+            && run(QStringList{"req"} + key + QStringList{"-keyout", "broker.key", "-out", "broker.csr", "-subj", "/CN=127.0.0.1"})
+            && run({"x509", "-req", "-in", "broker.csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial", "-out",
+                    "broker.crt", "-days", "2", "-extfile", "names"});
+        // Read by the broker after it left root for its own user.
+        QFile::setPermissions(m_folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                   | QFileDevice::ExeOther);
+        QFile::setPermissions(m_folder.filePath("broker.key"), QFileDevice::ReadOwner | QFileDevice::ReadOther);
+        return made;
+    }
+    QString file(const QString& name) const { return m_folder.filePath(name); }
+    // The broker's listener settings for TLS.
+    QByteArray listenerSettings() const
+    {
+        return QStringLiteral("cafile %1\ncertfile %2\nkeyfile %3\n")
+            .arg(file("ca.crt"), file("broker.crt"), file("broker.key"))
+            .toUtf8();
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
 // mosquitto on a free loopback port, without persistence: a restart forgets
 // every retained message, as many small brokers do.
 class Broker {
 public:
-    bool start(quint16 port = 0)
+    // `more` adds to the listener's settings (TLS).
+    bool start(quint16 port = 0, const QByteArray& more = {})
     {
         m_port = port ? port : freePort();
         const QString config = m_folder.filePath(QStringLiteral("mosquitto.conf"));
         writeFile(config, QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\npersistence false\n"
                                          "log_dest stderr\nlog_type error\nlog_type warning\nlog_type notice\n"
                                          "log_type information\n")
-                              .arg(m_port)
-                              .toUtf8());
+                                  .arg(m_port)
+                                  .toUtf8()
+                              + more);
         m_child = std::make_unique<ChildLines>();
         m_child->process.start(QStringLiteral("mosquitto"), {"-c", config});
         return m_child->waitForLine(m_child->err, QRegularExpression(QStringLiteral(" running$")), 10000);

@@ -89,6 +89,8 @@ private slots:
     void reload();
     void badFileOpensAndPublishesNothing();
     void prometheusScrapesTheEndpoint();
+    void tls_data();
+    void tls();
 };
 
 void TestBridgeService::publishesDiscoveryStatesAndAvailability()
@@ -222,6 +224,7 @@ void TestBridgeService::brokerRestart()
     BridgeProcess bridge(mqttTable(broker) + metricsTable(metrics) + busTable("mast", comPort(pty), "1"));
     bridge.start();
     QVERIFY(bridge.waitForLog(QStringLiteral("MQTT: connected to")));
+    QVERIFY(bridge.waitForLog(QStringLiteral("sensor 1 online$")));
 
     broker.stop();
     QVERIFY(bridge.waitForLog(QStringLiteral("^tv4182e-bridge: MQTT: the connection to mqtt://127\\.0\\.0\\.1:%1 was lost: "
@@ -403,6 +406,58 @@ void TestBridgeService::prometheusScrapesTheEndpoint()
     QCOMPARE(query(QStringLiteral("tv4182e_relative_humidity_ratio")), (QStringList{"mast 1 0.5828", "mast 3 0.5828"}));
     QCOMPARE(query(QStringLiteral("tv4182e_sensor_up")), (QStringList{"mast 1 1", "mast 3 1", "mast 9 0"}));
     QCOMPARE(query(QStringLiteral("tv4182e_build_info")), QStringList{"  1"});
+}
+
+void TestBridgeService::tls_data()
+{
+    QTest::addColumn<bool>("trusted");      // the bridge's ca_file is the broker's authority
+    QTest::addColumn<bool>("brokerLater");  // the broker starts after the bridge
+    QTest::addColumn<QString>("said");      // a log line that must come
+
+    QTest::newRow("trusted") << true << false << "MQTT: connected to mqtts://";
+    // A TLS connection refused at first is tried again until the broker is there.
+    QTest::newRow("trusted, broker started later") << true << true << "MQTT: connected to mqtts://";
+    QTest::newRow("another authority") << false << false
+                                       << "MQTT: cannot connect to mqtts://127\\.0\\.0\\.1:\\d+: .*certificate verify failed";
+}
+
+void TestBridgeService::tls()
+{
+    QFETCH(bool, trusted);
+    QFETCH(bool, brokerLater);
+    QFETCH(QString, said);
+
+    TestAuthority authority;
+    QVERIFY(authority.make());
+    TestAuthority other;
+    QVERIFY(other.make());
+    VirtualSensorProcess pty(kValues);
+    QVERIFY(pty.start());
+    Broker broker;
+    const quint16 port = freePort();
+    if (!brokerLater)
+        QVERIFY(broker.start(port, authority.listenerSettings()));
+    BridgeProcess bridge(QStringLiteral("[mqtt]\nurl = \"mqtts://127.0.0.1:%1\"\nca_file = \"%2\"\nbridge_id = \"test\"\n\n")
+                             .arg(port)
+                             .arg((trusted ? authority : other).file("ca.crt"))
+                             .toUtf8()
+                         + busTable("mast", comPort(pty), "1"));
+    bridge.start();
+    if (brokerLater) {
+        QVERIFY(bridge.waitForLog(QStringLiteral("MQTT: cannot connect to mqtts://")));
+        QVERIFY(broker.start(port, authority.listenerSettings()));
+    }
+    QVERIFY2(bridge.waitForLog(said), qPrintable(bridge.log().join('\n')));
+    if (!trusted) {
+        QCOMPARE(bridge.logged(QStringLiteral("MQTT: connected")), 0);
+        return;
+    }
+    // What it published came through the encrypted connection.
+    QProcess subscriber;
+    subscriber.start(QStringLiteral("mosquitto_sub"), {"-h", "127.0.0.1", "-p", QString::number(port), "--cafile",
+                                                       authority.file("ca.crt"), "-t", stateTopic("mast", 1), "-C", "1"});
+    QVERIFY(subscriber.waitForFinished(15000));
+    QCOMPARE(QJsonDocument::fromJson(subscriber.readAllStandardOutput()).object()[QLatin1String("temperature")].toDouble(), 21.29);
 }
 
 QTEST_GUILESS_MAIN(TestBridgeService)
