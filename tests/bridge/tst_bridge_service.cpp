@@ -89,6 +89,7 @@ private slots:
     void reload();
     void badFileOpensAndPublishesNothing();
     void prometheusScrapesTheEndpoint();
+    void endpointRefusesWhatIsNotAScrape();
     void tls_data();
     void tls();
 };
@@ -406,6 +407,35 @@ void TestBridgeService::prometheusScrapesTheEndpoint()
     QCOMPARE(query(QStringLiteral("tv4182e_relative_humidity_ratio")), (QStringList{"mast 1 0.5828", "mast 3 0.5828"}));
     QCOMPARE(query(QStringLiteral("tv4182e_sensor_up")), (QStringList{"mast 1 1", "mast 3 1", "mast 9 0"}));
     QCOMPARE(query(QStringLiteral("tv4182e_build_info")), QStringList{"  1"});
+}
+
+void TestBridgeService::endpointRefusesWhatIsNotAScrape()
+{
+    VirtualSensorProcess pty(kValues);
+    QVERIFY(pty.start());
+    const quint16 metrics = freePort();
+    BridgeProcess bridge(metricsTable(metrics) + busTable("mast", comPort(pty), "1"));
+    bridge.start();
+    QVERIFY(bridge.waitForLog(QStringLiteral("sensor 1 online$")));
+
+    const QByteArray scrape = httpGet(metrics, "/metrics");
+    QVERIFY2(scrape.startsWith("HTTP/1.1 200 OK\r\n"), scrape.left(100).constData());
+    QVERIFY(scrape.contains("\r\nContent-Type: text/plain; version=0.0.4; charset=utf-8\r\n"));
+    QVERIFY(httpGet(metrics, "/").startsWith("HTTP/1.1 404 Not Found\r\n"));
+    QVERIFY(httpGet(metrics, "/metrics/../etc").startsWith("HTTP/1.1 404 Not Found\r\n"));
+    // A head that never ends is cut off, not kept.
+    QVERIFY(httpGet(metrics, "/metrics" + QByteArray(10000, 'x')).startsWith("HTTP/1.1 431 "));
+
+    // Idle connections take only so many places, and give them back.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 16; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QHostAddress::LocalHost, metrics);
+        QVERIFY(idle.back()->waitForConnected(5000));
+    }
+    QCOMPARE(httpGet(metrics, "/metrics"), QByteArray());
+    idle.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(httpGet(metrics, "/metrics").startsWith("HTTP/1.1 200 OK\r\n"), 10000);
 }
 
 void TestBridgeService::tls_data()
