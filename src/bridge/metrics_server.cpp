@@ -40,6 +40,13 @@ MetricsServer::MetricsServer(std::function<QByteArray()> body, QObject* parent)
     connect(&m_server, &QTcpServer::newConnection, this, &MetricsServer::take);
 }
 
+MetricsServer::~MetricsServer()
+{
+    // The connections still open go with the server, and count nothing any more.
+    for (QTcpSocket* socket : m_server.findChildren<QTcpSocket*>())
+        socket->disconnect(this);
+}
+
 bool MetricsServer::listen(const QHostAddress& address, quint16 port, QString& error)
 {
     if (m_server.listen(address, port))

@@ -17,6 +17,7 @@ class MetricsServer : public QObject {
 
 public:
     explicit MetricsServer(std::function<QByteArray()> body, QObject* parent = nullptr);
+    ~MetricsServer() override;
 
     // False with the system's reason when it cannot listen there.
     bool listen(const QHostAddress& address, quint16 port, QString& error);
