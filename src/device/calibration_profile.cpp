@@ -1,6 +1,6 @@
 #include "device/calibration_profile.h"
 
-#include "device/device_rules.h"
+#include "device/device_bounds.h"
 #include "device/settable_value.h"
 #include "protocol/register_map.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/parameter_value.h"
+#include "device/answer_values.h"
 #include "protocol/register_numbers.h"
 
 #include <QByteArray>

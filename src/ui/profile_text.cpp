@@ -1,5 +1,6 @@
 #include "ui/profile_text.h"
 
+#include "device/device_bounds.h"
 #include "device/settable_value.h"
 #include "protocol/register_map.h"
 #include "ui/field_captions.h"
@@ -36,7 +37,7 @@ QString profileRefusalText(ProfileProblem problem, const QString& name)
         if (name == QLatin1String("saved"))
             return QStringLiteral("文件的保存时间“saved”缺失或格式有误");
         if (name == QLatin1String("address"))
-            return QStringLiteral("文件的设备地址“address”缺失或不在1-247之间");
+            return QStringLiteral("文件的设备地址“address”缺失或不在%1-%2之间").arg(kLowestAddress).arg(kHighestBusAddress);
         return QStringLiteral("文件中没有参数表“parameters”");
     case ProfileProblem::MissingParameter:
         return QStringLiteral("文件缺少参数 %1").arg(named(name));
@@ -61,4 +62,31 @@ QString changeText(const ParameterChange& change)
     const DisplayRule rule = parameterEntry(change.index)->display;
     return QStringLiteral("%1：%2 → %3")
         .arg(parameterCaption(change.index), displayText(rule, change.sensorValue), displayText(rule, change.profileValue));
+}
+
+QString noAnswerText(std::optional<int> exceptionCode)
+{
+    if (exceptionCode)
+        return QStringLiteral("传感器拒绝（异常码 %1）").arg(*exceptionCode);
+    return QStringLiteral("1秒内未收到传感器的正确回应");
+}
+
+QString writeFailureText(const WriteVerdict& verdict, int index)
+{
+    using Kind = WriteVerdict::Kind;
+    switch (verdict.kind) {
+    case Kind::Verified:
+        break;
+    case Kind::WriteRefused:
+        return QStringLiteral("写入时") + noAnswerText(verdict.exceptionCode);
+    case Kind::WriteUnanswered:
+        return QStringLiteral("写入时") + noAnswerText(std::nullopt);
+    case Kind::ReadBackRefused:
+        return QStringLiteral("读回时") + noAnswerText(verdict.exceptionCode);
+    case Kind::ReadBackUnanswered:
+        return QStringLiteral("读回时") + noAnswerText(std::nullopt);
+    case Kind::ReadBackDiffers:
+        return QStringLiteral("读回的值为 %1").arg(displayText(parameterEntry(index)->display, verdict.readBack));
+    }
+    return {};
 }

@@ -174,6 +174,11 @@ void TestCliOnABus::scanFindsTheSensors_data()
     QTest::newRow("three bauds")
         << QStringList{"--address", "2", "--sensor", "5:4800", "--sensor", "3:19200"}
         << QStringList{"--to", "6", "--bauds", "19200,9600,4800"} << 0 << QStringList{"3@19200", "2@9600", "5@4800"};
+    // 14400 has no termios constant: the port sets it as a custom rate, and
+    // the virtual sensor reads it back from the line.
+    QTest::newRow("14400 among the bauds")
+        << QStringList{"--address", "2", "--sensor", "3:14400"} << QStringList{"--to", "4", "--bauds", "14400,9600"} << 0
+        << QStringList{"3@14400", "2@9600"};
     QTest::newRow("nobody in the range") << QStringList{"--address", "20"} << QStringList{"--from", "15", "--to", "19"}
                                          << 1 << QStringList{};
 }

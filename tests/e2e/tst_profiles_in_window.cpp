@@ -67,7 +67,7 @@ struct Bench : RunningSensor, BasicWindowFixture<QtCommControl> {
 
 // The operator asks for the calibration group's menu on `control` and takes
 // `item`; the item, started once the menu has closed, runs to its end before
-// this returns.
+// this returns: it waits for the sensor from the event loop.
 void chooseFromMenu(frmMain& window, const QString& control, const QString& how, const QString& item)
 {
     if (!window.isVisible())
@@ -105,6 +105,7 @@ void chooseFromMenu(frmMain& window, const QString& control, const QString& how,
     QTest::keyClick(menu, Qt::Key_Return);
     QVERIFY(!menu->isVisible());
     QCoreApplication::processEvents();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.profileRuns(), 30000);
 }
 
 // A profile of the sensor as shipped, with some values changed.

@@ -1,7 +1,7 @@
 // The trend's store and window: replies into the right series, gaps where
 // replies were missing, spans, the ceiling on samples, columns that match
 // the samples in them, and the CSV export.
-#include "device/measurement_requests.h"
+#include "device/sensor_operations.h"
 #include "support/reply_bytes.h"
 #include "ui/trend_chart.h"
 #include "ui/trend_history.h"
@@ -20,15 +20,15 @@ namespace {
 constexpr qint64 kStart = 1'700'000'000'000;  // 2023-11-14T22:13:20Z
 const float kNone = std::numeric_limits<float>::quiet_NaN();
 
-MeasurementValues values(float first)
+TrendValues values(float first)
 {
     return {first, first + 1, first + 2, first + 3, first + 4, first + 5};
 }
 
-LastRequest measurementRead(std::uint8_t start, std::uint8_t count)
+LastRequest measurementQuery(std::uint8_t start, std::uint8_t count)
 {
-    const DeviceRequest request = measurementQuery({1, 3, start, count});
-    return {request.kind, *request.startReadId, 0, request.frame};
+    const SensorRequest request = measurementRead(1, kReadHoldingRegisters, start, count);
+    return {request.kind, std::int16_t(*request.firstRegister), 0, request.frame};
 }
 
 // A feed whose clock the test sets.
@@ -38,7 +38,7 @@ struct ClockedFeed {
 
     void poll(qint64 at, const QByteArray& reply)
     {
-        const LastRequest request = measurementRead(0, 6);
+        const LastRequest request = measurementQuery(0, 6);
         now = at;
         feed.reportSent(request);
         if (!reply.isEmpty())
@@ -93,14 +93,14 @@ void TrendTest::repliesReachTheirSeries()
     QFETCH(QList<float>, expected);
 
     const auto count = std::uint8_t((reply.size() - 5) / 2);
-    const LastRequest request = measurementRead(std::uint8_t(start), count);
+    const LastRequest request = measurementQuery(std::uint8_t(start), count);
     WatchFeed feed;
     TrendWindow window(feed, m_folder.filePath(QStringLiteral("windows.ini")));
     feed.reportSent(request);
     feed.reportReceived(reply, request, replyMeaning(reply, request));
 
     QCOMPARE(window.history().size(), 1);
-    const MeasurementValues& got = window.history().valuesAt(0);
+    const TrendValues& got = window.history().valuesAt(0);
     for (std::size_t s = 0; s < got.size(); ++s)
         QVERIFY2(same(got[s], expected[qsizetype(s)]), qPrintable(QStringLiteral("series %1").arg(s)));
 }
@@ -191,7 +191,7 @@ void TrendTest::columnsSumUpTheirSamples()
     for (int i = 0; i < 3 * TrendHistory::kChunkSamples + 100; ++i) {
         time += 40 + random.bounded(20);
         const float value = i % 997 == 0 ? kNone : float(random.bounded(1000));
-        MeasurementValues v;
+        TrendValues v;
         v.fill(value);
         h.append(time, v);
         samples.emplace_back(time, value);

@@ -1,5 +1,6 @@
 #include "virtual_sensor.h"
 
+#include "device/device_bounds.h"
 #include "protocol/crc16.h"
 
 namespace sim {
@@ -22,8 +23,6 @@ constexpr std::uint8_t kIllegalValue = 3;
 constexpr int kParameterWriteOffset = kParameterWriteBase;
 constexpr int kFirstParameterWrite = kParameterWriteOffset + kFirstParameterRegister;
 constexpr int kLastParameterWrite = kFirstParameterWrite + kParameterCount - 1;
-constexpr int kLowestAddress = 1;
-constexpr int kHighestAddress = 247;
 
 // Every request of a read or a write is address, function, two 16-bit fields, CRC.
 constexpr std::size_t kRequestLength = 8;
@@ -111,7 +110,7 @@ std::vector<std::uint8_t> VirtualSensor::writeRegister(std::span<const std::uint
         return echo;
     }
     if (reg == kAddressRegister) {
-        if (value < kLowestAddress || value > kHighestAddress)
+        if (!isBusAddress(value))
             return exceptionReply(kWriteSingle, kIllegalValue);
         // The echo still carries the old address; the new one holds from the next request.
         m_address = static_cast<std::uint8_t>(value);
