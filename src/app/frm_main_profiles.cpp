@@ -167,8 +167,8 @@ void frmMain::saveHeldParameters(const std::vector<ParameterValue>& held)
     if (path.isEmpty())
         return;
     const CalibrationProfile profile = profileFromSensor(held, address, QDateTime::currentDateTimeUtc());
-    if (const std::optional<QString> failure = saveProfileFile(path, profile))
-        showMessage(QStringLiteral("无法保存参数到 %1：%2").arg(nativePath(path), *failure), kSaveTitle,
+    if (const std::optional<SaveFailure> failure = saveProfileFile(path, profile))
+        showMessage(QStringLiteral("无法保存参数到 %1：%2").arg(nativePath(path), saveFailureText(*failure)), kSaveTitle,
                     MessageBoxes::Icon::Warning);
     else
         showMessage(QStringLiteral("参数已保存到 %1").arg(nativePath(path)), kSaveTitle, MessageBoxes::Icon::None);

@@ -60,6 +60,33 @@ QString namesOf(const std::vector<int>& indexes)
     return names.join(QStringLiteral(", "));
 }
 
+// "a character device"
+QString targetText(SaveTarget target)
+{
+    switch (target) {
+    case SaveTarget::NewName:
+    case SaveTarget::RegularFile: break;
+    case SaveTarget::Directory: return QStringLiteral("a directory");
+    case SaveTarget::CharacterDevice: return QStringLiteral("a character device");
+    case SaveTarget::BlockDevice: return QStringLiteral("a block device");
+    case SaveTarget::Fifo: return QStringLiteral("a FIFO");
+    case SaveTarget::Socket: return QStringLiteral("a socket");
+    case SaveTarget::Other: break;
+    }
+    return QStringLiteral("a special file");
+}
+
+QString refusedTargetText(SaveTarget target)
+{
+    return QStringLiteral("it is %1, not a regular file: a profile is saved only to a regular file or a new name")
+        .arg(targetText(target));
+}
+
+QString saveFailureText(const SaveFailure& failure)
+{
+    return takesAProfile(failure.target) ? failure.reason : refusedTargetText(failure.target);
+}
+
 int save(const CliOptions& options, SensorSession& session, Console& console, const QString& asked)
 {
     const Outcome<std::vector<ParameterValue>> read = session.readParameters();
@@ -69,8 +96,8 @@ int save(const CliOptions& options, SensorSession& session, Console& console, co
     }
     const CalibrationProfile profile =
         profileFromSensor(*read.value, options.address, QDateTime::currentDateTimeUtc());
-    if (const std::optional<QString> failure = saveProfileFile(options.profilePath, profile)) {
-        console.error(QStringLiteral("%1: cannot write %2: %3").arg(asked, options.profilePath, *failure));
+    if (const std::optional<SaveFailure> failure = saveProfileFile(options.profilePath, profile)) {
+        console.error(QStringLiteral("%1: cannot write %2: %3").arg(asked, options.profilePath, saveFailureText(*failure)));
         return kExitDeviceFailed;
     }
     console.data(QStringLiteral("saved the %1 parameters of address %2 to %3\n")
@@ -198,6 +225,9 @@ QString profileProblemText(ProfileProblem problem, const QString& name)
         return QStringLiteral("%1 is no parameter of the sensor (see --help)").arg(name);
     case ProfileProblem::NotANumber:
         return QStringLiteral("%1 is not a number").arg(name);
+    case ProfileProblem::TooLarge:
+        return QStringLiteral("larger than %1 MB, so no profile (a profile is a few hundred bytes)")
+            .arg(kLargestProfileBytes / (1024 * 1024));
     case ProfileProblem::NotWritable: {
         const RegisterEntry* entry = parameterNamed(name);
         const std::optional<SettableRange> range = entry ? settableRange(indexInKind(entry->reg)) : std::nullopt;
@@ -212,8 +242,18 @@ QString profileProblemText(ProfileProblem problem, const QString& name)
 
 CheckedProfile checkProfileFile(const CliOptions& options, Console& console)
 {
-    if (options.command != Command::Profile || options.profileAction == ProfileAction::Save)
+    if (options.command != Command::Profile)
         return {};
+    if (options.profileAction == ProfileAction::Save) {
+        const SaveTarget target = saveTarget(options.profilePath);
+        if (takesAProfile(target) && !options.profilePath.isEmpty())
+            return {};
+        console.error(QStringLiteral("%1: %2; nothing was sent")
+                          .arg(commandDescription(options), options.profilePath.isEmpty()
+                                                                ? QStringLiteral("cannot be written: No file name specified")
+                                                                : refusedTargetText(target)));
+        return {true, std::nullopt};
+    }
     ProfileRead read = readProfileFile(options.profilePath);
     if (read.problem != ProfileProblem::None) {
         console.error(QStringLiteral("%1: %2; nothing was sent")

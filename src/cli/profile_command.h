@@ -18,8 +18,8 @@ class StopSignals;
 QString profileProblemText(ProfileProblem problem, const QString& name);
 
 // The file of profile diff and apply, read and checked whole before the port
-// opens: a bad one is said on stderr and nothing is sent. Nothing needed for
-// profile save.
+// opens: a bad one is said on stderr and nothing is sent. For profile save,
+// the path is checked to take a profile (a regular file or a new name).
 struct CheckedProfile {
     bool refused = false;
     std::optional<CalibrationProfile> profile;

@@ -45,6 +45,8 @@ QString profileRefusalText(ProfileProblem problem, const QString& name)
         return QStringLiteral("文件中的“%1”不是传感器的参数").arg(name);
     case ProfileProblem::NotANumber:
         return QStringLiteral("参数 %1的值不是数字").arg(named(name));
+    case ProfileProblem::TooLarge:
+        return QStringLiteral("文件大于 %1 MB，不是参数文件").arg(kLargestProfileBytes / (1024 * 1024));
     case ProfileProblem::NotWritable: {
         const RegisterEntry* entry = parameterNamed(name);
         const std::optional<SettableRange> range = entry ? settableRange(indexInKind(entry->reg)) : std::nullopt;
@@ -89,4 +91,19 @@ QString writeFailureText(const WriteVerdict& verdict, int index)
         return QStringLiteral("读回的值为 %1").arg(displayText(parameterEntry(index)->display, verdict.readBack));
     }
     return {};
+}
+
+QString saveFailureText(const SaveFailure& failure)
+{
+    switch (failure.target) {
+    case SaveTarget::NewName:
+    case SaveTarget::RegularFile: return failure.reason;
+    case SaveTarget::Directory: return QStringLiteral("它是目录，不是普通文件");
+    case SaveTarget::CharacterDevice: return QStringLiteral("它是字符设备，不是普通文件");
+    case SaveTarget::BlockDevice: return QStringLiteral("它是块设备，不是普通文件");
+    case SaveTarget::Fifo: return QStringLiteral("它是命名管道，不是普通文件");
+    case SaveTarget::Socket: return QStringLiteral("它是套接字，不是普通文件");
+    case SaveTarget::Other: break;
+    }
+    return QStringLiteral("它不是普通文件");
 }

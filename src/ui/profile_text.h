@@ -16,6 +16,10 @@ QString parameterCaption(int index);
 // Why a profile file is refused, in a sentence the operator reads in a box.
 QString profileRefusalText(ProfileProblem problem, const QString& name);
 
+// Why a profile was not saved: the system's reason, or what is at the path
+// instead of a regular file.
+QString saveFailureText(const SaveFailure& failure);
+
 // "风速 缩放系数：1.0000 → 1.2000": a change as the window shows both values.
 QString changeText(const ParameterChange& change);
 

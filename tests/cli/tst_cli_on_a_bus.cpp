@@ -98,7 +98,8 @@ void TestCliOnABus::eachSensorInTurn()
 }
 
 // A silent sensor makes every round longer than the period: said once, the
-// rounds whose time passed skipped, every round still read in full.
+// rounds whose time passed skipped, every round still read in full, and
+// --count counts the rounds read.
 void TestCliOnABus::roundsLongerThanThePeriodSaidOnce()
 {
     LoggingSensor sensor(kThreeSensors);
@@ -122,8 +123,8 @@ void TestCliOnABus::roundsLongerThanThePeriodSaidOnce()
             QFAIL(line.constData());
     }
     QCOMPARE(overruns, 1);
-    QVERIFY2(timeouts >= 2 && timeouts < 6, qPrintable(QString::number(timeouts)));
-    QCOMPARE(read, QStringList(timeouts, QStringLiteral("1")));
+    QCOMPARE(timeouts, 6);
+    QCOMPARE(read, QStringList(6, QStringLiteral("1")));
 }
 
 void TestCliOnABus::everyFormatCarriesTheAddress_data()

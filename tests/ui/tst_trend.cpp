@@ -3,12 +3,14 @@
 // the samples in them, and the CSV export.
 #include "device/sensor_operations.h"
 #include "support/reply_bytes.h"
+#include "ui/save_as.h"
 #include "ui/trend_chart.h"
 #include "ui/trend_history.h"
 #include "ui/trend_window.h"
 #include "ui/watch_feed.h"
 
 #include <QBuffer>
+#include <QLabel>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,6 +67,8 @@ private slots:
     void columnsSumUpTheirSamples();
     void samplesHaveACeiling();
     void csvExport();
+    void exportSaysWhyItFailed();
+    void recordsFromTheStart();
 
 private:
     QTemporaryDir m_folder;
@@ -274,6 +278,39 @@ void TrendTest::csvExport()
     later.open(QIODevice::WriteOnly);
     window.writeCsv(later);
     QCOMPARE(later.data().count('\n'), 1);
+}
+
+void TrendTest::exportSaysWhyItFailed()
+{
+    WatchFeed feed;
+    TrendWindow window(feed, m_folder.filePath(QStringLiteral("windows.ini")));
+    QLabel status;
+    const FileWriter exportCsv = [&](const QString& path) { return window.exportCsv(path); };
+
+    const QString nowhere = m_folder.filePath(QStringLiteral("missing/趋势.csv"));
+    saveTo(&status, nowhere, exportCsv);
+    const QString said = QStringLiteral("无法写入 %1：").arg(nowhere);
+    QVERIFY2(status.text().startsWith(said) && status.text().size() > said.size(), qPrintable(status.text()));
+
+    const QString somewhere = m_folder.filePath(QStringLiteral("趋势.csv"));
+    saveTo(&status, somewhere, exportCsv);
+    QCOMPARE(status.text(), QStringLiteral("已保存到 %1").arg(somewhere));
+    QVERIFY(QFile::exists(somewhere));
+}
+
+// The feed keeps the samples from its start: a trend opened later shows them,
+// and "everything" begins where the feed began.
+void TrendTest::recordsFromTheStart()
+{
+    ClockedFeed clocked;
+    clocked.poll(kStart + 1000, blockReply({2534, 4512, 100, 1013, 250, 3599}));
+    clocked.poll(kStart + 2000, blockReply({2535, 4512, 100, 1013, 250, 3599}));
+    clocked.now = kStart + 60'000;
+    TrendWindow window(clocked.feed, m_folder.filePath(QStringLiteral("windows.ini")));
+    QCOMPARE(window.history().size(), 2);
+    QCOMPARE(window.history().valuesAt(1)[0], 25.35f);
+    window.setSpan(TrendSpan::Everything);
+    QCOMPARE(window.shownRange(), (TimeRange{kStart, kStart + 60'000}));
 }
 
 QTEST_MAIN(TrendTest)
