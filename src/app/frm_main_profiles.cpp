@@ -115,6 +115,8 @@ void frmMain::profileBytesReceived(const QByteArray& received)
 
 void frmMain::profileReplyWaitEnded()
 {
+    if (!m_answerThen)
+        return;
     ReplyScan found;
     // A refusal is shorter than the receive threshold of every request, so
     // it raises no event: it waits in the buffer.
