@@ -54,7 +54,7 @@ void frmMain::showRequest(const RequestFrame& frame)
     showText(m_controls.txtCommand, SendText);
 }
 
-bool frmMain::sendSequenceA(const DeviceRequest& request)
+bool frmMain::sendSequenceA(const SensorRequest& request)
 {
     emptyReplyBox(m_controls.txtState);
 
@@ -68,10 +68,9 @@ bool frmMain::sendSequenceA(const DeviceRequest& request)
     resetPortForRequest();
     takeChecksum(request.frame);
 
-    if (request.replyLength)
-        ReplyLength = *request.replyLength;
-    if (request.startReadId)
-        StartReadId = *request.startReadId;
+    ReplyLength = qint16(request.receiveThreshold);
+    if (request.firstRegister)
+        StartReadId = qint16(*request.firstRegister);
     MSComm1.setRThreshold(ReplyLength);
     CmdType = kindCode(request.kind);
     writeRequest(request.frame);
@@ -82,7 +81,7 @@ bool frmMain::sendSequenceA(const DeviceRequest& request)
     return true;
 }
 
-void frmMain::sendSequenceB(const DeviceRequest& request)
+void frmMain::sendSequenceB(const SensorRequest& request, ReplyLengthIs replyLength)
 {
     CmdType = kindCode(request.kind);
     SendText.clear();
@@ -90,10 +89,10 @@ void frmMain::sendSequenceB(const DeviceRequest& request)
     resetPortForRequest();
     takeChecksum(request.frame);
 
-    if (request.replyLength)
-        ReplyLength = *request.replyLength;
-    // Every request of this sequence is answered with six bytes or more.
-    MSComm1.setRThreshold(kWriteReplyLength);
+    if (replyLength == ReplyLengthIs::Set)
+        ReplyLength = qint16(request.receiveThreshold);
+    // Every request of this sequence raises the receive event at six bytes.
+    MSComm1.setRThreshold(request.receiveThreshold);
     showRequest(request.frame);
     m_lastFrame = request.frame;
 

@@ -25,10 +25,9 @@ void frmMain::offerWatchingWindows()
     offerInContextMenu(findChild<QGroupBox*>(QStringLiteral("Frame1")), traffic, QStringLiteral("mnuMonitor"));
 }
 
-void frmMain::reportSent(const DeviceRequest& request)
+void frmMain::reportSent(const SensorRequest& request)
 {
-    m_watch.reportSent({request.kind, request.startReadId.value_or(StartReadId),
-                        request.parameterIndex.value_or(ParamIndex), request.frame});
+    m_watch.reportSent({request.kind, StartReadId, qint16(request.parameterIndex.value_or(ParamIndex)), request.frame});
 }
 
 void frmMain::openTrendWindow()

@@ -2,6 +2,7 @@
 
 #include "bridge/duration_text.h"
 #include "bridge/sensor_model.h"
+#include "device/device_bounds.h"
 #include "link/gateway_address.h"
 
 #include <QFile>
@@ -269,18 +270,18 @@ std::vector<std::uint8_t> busAddresses(const toml::table& table, Checker& check)
     if (!array || array->empty()) {
         check.problem(node->source(), QStringLiteral("bus.addresses: must be a list of addresses %1 to %2, "
                                                      "such as [1, 2, 5]")
-                                          .arg(lowestBusAddress())
-                                          .arg(highestBusAddress()));
+                                          .arg(kLowestAddress)
+                                          .arg(kHighestBusAddress));
         return addresses;
     }
     for (const toml::node& element : *array) {
         const auto* integer = element.as_integer();
-        if (!integer || !isBusAddress(integer->get())) {
+        if (!integer || !takesBusAddress(integer->get())) {
             const QString what = integer ? QString::number(integer->get()) : QStringLiteral("an element");
             check.problem(element.source(), QStringLiteral("bus.addresses: %1 is not an address %2 to %3")
                                                 .arg(what)
-                                                .arg(lowestBusAddress())
-                                                .arg(highestBusAddress()));
+                                                .arg(kLowestAddress)
+                                                .arg(kHighestBusAddress));
             continue;
         }
         const auto address = std::uint8_t(integer->get());
@@ -320,7 +321,7 @@ std::optional<BusSettings> busSettings(const toml::table& table, Checker& check)
     }
     if (const toml::node* baud = table.get("baud")) {
         const auto* integer = baud->as_integer();
-        if (!integer || !isSensorBaud(integer->get()))
+        if (!integer || !takesBaudRate(integer->get()))
             check.problem(baud->source(), QStringLiteral("bus.baud: must be a number the sensor takes: %1")
                                               .arg(sensorBaudsText()));
         else

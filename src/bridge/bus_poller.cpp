@@ -3,6 +3,7 @@
 #include "bridge/duration_text.h"
 #include "bridge/failure_text.h"
 #include "bridge/sensor_health.h"
+#include "device/sensor_operations.h"
 #include "link/descriptor_wait.h"
 #include "link/line_for_port.h"
 #include "link/port_naming.h"
@@ -155,7 +156,7 @@ void BusPoller::run()
                 continue;
             }
             master.setSettings(sensor.health.offline() ? probing : steady);
-            const Transaction transaction = master.transact(measurementRead(sensor.address));
+            const Transaction transaction = master.transact(measurementRead(sensor.address).frame);
             if (master.stopped())
                 return;
             if (transaction.result == Transaction::Result::Answer) {

@@ -1,31 +1,13 @@
 #include "bridge/sensor_model.h"
 
-#include "device/device_rules.h"
+#include "device/device_bounds.h"
 #include "device/sensor_operations.h"
 #include "protocol/register_map.h"
 
-#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
-
-// The rates the sensor's line can be set to, as the window offers them.
-constexpr std::array<int, 4> kSensorBauds{4800, 9600, 14400, 19200};
-
-// The register map's display rule as an exact value: how many decimals the
-// window shows, and by what power of ten the register value is scaled first.
-PhysicalValue valueByRule(DisplayRule rule, int registerValue)
-{
-    switch (rule) {
-    case DisplayRule::Hundredths: return {registerValue, 2};
-    case DisplayRule::Tenths: return {registerValue, 1};
-    case DisplayRule::TenThousandths: return {registerValue, 4};
-    case DisplayRule::TimesTen: return {std::int64_t{registerValue} * 10, 0};
-    case DisplayRule::Signed: return {signedRegisterValue(registerValue), 0};
-    case DisplayRule::Integer:
-    case DisplayRule::NotShown: break;
-    }
-    return {registerValue, 0};
-}
 
 std::int64_t powerOfTen(int exponent)
 {
@@ -35,37 +17,37 @@ std::int64_t powerOfTen(int exponent)
     return power;
 }
 
-}  // namespace
-
-bool isBusAddress(std::int64_t address)
+// A number of a configuration file as the int the bounds take, or none when it is past any int.
+std::optional<int> asInt(std::int64_t number)
 {
-    return address >= kLowestAddress && address <= kHighestBusAddress;
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(number);
 }
 
-bool isSensorBaud(std::int64_t baud)
+}  // namespace
+
+bool takesBusAddress(std::int64_t address)
 {
-    return std::find(kSensorBauds.begin(), kSensorBauds.end(), baud) != kSensorBauds.end();
+    const std::optional<int> value = asInt(address);
+    return value && isBusAddress(*value);
+}
+
+bool takesBaudRate(std::int64_t baud)
+{
+    const std::optional<int> value = asInt(baud);
+    return value && isSensorBaudRate(*value);
 }
 
 QString sensorBaudsText()
 {
     QString text;
-    for (std::size_t i = 0; i < kSensorBauds.size(); ++i) {
+    for (std::size_t i = 0; i < kSensorBaudRates.size(); ++i) {
         if (i > 0)
-            text += i + 1 == kSensorBauds.size() ? QStringLiteral(" or ") : QStringLiteral(", ");
-        text += QString::number(kSensorBauds[i]);
+            text += i + 1 == kSensorBaudRates.size() ? QStringLiteral(" or ") : QStringLiteral(", ");
+        text += QString::number(kSensorBaudRates[i]);
     }
     return text;
-}
-
-int lowestBusAddress()
-{
-    return kLowestAddress;
-}
-
-int highestBusAddress()
-{
-    return kHighestBusAddress;
 }
 
 QString quantityName(Quantity quantity)
@@ -88,7 +70,7 @@ QString quantityUnit(Quantity quantity)
 
 int quantityDecimals(Quantity quantity)
 {
-    return valueByRule(measurementEntry(int(quantity))->display, 0).decimals;
+    return measurementEntry(int(quantity))->decimals();
 }
 
 PhysicalValue PhysicalValue::scaled(int exponent) const
@@ -116,16 +98,16 @@ double PhysicalValue::number() const
     return double(digits) / double(powerOfTen(decimals));
 }
 
-RequestFrame measurementRead(std::uint8_t address)
-{
-    return measurementReadRequest(address);
-}
-
 PhysicalValues physicalValuesIn(const QByteArray& answer)
 {
-    const MeasurementValues registers = measurementsIn(answer);
+    // The model's physical value is exact in the decimals it is shown with
+    // (21.29 °C is 2129 hundredths), so the digits come back whole.
+    const MeasurementValues measurements = measurementsIn(answer);
     PhysicalValues values{};
-    for (std::size_t i = 0; i < kQuantityCount; ++i)
-        values[i] = valueByRule(measurementEntry(int(i))->display, registers[i]);
+    for (std::size_t i = 0; i < kQuantityCount; ++i) {
+        const int decimals = quantityDecimals(kQuantities[i]);
+        const double value = measurements[i] ? measurements[i]->value : 0.0;
+        values[i] = {std::llround(value * double(powerOfTen(decimals))), decimals};
+    }
     return values;
 }

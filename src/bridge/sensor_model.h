@@ -1,7 +1,5 @@
 #pragma once
 
-#include "protocol/request_frame.h"
-
 #include <QByteArray>
 #include <QString>
 
@@ -9,17 +7,16 @@
 #include <chrono>
 #include <cstdint>
 
-// The one place where the bridge meets the device model: the measurement
-// read, what its answer means in physical values, and the bounds the sensor
-// sets. Every other file of the bridge words these values and nothing more.
+// The one place where the bridge meets the device model: what a
+// measurement read's answer means in physical values, and the bounds the
+// sensor sets, for numbers as a configuration file gives them. Every other
+// file of the bridge words these values and nothing more.
 
 // An address on the bus, and the bauds the sensor's line can run at.
-bool isBusAddress(std::int64_t address);
-bool isSensorBaud(std::int64_t baud);
+bool takesBusAddress(std::int64_t address);
+bool takesBaudRate(std::int64_t baud);
 // "4800, 9600, 14400 or 19200", for a message that refuses another.
 QString sensorBaudsText();
-int lowestBusAddress();
-int highestBusAddress();
 
 // The six quantities of a reading, in the order the sensor sends them.
 enum class Quantity { Temperature, Humidity, Illuminance, Pressure, WindSpeed, WindDirection };
@@ -57,7 +54,6 @@ struct SensorReading {
     PhysicalValues values{};
 };
 
-// The measurement read the sensor at `address` answers, and the values in
-// the answer that the master accepted for it.
-RequestFrame measurementRead(std::uint8_t address);
+// The values in the answer to a measurement read (device/sensor_operations)
+// that the master accepted for it.
 PhysicalValues physicalValuesIn(const QByteArray& answer);

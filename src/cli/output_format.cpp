@@ -32,7 +32,9 @@ const std::array<const RegisterEntry*, kMeasurementCount>& measurements()
 
 QString measurementText(const Reading& reading, const RegisterEntry* measurement)
 {
-    return displayText(measurement->display, reading.raw[std::size_t(measurement->reg)], pointLocale());
+    // A whole answer carries all six; a value it lacked would be empty.
+    const std::optional<Measurement>& value = reading.values[std::size_t(measurement->reg)];
+    return value ? displayText(measurement->display, value->raw, pointLocale()) : QString();
 }
 
 QString parameterText(const ParameterValue& value)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/parameter_value.h"
+#include "device/answer_values.h"
 #include "protocol/register_numbers.h"
 
 #include <QByteArray>
@@ -49,7 +49,12 @@ enum class ProfileProblem {
     UnknownParameter,  // name: a name in "parameters" that is no parameter
     NotANumber,        // name: a parameter whose value is not a JSON number
     NotWritable,       // name: a writable parameter whose value its write rule refuses or folds onto another
+    TooLarge,          // larger than kLargestProfileBytes: no profile, and not read further
 };
+
+// A profile is a few hundred bytes. A file larger than this is no profile and
+// is read no further: a device that never ends would fill the memory.
+inline constexpr qint64 kLargestProfileBytes = 1024 * 1024;
 
 struct ProfileRead {
     ProfileProblem problem = ProfileProblem::None;
@@ -65,9 +70,26 @@ ProfileRead readProfileDocument(const QByteArray& document);
 // The file, read and checked; a file that cannot be read is Unreadable.
 ProfileRead readProfileFile(const QString& path);
 
+// What a path names, following symbolic links. A profile is saved only to a
+// regular file or a new name: the save replaces what is there, and a device
+// node or a FIFO replaced by a file would break whatever uses it.
+enum class SaveTarget { NewName, RegularFile, Directory, CharacterDevice, BlockDevice, Fifo, Socket, Other };
+SaveTarget saveTarget(const QString& path);
+constexpr bool takesAProfile(SaveTarget target)
+{
+    return target == SaveTarget::NewName || target == SaveTarget::RegularFile;
+}
+
+// Why a profile was not saved.
+struct SaveFailure {
+    // One that does not take a profile: refused, and left as it was.
+    SaveTarget target = SaveTarget::NewName;
+    QString reason;  // otherwise: the system's reason
+};
+
 // Writes through a temporary file renamed over any old one, so that a failed
-// save leaves no half file. Returns the system's reason, or nothing on success.
-std::optional<QString> saveProfileFile(const QString& path, const CalibrationProfile& profile);
+// save leaves no half file; nothing on success.
+std::optional<SaveFailure> saveProfileFile(const QString& path, const CalibrationProfile& profile);
 
 // The register value a valid profile writes to writable parameter `index`.
 std::uint16_t profileRegisterValue(const CalibrationProfile& profile, int index);

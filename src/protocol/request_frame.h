@@ -30,6 +30,3 @@ QByteArray frameBytes(const RequestFrame& frame);
 constexpr int blockReplyLength(int registerCount) { return 2 * registerCount + 5; }
 constexpr int kParameterBlockReplyLength = blockReplyLength(kParameterBlockRegisterCount);
 constexpr int kSingleReadReplyLength = blockReplyLength(1);
-constexpr int kWriteReplyLength = 6;  // the threshold of every write and of the address read
-
-
