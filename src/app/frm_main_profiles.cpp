@@ -194,7 +194,7 @@ void frmMain::applyProfile()
         const ProfileRead file = readProfileFile(path);
         if (file.problem != ProfileProblem::None) {
             showMessage(tr("无法使用参数文件 %1：%2。未向传感器发送任何命令。")
-                            .arg(nativePath(path), profileRefusalText(file.problem, file.name)),
+                            .arg(nativePath(path), profileRefusalText(file)),
                         applyTitle(), MessageBoxes::Icon::Warning);
             return;
         }

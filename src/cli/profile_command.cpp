@@ -198,9 +198,10 @@ int apply(const CliOptions& options, const CalibrationProfile& profile, const st
 
 }  // namespace
 
-QString profileProblemText(ProfileProblem problem, const QString& name)
+QString profileProblemText(const ProfileRead& refusal)
 {
-    switch (problem) {
+    const QString& name = refusal.name;
+    switch (refusal.problem) {
     case ProfileProblem::None:
         break;
     case ProfileProblem::Unreadable:
@@ -212,13 +213,17 @@ QString profileProblemText(ProfileProblem problem, const QString& name)
         return name.isEmpty() ? QStringLiteral("not a profile of the %1: no \"device\"").arg(QLatin1String(kProfileDevice))
                               : QStringLiteral("not a profile of the %1: its device is \"%2\"")
                                     .arg(QLatin1String(kProfileDevice), name);
-    case ProfileProblem::BadField:
-        return QStringLiteral("\"%1\" is missing or not %2")
-            .arg(name, name == QLatin1String("saved")     ? QStringLiteral("an ISO 8601 time")
-                       : name == QLatin1String("address") ? QStringLiteral("a bus address %1 to %2")
-                                                                                .arg(kLowestAddress)
-                                                                                .arg(kHighestBusAddress)
-                                                          : QStringLiteral("an object of the parameters"));
+    case ProfileProblem::BadField: {
+        QString what = QStringLiteral("an object of the parameters");
+        switch (refusal.field.value_or(ProfileField::Parameters)) {
+        case ProfileField::Saved: what = QStringLiteral("an ISO 8601 time"); break;
+        case ProfileField::Address:
+            what = QStringLiteral("a bus address %1 to %2").arg(kLowestAddress).arg(kHighestBusAddress);
+            break;
+        case ProfileField::Parameters: break;
+        }
+        return QStringLiteral("\"%1\" is missing or not %2").arg(name, what);
+    }
     case ProfileProblem::MissingParameter:
         return QStringLiteral("%1 is missing: a profile names all %2 parameters").arg(name).arg(kParameterCount);
     case ProfileProblem::UnknownParameter:
@@ -228,14 +233,11 @@ QString profileProblemText(ProfileProblem problem, const QString& name)
     case ProfileProblem::TooLarge:
         return QStringLiteral("larger than %1 MB, so no profile (a profile is a few hundred bytes)")
             .arg(kLargestProfileBytes / (1024 * 1024));
-    case ProfileProblem::NotWritable: {
-        const RegisterEntry* entry = parameterNamed(name);
-        const std::optional<SettableRange> range = entry ? settableRange(indexInKind(entry->reg)) : std::nullopt;
-        if (!range)
+    case ProfileProblem::NotWritable:
+        if (!refusal.range)
             break;
         return QStringLiteral("%1 is not a value it takes (%2 to %3, as set takes it)")
-            .arg(name, QString::number(range->lowest, 'g', 10), QString::number(range->highest, 'g', 10));
-    }
+            .arg(name, QString::number(refusal.range->lowest, 'g', 10), QString::number(refusal.range->highest, 'g', 10));
     }
     return name;
 }
@@ -257,7 +259,7 @@ CheckedProfile checkProfileFile(const CliOptions& options, Console& console)
     ProfileRead read = readProfileFile(options.profilePath);
     if (read.problem != ProfileProblem::None) {
         console.error(QStringLiteral("%1: %2; nothing was sent")
-                          .arg(commandDescription(options), profileProblemText(read.problem, read.name)));
+                          .arg(commandDescription(options), profileProblemText(read)));
         return {true, std::nullopt};
     }
     return {false, std::move(read.profile)};

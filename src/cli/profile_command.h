@@ -15,7 +15,7 @@ class StopSignals;
 // sensor with a file, apply a file to the sensor.
 
 // Why a profile file is refused, in the tool's words.
-QString profileProblemText(ProfileProblem problem, const QString& name);
+QString profileProblemText(const ProfileRead& refusal);
 
 // The file of profile diff and apply, read and checked whole before the port
 // opens: a bad one is said on stderr and nothing is sent. For profile save,

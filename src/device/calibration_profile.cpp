@@ -46,6 +46,13 @@ ProfileRead refused(ProfileProblem problem, const QString& name = {})
     return read;
 }
 
+ProfileRead badField(ProfileField field, const QString& key)
+{
+    ProfileRead read = refused(ProfileProblem::BadField, key);
+    read.field = field;
+    return read;
+}
+
 std::optional<int> busAddress(const QJsonValue& value)
 {
     if (!value.isDouble())
@@ -102,13 +109,13 @@ ProfileRead readProfileDocument(const QByteArray& document)
     ProfileRead read;
     read.profile.saved = QDateTime::fromString(root.value(kSaved).toString(), Qt::ISODateWithMs).toUTC();
     if (!read.profile.saved.isValid())
-        return refused(ProfileProblem::BadField, kSaved);
+        return badField(ProfileField::Saved, kSaved);
     const std::optional<int> address = busAddress(root.value(kAddress));
     if (!address)
-        return refused(ProfileProblem::BadField, kAddress);
+        return badField(ProfileField::Address, kAddress);
     read.profile.address = *address;
     if (!root.value(kParameters).isObject())
-        return refused(ProfileProblem::BadField, kParameters);
+        return badField(ProfileField::Parameters, kParameters);
     const QJsonObject parameters = root.value(kParameters).toObject();
 
     for (auto it = parameters.begin(); it != parameters.end(); ++it) {
@@ -122,8 +129,11 @@ ProfileRead readProfileDocument(const QByteArray& document)
         const QJsonValue value = parameters.value(name);
         if (!value.isDouble())
             return refused(ProfileProblem::NotANumber, name);
-        if (!parameterEntry(index)->readOnly() && settableNumber(value.toDouble(), index).reason != SettableReason::Settable)
-            return refused(ProfileProblem::NotWritable, name);
+        if (!parameterEntry(index)->readOnly() && settableNumber(value.toDouble(), index).reason != SettableReason::Settable) {
+            ProfileRead notWritable = refused(ProfileProblem::NotWritable, name);
+            notWritable.range = settableRange(index);
+            return notWritable;
+        }
         read.profile.values[std::size_t(index)] = value.toDouble();
     }
     return read;

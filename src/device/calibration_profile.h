@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/answer_values.h"
+#include "device/settable_value.h"
 #include "protocol/register_numbers.h"
 
 #include <QByteArray>
@@ -44,11 +45,11 @@ enum class ProfileProblem {
     Unreadable,        // the file could not be read; name: the system's reason
     Damaged,           // not a JSON object; name: the parser's reason, empty when the JSON is no object
     WrongDevice,       // "device" is not "TV4182E"; name: what it says, empty when it is no text
-    BadField,          // name: "saved" (no ISO 8601 time), "address" (not 1 to 247) or "parameters" (no object)
+    BadField,          // field: which of "saved" (no ISO 8601 time), "address" (no bus address) or "parameters" (no object); name: its key
     MissingParameter,  // name: the parameter the file does not give
     UnknownParameter,  // name: a name in "parameters" that is no parameter
     NotANumber,        // name: a parameter whose value is not a JSON number
-    NotWritable,       // name: a writable parameter whose value its write rule refuses or folds onto another
+    NotWritable,       // name: a writable parameter whose value its write rule refuses or folds onto another; range: what it takes
     TooLarge,          // larger than kLargestProfileBytes: no profile, and not read further
 };
 
@@ -56,10 +57,15 @@ enum class ProfileProblem {
 // is read no further: a device that never ends would fill the memory.
 inline constexpr qint64 kLargestProfileBytes = 1024 * 1024;
 
+// The fields of the file's frame that a BadField problem names.
+enum class ProfileField { Saved, Address, Parameters };
+
 struct ProfileRead {
     ProfileProblem problem = ProfileProblem::None;
     QString name;
-    CalibrationProfile profile;  // whole only when problem is None
+    std::optional<ProfileField> field;   // BadField only
+    std::optional<SettableRange> range;  // NotWritable only: the values the parameter takes
+    CalibrationProfile profile;          // whole only when problem is None
 };
 
 // Checks the whole document; the first problem found is the refusal.

@@ -28,9 +28,10 @@ QString parameterCaption(int index)
     return fieldCaption(RegisterKind::Parameter, index);
 }
 
-QString profileRefusalText(ProfileProblem problem, const QString& name)
+QString profileRefusalText(const ProfileRead& refusal)
 {
-    switch (problem) {
+    const QString& name = refusal.name;
+    switch (refusal.problem) {
     case ProfileProblem::None:
         break;
     case ProfileProblem::Unreadable:
@@ -41,10 +42,12 @@ QString profileRefusalText(ProfileProblem problem, const QString& name)
         return name.isEmpty() ? Words::tr("文件不是 %1 的参数文件").arg(QLatin1String(kProfileDevice))
                               : Words::tr("文件不是 %1 的参数文件（设备为“%2”）").arg(QLatin1String(kProfileDevice), name);
     case ProfileProblem::BadField:
-        if (name == QLatin1String("saved"))
-            return Words::tr("文件的保存时间“saved”缺失或格式有误");
-        if (name == QLatin1String("address"))
+        switch (refusal.field.value_or(ProfileField::Parameters)) {
+        case ProfileField::Saved: return Words::tr("文件的保存时间“saved”缺失或格式有误");
+        case ProfileField::Address:
             return Words::tr("文件的设备地址“address”缺失或不在%1-%2之间").arg(kLowestAddress).arg(kHighestBusAddress);
+        case ProfileField::Parameters: break;
+        }
         return Words::tr("文件中没有参数表“parameters”");
     case ProfileProblem::MissingParameter:
         return Words::tr("文件缺少参数 %1").arg(named(name));
@@ -54,14 +57,12 @@ QString profileRefusalText(ProfileProblem problem, const QString& name)
         return Words::tr("参数 %1的值不是数字").arg(named(name));
     case ProfileProblem::TooLarge:
         return Words::tr("文件大于 %1 MB，不是参数文件").arg(kLargestProfileBytes / (1024 * 1024));
-    case ProfileProblem::NotWritable: {
-        const RegisterEntry* entry = parameterNamed(name);
-        const std::optional<SettableRange> range = entry ? settableRange(indexInKind(entry->reg)) : std::nullopt;
-        if (!range)
+    case ProfileProblem::NotWritable:
+        if (!refusal.range)
             break;
         return Words::tr("参数 %1的值无法写入，值范围为%2-%3")
-            .arg(named(name), QString::number(range->lowest, 'g', 10), QString::number(range->highest, 'g', 10));
-    }
+            .arg(named(name), QString::number(refusal.range->lowest, 'g', 10),
+                 QString::number(refusal.range->highest, 'g', 10));
     }
     return name;
 }

@@ -14,7 +14,7 @@
 QString parameterCaption(int index);
 
 // Why a profile file is refused, in a sentence the operator reads in a box.
-QString profileRefusalText(ProfileProblem problem, const QString& name);
+QString profileRefusalText(const ProfileRead& refusal);
 
 // Why a profile was not saved: the system's reason, or what is at the path
 // instead of a regular file.

@@ -225,6 +225,18 @@ void TestCalibrationProfile::refusedDocuments()
         QCOMPARE(read.name.isEmpty(), document.startsWith('['));
     else
         QCOMPARE(read.name, name);
+    // The faces word the field and the range from the refusal itself.
+    const QMap<QString, ProfileField> fields{
+        {"saved", ProfileField::Saved}, {"address", ProfileField::Address}, {"parameters", ProfileField::Parameters}};
+    QCOMPARE(read.field.has_value(), problem == ProfileProblem::BadField);
+    if (read.field)
+        QCOMPARE(*read.field, fields.value(name));
+    QCOMPARE(read.range.has_value(), problem == ProfileProblem::NotWritable);
+    if (read.range) {
+        const std::optional<SettableRange> range = settableRange(indexInKind(parameterNamed(name)->reg));
+        QCOMPARE(read.range->lowest, range->lowest);
+        QCOMPARE(read.range->highest, range->highest);
+    }
 }
 
 void TestCalibrationProfile::changesToApply_data()
