@@ -9,6 +9,7 @@
 #include "device/sensor_operations.h"
 #include "link/comm_control.h"
 #include "protocol/register_map.h"
+#include "protocol/request_description.h"
 #include "ui/group_menu.h"
 #include "ui/profile_text.h"
 #include "ui/shown_text.h"
@@ -170,7 +171,7 @@ void frmMain::saveProfile()
 
 void frmMain::saveHeldParameters(const std::vector<ParameterValue>& held)
 {
-    const int address = m_lastFrame[0];
+    const int address = describeRequest(m_lastFrame).address;
     const QString path = m_profileDialogs->saveFileName(tr("传感器参数-地址%1.json").arg(address));
     if (path.isEmpty())
         return;
@@ -223,7 +224,7 @@ void frmMain::applyToHeld(const CalibrationProfile& profile, const std::vector<P
 void frmMain::writeChanges(const std::vector<ParameterChange>& changes)
 {
     // Read back whatever a write did, so that the boxes show what the sensor holds.
-    m_apply.emplace(std::uint8_t(m_lastFrame[0]), changes, AfterFailedWrite::ReadBack);
+    m_apply.emplace(describeRequest(m_lastFrame).address, changes, AfterFailedWrite::ReadBack);
     m_applyProgress = new QProgressDialog(QString(), tr("取消"), 0, m_apply->total(), this);
     m_applyProgress->setObjectName(QStringLiteral("dlgApplyProgress"));
     m_applyProgress->setAccessibleName(tr("写入参数进度"));

@@ -37,10 +37,11 @@ void frmMain::resetPortForRequest()
 
 void frmMain::takeChecksum(const RequestFrame& frame)
 {
-    // The frame was sealed where it was built: bytes 6 and 7 are the CRC of
-    // bytes 0 to 5, low byte first.
-    HiByte = frame[6];
-    LoByte = frame[7];
+    // The frame was sealed where it was built; HiByte holds the CRC byte
+    // sent first (its low-order byte), LoByte the one sent second.
+    const FrameCrc crc = frameCrc(frame);
+    HiByte = crc.sentFirst;
+    LoByte = crc.sentSecond;
 }
 
 void frmMain::writeRequest(const RequestFrame& frame)
