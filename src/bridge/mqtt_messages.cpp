@@ -1,5 +1,6 @@
 #include "bridge/mqtt_messages.h"
 
+#include "protocol/time_text.h"
 #include "tv4182e_version.h"
 
 #include <QJsonArray>
@@ -31,30 +32,6 @@ QuantityLooks looksOf(Quantity quantity)
     return {"", nullptr};
 }
 
-// "2026-12-14T05:01:02.345Z": by the calendar of <chrono>, digit by digit;
-// QDateTime's text would cost more than the rest of a reading's message.
-QByteArray utcTime(std::chrono::system_clock::time_point time)
-{
-    using namespace std::chrono;
-    const auto ms = floor<milliseconds>(time);
-    const auto day = floor<days>(ms);
-    const year_month_day date{day};
-    const hh_mm_ss clock{ms - day};
-    char text[] = "0000-00-00T00:00:00.000Z";
-    const auto put = [&text](int at, int width, long long value) {
-        for (int i = at + width - 1; i >= at; --i, value /= 10)
-            text[i] = char('0' + value % 10);
-    };
-    put(0, 4, int(date.year()));
-    put(5, 2, unsigned(date.month()));
-    put(8, 2, unsigned(date.day()));
-    put(11, 2, clock.hours().count());
-    put(14, 2, clock.minutes().count());
-    put(17, 2, clock.seconds().count());
-    put(20, 3, clock.subseconds().count());
-    return QByteArray(text, qsizetype(sizeof text - 1));
-}
-
 QByteArray compact(const QJsonObject& object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -64,7 +41,7 @@ QByteArray compact(const QJsonObject& object)
 
 QByteArray statePayload(const QString& bus, std::uint8_t address, const SensorReading& reading)
 {
-    QByteArray json = "{\"time\":\"" + utcTime(reading.time) + "\",\"bus\":\"" + bus.toUtf8() + "\",\"address\":" + QByteArray::number(address);
+    QByteArray json = "{\"time\":\"" + utcTimeText(reading.time).toLatin1() + "\",\"bus\":\"" + bus.toUtf8() + "\",\"address\":" + QByteArray::number(address);
     // Written as the window shows them, with their decimals: 21.30 stays 21.30.
     for (const Quantity quantity : kQuantities)
         json += ",\"" + quantityName(quantity).toLatin1() + "\":" + reading.values[std::size_t(quantity)].text().toLatin1();

@@ -6,6 +6,7 @@
 #include "cli/watch_cadence.h"
 #include "link/rtu_master.h"
 #include "link/stop_signals.h"
+#include "protocol/time_text.h"
 
 #include <algorithm>
 #include <vector>

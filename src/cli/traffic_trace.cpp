@@ -6,6 +6,7 @@
 #include "protocol/hex_text.h"
 #include "protocol/register_map.h"
 #include "protocol/request_description.h"
+#include "protocol/time_text.h"
 
 #include <span>
 

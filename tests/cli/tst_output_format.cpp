@@ -1,6 +1,7 @@
 // What each format prints, byte for byte, for one reading, parameters and
 // an address.
 #include "cli/output_format.h"
+#include "protocol/time_text.h"
 #include "support/reply_bytes.h"
 
 #include <QTest>
