@@ -33,6 +33,10 @@ function(tv4182e_test name)
   set(test ${TV4182E_TEST_PREFIX}${name})
   add_test(NAME ${test} ${ARGN})
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  # One locale whatever the machine's, so that the window a test starts is
+  # Chinese and numbers read alike; a test of another language sets its own.
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+    LC_ALL=set:C.UTF-8 LANG=set:C.UTF-8 LANGUAGE=unset: LC_MESSAGES=unset:)
   if(TV4182E_SANITIZE)
     # Any report aborts the test; tests/lsan.supp silences a system font
     # library, never our code.

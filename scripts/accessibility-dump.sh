@@ -4,8 +4,9 @@
 # (AT-SPI) from the window running on a virtual X display. Debian's own Python
 # runs the reader, as that is where python3-gi installs.
 #   scripts/accessibility-dump.sh [BUILD_DIR [OUTPUT]]
-# docs/accessibility.txt keeps its output for the whole window. No test runs
-# it, so it installs what it needs beyond the build itself.
+# docs/accessibility.txt keeps its output for the whole window, and
+# docs/accessibility-en.txt for the window in English (LANGUAGE=en). No test
+# runs it, so it installs what it needs beyond the build itself.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${1:-$root/build}

@@ -67,7 +67,7 @@ QString frmMain::FormatHex(quint8 bb)
 
 void frmMain::showMessage(const QString& text)
 {
-    showMessage(text, kApplicationTitle, MessageBoxes::Icon::None);
+    showMessage(text, applicationTitle(), MessageBoxes::Icon::None);
 }
 
 void frmMain::showMessage(const QString& text, const QString& title, MessageBoxes::Icon icon)

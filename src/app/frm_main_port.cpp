@@ -4,6 +4,7 @@
 
 #include "link/comm_control.h"
 #include "link/settings_file.h"
+#include "ui/link_reason_text.h"
 #include "ui/open_failure_text.h"
 
 #include <QComboBox>
@@ -16,11 +17,12 @@ const QString kLineFormat = QStringLiteral(",N,8,1");  // no parity, 8 data bits
 constexpr qint16 kDefaultBaudRate = 9600;
 constexpr int kPortListPositionsSearched = 25;
 
-const QString kChoosePort = QStringLiteral("请选择端口");
-const QString kPortInUse = QStringLiteral("所选的串行端口已被其他设备所使用!");
-const QString kSaved = QStringLiteral("串口设置保存成功");
-const QString kSystemInformation = QStringLiteral("系统信息");
-const QString kSystemNotice = QStringLiteral("系统提示");
+// Translated where shown (tr), in the window's language of the moment.
+const char* const kChoosePort = QT_TRANSLATE_NOOP("frmMain", "请选择端口");
+const char* const kPortInUse = QT_TRANSLATE_NOOP("frmMain", "所选的串行端口已被其他设备所使用!");
+const char* const kSaved = QT_TRANSLATE_NOOP("frmMain", "串口设置保存成功");
+const char* const kSystemInformation = QT_TRANSLATE_NOOP("frmMain", "系统信息");
+const char* const kSystemNotice = QT_TRANSLATE_NOOP("frmMain", "系统提示");
 
 }  // namespace
 
@@ -98,7 +100,7 @@ bool frmMain::closeAndTakeChosenPort()
 
     const int entry = selectedIndex(m_controls.Combo1);
     if (entry < 0) {
-        showMessage(kChoosePort);
+        showMessage(tr(kChoosePort));
         return false;
     }
     MSComm1.setCommPort(qint16(entry + 1));
@@ -136,28 +138,28 @@ void frmMain::cmdCom_Click()
     applySettingsText();
 
     if (MSComm1.PortOpen()) {
-        showMessage(kPortInUse, kSystemInformation, MessageBoxes::Icon::Warning);
+        showMessage(tr(kPortInUse), tr(kSystemInformation), MessageBoxes::Icon::Warning);
         return;
     }
     openSelectedPort();
 
     // The choice is valid, so it is kept even when the port would not open;
     // the operator is told of either failure instead of a plain success.
-    const std::optional<QString> writeError = writeCommSettings(m_settingsFile, {CommNum, CommRate});
+    const std::optional<SettingsWriteFailure> writeError = writeCommSettings(m_settingsFile, {CommNum, CommRate});
     const bool opened = MSComm1.PortOpen();
     if (!writeError && opened) {
-        showMessage(kSaved, kSystemNotice, MessageBoxes::Icon::None);
+        showMessage(tr(kSaved), tr(kSystemNotice), MessageBoxes::Icon::None);
         return;
     }
     QStringList problems;
     if (writeError)
-        problems << *writeError;
+        problems << settingsWriteFailureText(*writeError);
     if (!opened) {
-        problems << QStringLiteral("串口 COM%1 无法打开：%2")
+        problems << tr("串口 COM%1 无法打开：%2")
                         .arg(CommNum)
                         .arg(openFailureText(MSComm1.lastOpenFailure(), MSComm1.lastOpenHolder()));
     }
     if (!writeError)
-        problems.prepend(QStringLiteral("串口设置已保存。"));
-    showMessage(problems.join(QLatin1Char('\n')), kSystemInformation, MessageBoxes::Icon::Warning);
+        problems.prepend(tr("串口设置已保存。"));
+    showMessage(problems.join(QLatin1Char('\n')), tr(kSystemInformation), MessageBoxes::Icon::Warning);
 }

@@ -8,13 +8,14 @@
 #include "link/port_assignment.h"
 #include "link/port_naming.h"
 #include "ui/assign_port_dialog.h"
+#include "ui/link_reason_text.h"
 #include "ui/port_list.h"
 
 #include <QMenu>
 
 void frmMain::refreshPortListTooltips()
 {
-    setPortListTooltips(m_controls.Combo1, portDeviceDescription);
+    setPortListTooltips(m_controls.Combo1, [](int portNumber) { return portRouteText(portRoute(portNumber)); });
 }
 
 void frmMain::showPortListMenu(const QPoint& at)
@@ -22,7 +23,7 @@ void frmMain::showPortListMenu(const QPoint& at)
     if (!m_portListMenu) {
         m_portListMenu = new QMenu(this);
         m_portListMenu->setObjectName(QStringLiteral("mnuPortList"));
-        QAction* assign = m_portListMenu->addAction(QStringLiteral("分配串口设备…"));
+        QAction* assign = m_portListMenu->addAction(tr("分配串口设备…"));
         assign->setObjectName(QStringLiteral("mnuAssignPort"));
         connect(assign, &QAction::triggered, this, &frmMain::openAssignPortDialog);
     }

@@ -14,21 +14,20 @@
 
 void frmMain::offerWatchingWindows()
 {
-    auto* trend = new QAction(QStringLiteral("趋势图…"), this);
+    auto* trend = new QAction(tr("趋势图…"), this);
     trend->setObjectName(QStringLiteral("mnuTrend"));
     connect(trend, &QAction::triggered, this, &frmMain::openTrendWindow);
     offerInContextMenu(m_controls.PictureShow, trend, QStringLiteral("mnuMeasurementPanel"));
 
-    auto* traffic = new QAction(QStringLiteral("通信记录…"), this);
+    auto* traffic = new QAction(tr("通信记录…"), this);
     traffic->setObjectName(QStringLiteral("mnuTrafficLog"));
     connect(traffic, &QAction::triggered, this, &frmMain::openTrafficLog);
     offerInContextMenu(findChild<QGroupBox*>(QStringLiteral("Frame1")), traffic, QStringLiteral("mnuMonitor"));
 }
 
-void frmMain::reportSent(const DeviceRequest& request)
+void frmMain::reportSent(const SensorRequest& request)
 {
-    m_watch.reportSent({request.kind, request.startReadId.value_or(StartReadId),
-                        request.parameterIndex.value_or(ParamIndex), request.frame});
+    m_watch.reportSent({request.kind, StartReadId, qint16(request.parameterIndex.value_or(ParamIndex)), request.frame});
 }
 
 void frmMain::openTrendWindow()

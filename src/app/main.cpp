@@ -43,7 +43,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kProgramVersion));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(kApplicationTitle);
+    parser.setApplicationDescription(applicationTitle());
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption settingsPathOption(
@@ -60,8 +60,9 @@ int main(int argc, char* argv[])
     prepareApplication();
 
     // A logout's SIGTERM, SIGINT or SIGHUP ends the program as closing the
-    // window does: whatever loop runs (a message box's too) ends, and the
-    // port is closed, its lock file with it, as the objects below go.
+    // window does: whatever loop runs (a message box's too) ends, and as the
+    // objects below go the port is closed, its lock file with it, and the
+    // watching windows still open keep their places.
     StopSignals stop;
     QSocketNotifier stopSignal(QSocketNotifier::Read);
     if (stop.install()) {

@@ -1,8 +1,10 @@
 #include "app/program_start.h"
 
 #include "ui/lamps.h"
+#include "ui/window_language.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
@@ -23,6 +25,8 @@ void prepareApplication()
     setProgramName();
     QGuiApplication::setDesktopFileName(QStringLiteral("tv4182e"));
     QApplication::setWindowIcon(QIcon(greenLamp().scaled(32, 32)));
+    // As Qt programs do: LANGUAGE before LC_ALL, LC_MESSAGES and LANG.
+    useWindowLanguage(languageFor(QLocale::system().uiLanguages()));
 }
 
 void showCentred(QWidget& window)

@@ -16,8 +16,10 @@ void prepareEventLoop();
 // QCoreApplication, so options that print and exit can find the settings.
 void setProgramName();
 
-// Names the program (as setProgramName), ties it to its desktop entry and
-// gives it the green lamp as its icon. Needs the QApplication.
+// Names the program (as setProgramName), ties it to its desktop entry, gives
+// it the green lamp as its icon and speaks the user's language: English for
+// those who ask for it, Chinese otherwise. Needs the QApplication, and comes
+// before any window is built.
 void prepareApplication();
 
 // Places the window in the middle of its screen's free area and shows it.

@@ -8,28 +8,28 @@
 
 namespace {
 
-const QString kFilter = QStringLiteral("参数文件 (*.json);;所有文件 (*)");
+const char* const kFilter = QT_TRANSLATE_NOOP("QtProfileDialogs", "参数文件 (*.json);;所有文件 (*)");
 
 }  // namespace
 
 QString QtProfileDialogs::saveFileName(const QString& suggestedName)
 {
-    return QFileDialog::getSaveFileName(m_parent, QStringLiteral("保存参数到文件"), suggestedName, kFilter);
+    return QFileDialog::getSaveFileName(m_parent, tr("保存参数到文件"), suggestedName, tr(kFilter));
 }
 
 QString QtProfileDialogs::openFileName()
 {
-    return QFileDialog::getOpenFileName(m_parent, QStringLiteral("从文件写入参数"), QString(), kFilter);
+    return QFileDialog::getOpenFileName(m_parent, tr("从文件写入参数"), QString(), tr(kFilter));
 }
 
 bool QtProfileDialogs::confirmWrites(const QString& text, const QString& changes)
 {
-    QMessageBox box(QMessageBox::Question, kApplicationTitle, text, QMessageBox::NoButton, m_parent);
+    QMessageBox box(QMessageBox::Question, applicationTitle(), text, QMessageBox::NoButton, m_parent);
     box.setObjectName(QStringLiteral("dlgConfirmProfile"));
-    box.setAccessibleName(QStringLiteral("确认写入参数"));
+    box.setAccessibleName(tr("确认写入参数"));
     box.setInformativeText(changes);
-    QPushButton* write = box.addButton(QStringLiteral("写入"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    QPushButton* write = box.addButton(tr("写入"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(tr("取消"), QMessageBox::RejectRole);
     // Enter does not write by accident: the safe answer has the focus.
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);

@@ -2,9 +2,13 @@
 
 #include "app/profile_dialogs.h"
 
+#include <QCoreApplication>
+
 class QWidget;
 
 class QtProfileDialogs final : public ProfileDialogs {
+    Q_DECLARE_TR_FUNCTIONS(QtProfileDialogs)
+
 public:
     explicit QtProfileDialogs(QWidget* parent) : m_parent(parent) {}
 

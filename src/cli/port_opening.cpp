@@ -1,5 +1,6 @@
 #include "cli/port_opening.h"
 
+#include "cli/gateway_words.h"
 #include "link/gateway_address.h"
 #include "link/port_holder.h"
 
@@ -27,14 +28,17 @@ QString openFailureReason(OpenFailure failure, const SerialLine& line, const QSt
         return QStringLiteral("permission denied (the user needs the dialout group)");
     case OpenFailure::Busy: return busyReason(findPortHolder(devicePath));
     case OpenFailure::ConnectionRefused: return QStringLiteral("connection refused: nothing listens at that port");
-    case OpenFailure::HostUnreachable: return QStringLiteral("the host is unreachable (%1)").arg(line.errorText());
-    case OpenFailure::UnknownHost: return QStringLiteral("unknown host (%1)").arg(line.errorText());
-    case OpenFailure::ConnectTimedOut: return QStringLiteral("the host did not answer (%1)").arg(line.errorText());
+    case OpenFailure::HostUnreachable:
+        return QStringLiteral("the host is unreachable (%1)").arg(gatewayProblemText(line.gatewayProblem()));
+    case OpenFailure::UnknownHost:
+        return QStringLiteral("unknown host (%1)").arg(gatewayProblemText(line.gatewayProblem()));
+    case OpenFailure::ConnectTimedOut:
+        return QStringLiteral("the host did not answer (%1)").arg(gatewayProblemText(line.gatewayProblem()));
     case OpenFailure::None:
     case OpenFailure::Other: break;
     }
     if (namesGateway(devicePath))
-        return QStringLiteral("the connection could not be made (%1)").arg(line.errorText());
+        return QStringLiteral("the connection could not be made (%1)").arg(gatewayProblemText(line.gatewayProblem()));
     return QStringLiteral("the port could not be opened");
 }
 

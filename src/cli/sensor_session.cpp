@@ -23,6 +23,16 @@ QString exceptionMeaning(ExceptionReason reason)
 
 namespace {
 
+// How a transaction ended, for a step of a write.
+StepAnswer stepAnswerOf(const Transaction& transaction)
+{
+    switch (transaction.result) {
+    case Transaction::Result::Answer: return StepAnswer::answered(transaction.reply);
+    case Transaction::Result::Exception: return StepAnswer::refused(std::uint8_t(transaction.exceptionCode));
+    default: return StepAnswer::unanswered();
+    }
+}
+
 QString whatHappened(const Transaction& transaction, int timeoutMs, qint64 quietLimitMs)
 {
     const QString tries = transaction.tries == 1 ? QStringLiteral("1 try") : QStringLiteral("%1 tries").arg(transaction.tries);
@@ -72,9 +82,9 @@ QString SensorSession::failureOf(const Transaction& transaction) const
     return whatHappened(transaction, m_master.timeoutMs(), m_master.quietLimit().count());
 }
 
-Outcome<Transaction> SensorSession::exchange(const RequestFrame& request, const QString& kind)
+Outcome<Transaction> SensorSession::exchange(const SensorRequest& request)
 {
-    Transaction transaction = m_master.transact(request, kind);
+    Transaction transaction = m_master.transact(request.frame);
     m_lastResult = transaction.result;
     if (transaction.result != Transaction::Result::Answer)
         return Outcome<Transaction>::failed(failureOf(transaction));
@@ -83,7 +93,7 @@ Outcome<Transaction> SensorSession::exchange(const RequestFrame& request, const 
 
 Outcome<Reading> SensorSession::readMeasurements()
 {
-    const auto exchanged = exchange(measurementReadRequest(m_address), QStringLiteral("measurement read"));
+    const auto exchanged = exchange(measurementRead(m_address));
     if (!exchanged.value)
         return Outcome<Reading>::failed(exchanged.failure);
     return Outcome<Reading>::done({m_address, exchanged.value->sentAt, measurementsIn(exchanged.value->reply)});
@@ -91,7 +101,7 @@ Outcome<Reading> SensorSession::readMeasurements()
 
 Outcome<std::vector<ParameterValue>> SensorSession::readParameters()
 {
-    const auto exchanged = exchange(parameterBlockReadRequest(m_address), QStringLiteral("parameter block read"));
+    const auto exchanged = exchange(parameterBlockRead(m_address));
     if (!exchanged.value)
         return Outcome<std::vector<ParameterValue>>::failed(exchanged.failure);
     return Outcome<std::vector<ParameterValue>>::done(parametersIn(exchanged.value->reply));
@@ -100,7 +110,7 @@ Outcome<std::vector<ParameterValue>> SensorSession::readParameters()
 Outcome<ParameterValue> SensorSession::readParameter(int index)
 {
     const auto exchanged =
-        exchange(parameterReadRequest(m_address, index), QStringLiteral("read of ") + parameterName(index));
+        exchange(parameterRead(m_address, index));
     if (!exchanged.value)
         return Outcome<ParameterValue>::failed(exchanged.failure);
     return Outcome<ParameterValue>::done(parameterIn(exchanged.value->reply, index));
@@ -108,49 +118,75 @@ Outcome<ParameterValue> SensorSession::readParameter(int index)
 
 Outcome<ParameterValue> SensorSession::writeParameter(int index, std::uint16_t registerValue)
 {
-    const auto written = exchange(parameterWriteRequest(m_address, index, registerValue),
-                                  QStringLiteral("write of ") + parameterName(index));
-    if (!written.value)
-        return Outcome<ParameterValue>::failed(written.failure);
-    const Outcome<ParameterValue> readBack = readParameter(index);
-    if (!readBack.value)
-        return Outcome<ParameterValue>::failed(QStringLiteral("written, but reading it back: ") + readBack.failure);
-    if (readBack.value->raw != registerValue) {
+    ParameterWrite write(m_address, index, registerValue, AfterFailedWrite::Stop);
+    return runWrite(write);
+}
+
+Outcome<ParameterValue> SensorSession::runWrite(ParameterWrite& write)
+{
+    const int index = write.index();
+    Transaction lastOfStep[2];  // of the write, of the read-back
+    while (const std::optional<SensorRequest> request = write.request()) {
+        const bool writing = write.step() == ParameterWrite::Step::Write;
+        Transaction transaction = m_master.transact(request->frame);
+        m_lastResult = transaction.result;
+        write.take(stepAnswerOf(transaction));
+        lastOfStep[writing ? 0 : 1] = std::move(transaction);
+    }
+    const WriteVerdict verdict = *write.verdict();
+    switch (verdict.kind) {
+    case WriteVerdict::Kind::Verified:
+        break;
+    case WriteVerdict::Kind::WriteRefused:
+    case WriteVerdict::Kind::WriteUnanswered:
+        return Outcome<ParameterValue>::failed(failureOf(lastOfStep[0]));
+    case WriteVerdict::Kind::ReadBackRefused:
+    case WriteVerdict::Kind::ReadBackUnanswered:
+        return Outcome<ParameterValue>::failed(QStringLiteral("written, but reading it back: ") + failureOf(lastOfStep[1]));
+    case WriteVerdict::Kind::ReadBackDiffers: {
         const RegisterEntry* entry = parameterEntry(index);
         return Outcome<ParameterValue>::failed(
             QStringLiteral("wrote %1 (register value %2) but read back %3 (register value %4)")
-                .arg(displayText(entry->display, registerValue, QLocale::c()))
-                .arg(registerValue)
-                .arg(displayText(entry->display, readBack.value->raw, QLocale::c()))
-                .arg(readBack.value->raw));
+                .arg(displayText(entry->display, write.registerValue(), QLocale::c()))
+                .arg(write.registerValue())
+                .arg(displayText(entry->display, verdict.readBack, QLocale::c()))
+                .arg(verdict.readBack));
     }
-    return readBack;
+    }
+    return Outcome<ParameterValue>::done({index, verdict.readBack});
 }
 
 Outcome<int> SensorSession::queryAddress()
 {
-    const RequestFrame query = addressQueryRequest();
-    const Transaction transaction = m_master.transact(query, QStringLiteral("address query"));
+    const SensorRequest query = addressQuery();
+    const Transaction transaction = m_master.transact(query.frame);
+    const QString severalSensors = QStringLiteral("several sensors may share the line and answer it at once: "
+                                                  "find each with scan (see --help)");
     if (transaction.result == Transaction::Result::Damaged)
         // Every sensor on the line answers the query to 250 at once, and
         // their answers garble each other.
-        return Outcome<int>::failed(QStringLiteral("%1; several sensors may share the line and answer it at once: "
-                                                   "find each with scan (see --help)")
-                                        .arg(failureOf(transaction)));
+        return Outcome<int>::failed(QStringLiteral("%1; %2").arg(failureOf(transaction), severalSensors));
+    // A Modbus TCP gateway drops the garbled answer (its CRC fails) and says
+    // nothing, or that the device did not respond: silence, not damage.
+    const bool gatewaySilence = transaction.result == Transaction::Result::NoReply
+                                || (transaction.result == Transaction::Result::Exception
+                                    && exceptionReason(transaction.exceptionCode) == ExceptionReason::GatewayTargetFailed);
+    if (gatewaySilence && !m_master.linePassesDamagedReplies())
+        return Outcome<int>::failed(QStringLiteral("%1; the gateway passes no damaged reply on, so %2")
+                                        .arg(failureOf(transaction), severalSensors));
     if (transaction.result != Transaction::Result::Answer)
         return Outcome<int>::failed(failureOf(transaction));
-    return Outcome<int>::done(addressIn(transaction.reply, query));
+    return Outcome<int>::done(addressIn(transaction.reply, query.frame));
 }
 
 Outcome<int> SensorSession::changeAddress(std::uint8_t newAddress)
 {
-    const auto changed = exchange(addressChangeRequest(m_address, newAddress),
-                                   QStringLiteral("address change to %1").arg(newAddress));
+    const auto changed = exchange(addressChange(m_address, newAddress));
     if (!changed.value)
         return Outcome<int>::failed(changed.failure);
     // Confirmed where it matters: the device answers a read at its new
     // address. (The address query would draw every device on a shared bus.)
-    const auto confirmed = exchange(addressConfirmRequest(newAddress), QStringLiteral("read at the new address"));
+    const auto confirmed = exchange(addressConfirmation(newAddress));
     if (!confirmed.value)
         return Outcome<int>::failed(
             QStringLiteral("the change was acknowledged, but at address %1: %2").arg(newAddress).arg(confirmed.failure));

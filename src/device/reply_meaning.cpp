@@ -1,7 +1,8 @@
 #include "device/reply_meaning.h"
 
+#include "device/sensor_operations.h"
+
 #include "protocol/reply_frame.h"
-#include "protocol/reply_scan.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ bool carriesRegisterValues(const LastRequest& last)
 ReplyMeaning replyMeaning(const QByteArray& received, const LastRequest& last, const QLocale& locale)
 {
     ReplyMeaning meaning;
-    const ReplyScan scan = scanReply(last.frame, received);
+    meaning.verdict = scanReply(last.frame, received);
+    const ReplyScan& scan = meaning.verdict;
     if (scan.verdict != ReplyVerdict::Answer) {
         // A write's echo is longer than the six bytes that raise the receive
         // event: its first bytes wait for the rest rather than being dropped.
@@ -32,6 +34,7 @@ ReplyMeaning replyMeaning(const QByteArray& received, const LastRequest& last, c
             BlockDecoding decoding = decodeBlockReply(reply, last.startReadId, locale);
             meaning.fields = std::move(decoding.texts);
             meaning.measurementFieldsToBlacken = decoding.valueFieldsToBlacken;
+            meaning.measurements = measurementsIn(reply, last.startReadId);
         }
         break;
     case RequestKind::ParameterRead:

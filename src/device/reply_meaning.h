@@ -1,7 +1,9 @@
 #pragma once
 
-#include "device/request_kind.h"
+#include "device/answer_values.h"
+#include "device/sensor_request.h"
 #include "protocol/reply_decoders.h"
+#include "protocol/reply_scan.h"
 #include "protocol/request_frame.h"
 
 #include <QByteArray>
@@ -22,11 +24,15 @@ struct LastRequest {
 // What a reply means for the window's fields.
 struct ReplyMeaning {
     std::vector<FieldText> fields;
+    // The measurement fields' values as numbers, for a face that draws them.
+    MeasurementValues measurements{};
     int measurementFieldsToBlacken = 0;  // txtValue(0) to txtValue(n-1) get black text
     std::optional<int> address;          // for the current-address and device-address boxes
     // The bytes end in the unfinished start of a write's echo: they stay
     // buffered so that the rest of the echo completes it.
     bool awaitsRest = false;
+    // The reply scanner's verdict on the bytes, for the traffic log.
+    ReplyScan verdict;
 };
 
 // What the bytes of one receive event mean, by the kind of the last request.

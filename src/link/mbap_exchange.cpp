@@ -16,6 +16,18 @@ QByteArray byteArrayOf(const std::vector<std::uint8_t>& bytes)
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
+WireDrop::Reason dropReasonOf(MbapMatch match)
+{
+    switch (match) {
+    case MbapMatch::NothingAsked: return WireDrop::Reason::NothingAsked;
+    case MbapMatch::OtherProtocol: return WireDrop::Reason::OtherProtocol;
+    case MbapMatch::OtherTransaction: return WireDrop::Reason::OtherTransaction;
+    case MbapMatch::OtherUnit: return WireDrop::Reason::OtherUnit;
+    case MbapMatch::Answers: break;
+    }
+    return WireDrop::Reason::None;
+}
+
 }  // namespace
 
 QByteArray MbapExchange::request(const QByteArray& rtuFrame)
@@ -28,9 +40,14 @@ QByteArray MbapExchange::request(const QByteArray& rtuFrame)
     return adu;
 }
 
-QByteArray MbapExchange::answers(const QByteArray& received)
+QByteArray MbapExchange::answers(const QByteArray& received, const WireObserver& tell)
 {
     m_received += received;
+    const std::optional<std::uint16_t> asked = m_unitId ? std::optional(m_transactionId) : std::nullopt;
+    const auto dropped = [&](WireDrop::Reason reason, const QByteArray& bytes, const MbapHeader& header) {
+        if (tell)
+            tell({WireEvent::Kind::Dropped, bytes, header, {reason, m_transactionId, m_unitId.value_or(0)}});
+    };
     QByteArray frames;
     while (true) {
         const MbapCut cut = cutMbap(bytesOf(m_received));
@@ -39,13 +56,20 @@ QByteArray MbapExchange::answers(const QByteArray& received)
         if (cut.kind == MbapCut::Kind::Broken) {
             // No ADU starts here, and where the next one starts cannot be
             // told: what has come so far is dropped.
+            dropped(WireDrop::Reason::ImpossibleLength, m_received, cut.header);
             m_received.clear();
             break;
         }
         const QByteArray adu = m_received.left(static_cast<qsizetype>(cut.size));
         m_received.remove(0, static_cast<qsizetype>(cut.size));
-        if (cut.header.protocolId == 0 && cut.header.transactionId == m_transactionId && m_unitId == cut.header.unitId)
-            frames += byteArrayOf(rtuFromMbap(bytesOf(adu)));
+        const MbapMatch match = matchMbap(cut.header, asked, m_unitId.value_or(0));
+        if (match != MbapMatch::Answers) {
+            dropped(dropReasonOf(match), adu, cut.header);
+            continue;
+        }
+        frames += byteArrayOf(rtuFromMbap(bytesOf(adu)));
+        if (tell)
+            tell({WireEvent::Kind::Taken, adu, cut.header, {}});
     }
     return frames;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/wire_event.h"
+
 #include <QByteArray>
 
 #include <cstdint>
@@ -10,21 +12,24 @@
 // carries that transaction id and unit id answers it; it comes back as the
 // RTU frame it stands for, CRC appended, for the reply scanner to check as a
 // reply from the serial line. Anything else (a late answer to an earlier
-// request, another unit's, another protocol's) is dropped. Pure: the
-// connection is someone else's.
+// request, another unit's, another protocol's) is dropped, and said to be.
+// Pure: the connection is someone else's.
 class MbapExchange {
 public:
     // The ADU for an RTU request frame, or empty for a frame too short to be one.
     QByteArray request(const QByteArray& rtuFrame);
 
     // Takes bytes as they arrive, in any pieces; returns the RTU frames of the
-    // whole ADUs that answer the last request.
-    QByteArray answers(const QByteArray& received);
+    // whole ADUs that answer the last request. `tell`, when given, hears of
+    // every whole ADU (taken or dropped) and of bytes given up on.
+    QByteArray answers(const QByteArray& received, const WireObserver& tell = {});
 
     // A new connection: nothing half-received counts any more.
     void restart() { m_received.clear(); }
 
     std::uint16_t lastTransactionId() const { return m_transactionId; }
+    // The unit the last request went to; none before the first.
+    std::optional<std::uint8_t> lastUnitId() const { return m_unitId; }
 
 private:
     QByteArray m_received;

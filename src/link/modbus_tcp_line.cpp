@@ -2,37 +2,58 @@
 
 #include <utility>
 
-ModbusTcpLine::ModbusTcpLine(int wakeDescriptor)
-    : m_connection(wakeDescriptor)
+ModbusTcpLine::ModbusTcpLine(int wakeDescriptor, GatewayLineOptions options)
+    : m_connection(wakeDescriptor, std::move(options))
 {
 }
 
 OpenFailure ModbusTcpLine::open(const QString& name, const LineSettings& settings)
 {
-    m_exchange.restart();
     m_frames.clear();
+    m_answers.clear();
     return m_connection.open(name, settings);
 }
 
 bool ModbusTcpLine::write(const QByteArray& bytes)
 {
-    return m_connection.write(m_exchange.request(bytes));
+    const QByteArray adu = m_exchange.request(bytes);
+    if (!adu.isEmpty())
+        tell({WireEvent::Kind::Sent, adu, {}, {}});
+    return m_connection.write(adu);
 }
 
 QByteArray ModbusTcpLine::readAvailable()
 {
-    return std::exchange(framesSoFar(), {});
+    const QByteArray frames = std::exchange(framesSoFar(), {});
+    for (const WireEvent& answer : std::exchange(m_answers, {}))
+        tell(answer);
+    return frames;
 }
 
 QByteArray& ModbusTcpLine::framesSoFar()
 {
-    m_frames += m_exchange.answers(m_connection.readAvailable());
+    take(m_connection.readAvailable());
     return m_frames;
 }
 
 QByteArray ModbusTcpLine::peekAvailable()
 {
     return framesSoFar();
+}
+
+void ModbusTcpLine::take(const QByteArray& received)
+{
+    // Half an ADU of a connection that was lost starts nothing on the next.
+    if (m_connection.connectionCount() != m_framedConnection) {
+        m_framedConnection = m_connection.connectionCount();
+        m_exchange.restart();
+    }
+    m_frames += m_exchange.answers(received, [this](const WireEvent& event) {
+        if (event.kind == WireEvent::Kind::Taken)
+            m_answers.append(event);
+        else
+            tell(event);
+    });
 }
 
 void ModbusTcpLine::setNotices(Notices notices)
@@ -50,9 +71,15 @@ void ModbusTcpLine::setNotices(Notices notices)
 void ModbusTcpLine::clearInput()
 {
     // The connection's bytes are taken, not dropped: half an ADU dropped
-    // would leave the stream unreadable.
-    m_exchange.answers(m_connection.takeEverything());
+    // would leave the stream unreadable. Answers nobody read are dropped,
+    // and said to be.
+    take(m_connection.takeEverything());
     m_frames.clear();
+    for (WireEvent answer : std::exchange(m_answers, {})) {
+        answer.kind = WireEvent::Kind::Dropped;
+        answer.drop = {WireDrop::Reason::Cleared, m_exchange.lastTransactionId(), m_exchange.lastUnitId().value_or(0)};
+        tell(answer);
+    }
 }
 
 SerialLine::Wait ModbusTcpLine::waitForBytes(Clock::time_point deadline)
@@ -61,7 +88,13 @@ SerialLine::Wait ModbusTcpLine::waitForBytes(Clock::time_point deadline)
         const Wait wait = m_connection.waitForBytes(deadline);
         if (wait != Wait::BytesArrived)
             return wait;
-        m_frames += m_exchange.answers(m_connection.readAvailable());
+        take(m_connection.readAvailable());
     }
     return Wait::BytesArrived;
+}
+
+void ModbusTcpLine::tell(const WireEvent& event) const
+{
+    if (m_wireObserver)
+        m_wireObserver(event);
 }

@@ -6,17 +6,11 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstring>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // 0, or the errno of the step that failed.
 int makeFolder(const QString& folder)
@@ -44,17 +38,17 @@ QString PortAssignments::linkPath(int portNumber) const
     return m_folder + QStringLiteral("/COM%1").arg(portNumber);
 }
 
-std::optional<QString> PortAssignments::assign(int portNumber, const SerialDevice& device) const
+std::optional<PortLinkFailure> PortAssignments::assign(int portNumber, const SerialDevice& device) const
 {
     const QString link = linkPath(portNumber);
     const auto failure = [&](int error) {
-        return QStringLiteral("无法建立 %1：%2").arg(link, systemReason(error));
+        return PortLinkFailure{PortLinkFailure::Reason::CannotMake, link, error, {}, {}};
     };
     // A folder that is a link to nowhere cannot be made ("File exists" would
     // name the link); what is missing is the folder it names.
     const QFileInfo folder(m_folder);
     if (folder.isSymLink() && !folder.exists())
-        return QStringLiteral("无法建立 %1：文件夹不存在（%2 → %3）").arg(link, m_folder, folder.symLinkTarget());
+        return PortLinkFailure{PortLinkFailure::Reason::FolderLeadsNowhere, link, 0, m_folder, folder.symLinkTarget()};
     if (const int error = makeFolder(m_folder))
         return failure(error);
 
@@ -80,17 +74,17 @@ std::optional<QString> PortAssignments::assign(int portNumber, const SerialDevic
     return std::nullopt;
 }
 
-std::optional<QString> PortAssignments::remove(int portNumber) const
+std::optional<PortLinkFailure> PortAssignments::remove(int portNumber) const
 {
     const QString link = linkPath(portNumber);
     const QFileInfo entry(link);
     if (!entry.isSymLink()) {
         if (!entry.exists())
             return std::nullopt;
-        return QStringLiteral("%1 不是链接，未删除").arg(link);
+        return PortLinkFailure{PortLinkFailure::Reason::NotALink, link, 0, {}, {}};
     }
     if (::unlink(QFile::encodeName(link).constData()) != 0)
-        return QStringLiteral("无法删除 %1：%2").arg(link, systemReason(errno));
+        return PortLinkFailure{PortLinkFailure::Reason::CannotRemove, link, errno, {}, {}};
     return std::nullopt;
 }
 

@@ -36,19 +36,16 @@ QString devicePathForPortName(const QString& name)
     return portDevicePath(number);
 }
 
-QString portDeviceDescription(int portNumber)
+PortRoute portRoute(int portNumber)
 {
-    const QString path = portDevicePath(portNumber);
-    const QFileInfo entry(path);
+    PortRoute route{.path = portDevicePath(portNumber)};
+    const QFileInfo entry(route.path);
     if (!entry.isSymLink())
-        return path;
-    const QString named = entry.symLinkTarget();
-    const QString device = entry.canonicalFilePath();
-    if (device.isEmpty())
-        return QStringLiteral("%1 → %2（设备不在）").arg(path, named);
-    if (device == named)
-        return QStringLiteral("%1 → %2").arg(path, named);
-    return QStringLiteral("%1 → %2 → %3").arg(path, named, device);
+        return route;
+    route.isLink = true;
+    route.named = entry.symLinkTarget();
+    route.device = entry.canonicalFilePath();
+    return route;
 }
 
 QString resolvedDevicePath(const QString& path)

@@ -13,10 +13,16 @@ QString portDevicePath(int portNumber);
 // window's entry "COMn" leads; any other name is a device path, taken as given.
 QString devicePathForPortName(const QString& name);
 
-// What port n opens now, for the operator: the path, and for a link in the
-// ports folder what it names and the device that is, or that the device is
-// missing.
-QString portDeviceDescription(int portNumber);
+// What port n opens now: the path, and for a link in the ports folder what
+// it names and the device that is; the window words it for the operator.
+struct PortRoute {
+    QString path{};
+    bool isLink = false;
+    QString named{};   // a link: what it names
+    QString device{};  // a link: the device it leads to in the end; empty when that is missing
+    bool operator==(const PortRoute&) const = default;
+};
+PortRoute portRoute(int portNumber);
 
 // The device a path leads to, links followed, for opening it: serial lock
 // files are named after the path opened, so COM4 and the device it names

@@ -52,7 +52,7 @@ QtCommControl::QtCommControl(PortLocator locator, QObject* parent, std::unique_p
     , m_locator(std::move(locator))
     , m_line(line ? std::move(line) : std::make_unique<QtSerialLine>())
 {
-    m_line->setNotices({[this] { onBytesArrived(); }, [this](bool deviceGone) { onLineFailed(deviceGone); }});
+    m_line->setNotices({[this] { onBytesArrived(); }, [this](bool deviceGone) { onLineFailed(deviceGone); }, {}});
 }
 
 QtCommControl::PortLocator QtCommControl::portDevicePathLocator()

@@ -2,6 +2,9 @@
 
 #include "protocol/line_timing.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 using Clock = SerialLine::Clock;
@@ -10,6 +13,15 @@ using Clock = SerialLine::Clock;
 constexpr qsizetype kNoiseTailBytes = 8;
 // A line that will not stay quiet for this many timeouts is failing, not late.
 constexpr int kQuietLimitTimeouts = 10;
+// Late answers are looked for to the last few requests left without one, in
+// the last bytes heard: room for a few of the longest frames (39 bytes).
+constexpr std::size_t kUnansweredKept = 4;
+constexpr qsizetype kHeardKept = 160;
+
+std::chrono::milliseconds since(Clock::time_point then)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - then);
+}
 
 }  // namespace
 
@@ -19,12 +31,22 @@ RtuMaster::RtuMaster(SerialLine& line, const Settings& settings)
 {
 }
 
+RtuMaster::~RtuMaster()
+{
+    // The line outlives the master; its wire must not tell one that is gone.
+    if (m_observer)
+        m_line.setWireObserver({});
+}
+
 OpenFailure RtuMaster::open(const QString& devicePath)
 {
     const OpenFailure failure = m_line.open(devicePath, m_settings.baudRate);
-    // A line opened again (a gateway's connection made anew) carries requests again.
-    if (failure == OpenFailure::None)
+    // A line opened again (a gateway's connection made anew, another baud)
+    // carries requests again, and no answer to one sent before comes on it.
+    if (failure == OpenFailure::None) {
         m_portFailed = false;
+        m_unanswered.clear();
+    }
     return failure;
 }
 
@@ -33,32 +55,50 @@ std::chrono::milliseconds RtuMaster::quietLimit() const
     return std::chrono::milliseconds{m_settings.timeoutMs} * kQuietLimitTimeouts;
 }
 
-Transaction RtuMaster::transact(const RequestFrame& request, const QString& kind)
+Transaction RtuMaster::transact(const RequestFrame& request)
 {
     Transaction transaction;
     QByteArray received;
     QByteArray lastHeard;
     bool lastHeardOtherReply = false;
+    Clock::time_point lastSent = Clock::now();
+    // Asked again, it is no longer waited for late: an answer now is this one's.
+    std::erase_if(m_unanswered, [&](const Unanswered& kept) { return kept.request == request; });
     const int tries = 1 + m_settings.retries;
     while (transaction.tries < tries) {
         // Whatever has arrived is not this reply; the line must then stay
-        // silent for a frame's silence, the gap that ends a frame. What is
-        // read here is only read to be told of.
-        if (m_observer) {
-            if (const QByteArray noise = m_line.readAvailable(); !noise.isEmpty())
-                tell({LineEvent::Kind::Noise, std::chrono::system_clock::now(), noise, {}, {}, {}});
+        // silent for a frame's silence, the gap that ends a frame. It is read
+        // rather than dropped unseen: it may be a late answer to an earlier
+        // request. Only then is the line cleared.
+        if (const QByteArray noise = m_line.readAvailable(); !noise.isEmpty()) {
+            tell({.kind = LineEvent::Kind::Noise, .time = std::chrono::system_clock::now(), .bytes = noise});
+            hear(noise);
         }
-        m_line.clearInput();
         if (!waitForQuietLine(frameSilence(m_settings.baudRate), transaction))
             return transaction;
+        m_line.clearInput();
 
         ++transaction.tries;
-        const TryEnd end = tryOnce(request, kind, transaction, received);
-        if (end == TryEnd::Answered || end == TryEnd::Ended)
+        lastSent = Clock::now();
+        const TryEnd end = tryOnce(request, transaction, received);
+        if (end == TryEnd::Ended)
             return transaction;
-        if (!received.isEmpty()) {
+        if (end == TryEnd::Answered) {
+            // A gateway saying that nobody is at the address, while scanning, is silence.
+            if (m_settings.silenceMeansAbsent && transaction.result == Transaction::Result::Exception
+                && meansNobodyThere(exceptionReason(transaction.exceptionCode))) {
+                transaction = {.result = Transaction::Result::NoReply,
+                               .tries = transaction.tries,
+                               .sentAt = transaction.sentAt};
+            }
+            return transaction;
+        }
+        // While scanning, noise or another device's frame alone is no sign
+        // of the device asked: silence, as far as it goes.
+        const bool heardTheDevice = !received.isEmpty() && end != TryEnd::OnlyOthers && end != TryEnd::OnlyNoise;
+        if (m_settings.silenceMeansAbsent ? heardTheDevice : !received.isEmpty()) {
             lastHeard = received;
-            lastHeardOtherReply = end == TryEnd::Mismatched;
+            lastHeardOtherReply = end == TryEnd::Mismatched || end == TryEnd::OnlyOthers;
         } else if (m_settings.silenceMeansAbsent) {
             break;
         }
@@ -70,18 +110,26 @@ Transaction RtuMaster::transact(const RequestFrame& request, const QString& kind
     using enum Transaction::Result;
     transaction.result = lastHeard.isEmpty() ? NoReply : lastHeardOtherReply ? OtherReply : Damaged;
     transaction.reply = lastHeard;
+    keepUnanswered(request, transaction, lastSent, received);
     return transaction;
 }
 
-RtuMaster::TryEnd RtuMaster::tryOnce(const RequestFrame& request, const QString& kind, Transaction& transaction,
-                                     QByteArray& received)
+void RtuMaster::awaitLateAnswer()
+{
+    if (m_unanswered.empty() || m_stopped || m_portFailed)
+        return;
+    Transaction waited;
+    waitForQuietLine(std::chrono::milliseconds{m_settings.timeoutMs}, waited);
+}
+
+RtuMaster::TryEnd RtuMaster::tryOnce(const RequestFrame& request, Transaction& transaction, QByteArray& received)
 {
     received.clear();
     const QByteArray bytes = frameBytes(request);
     const bool written = m_line.write(bytes);
     transaction.sentAt = std::chrono::system_clock::now();
     const Clock::time_point sent = Clock::now();
-    tell({LineEvent::Kind::Sent, transaction.sentAt, bytes, kind, {}, {}});
+    tell({.kind = LineEvent::Kind::Sent, .time = transaction.sentAt, .bytes = bytes});
     if (!written) {
         endWait(SerialLine::Wait::LineFailed, transaction);
         return TryEnd::Ended;
@@ -92,23 +140,28 @@ RtuMaster::TryEnd RtuMaster::tryOnce(const RequestFrame& request, const QString&
     ReplyScan scan;
     while (true) {
         const SerialLine::Wait wait = m_line.waitForBytes(deadline);
-        if (wait == SerialLine::Wait::DeadlinePassed) {
-            tellReceived(received, scan, sent);
-            return TryEnd::TimedOut;
-        }
         if (wait != SerialLine::Wait::BytesArrived) {
-            if (!received.isEmpty())
+            if (wait == SerialLine::Wait::DeadlinePassed || !received.isEmpty())
                 tellReceived(received, scan, sent);
+            if (wait == SerialLine::Wait::DeadlinePassed) {
+                if (received.isEmpty())
+                    return TryEnd::TimedOut;
+                if (scan.verdict == ReplyVerdict::OtherDevice)
+                    return TryEnd::OnlyOthers;
+                return scan.verdict == ReplyVerdict::Noise ? TryEnd::OnlyNoise : TryEnd::TimedOut;
+            }
             endWait(wait, transaction);
             return TryEnd::Ended;
         }
-        received += m_line.readAvailable();
+        const QByteArray arrived = m_line.readAvailable();
+        // Heard as it comes, for its time: it may be a late answer to an earlier request.
+        hear(arrived);
+        received += arrived;
         scan = scanReply(request, received);
-        if (scan.verdict != ReplyVerdict::Incomplete)
-            tellReceived(received, scan, sent);
-        switch (scan.verdict) {
-        case ReplyVerdict::Incomplete:
+        if (!scan.endsWait())
             continue;
+        tellReceived(received, scan, sent);
+        switch (scan.verdict) {
         case ReplyVerdict::Answer:
             transaction.result = Transaction::Result::Answer;
             transaction.reply = scan.frame;
@@ -118,7 +171,7 @@ RtuMaster::TryEnd RtuMaster::tryOnce(const RequestFrame& request, const QString&
             transaction.reply = scan.frame;
             transaction.exceptionCode = scan.exceptionCode;
             return TryEnd::Answered;
-        case ReplyVerdict::Mismatch:
+        default:
             return TryEnd::Mismatched;
         }
     }
@@ -138,14 +191,18 @@ bool RtuMaster::waitForQuietLine(Clock::duration gap, Transaction& transaction)
         }
         // Nothing was asked: these bytes are noise, or a reply too late to count.
         const QByteArray noise = m_line.readAvailable();
-        tell({LineEvent::Kind::Noise, std::chrono::system_clock::now(), noise, {}, {}, {}});
+        tell({.kind = LineEvent::Kind::Noise, .time = std::chrono::system_clock::now(), .bytes = noise});
+        hear(noise);
         transaction.noiseBytes += noise.size();
         transaction.noiseTail = (transaction.noiseTail + noise.right(kNoiseTailBytes)).right(kNoiseTailBytes);
-        quietUntil = Clock::now() + gap;
-        if (quietUntil > giveUp) {
+        // Given up only once the limit has run out with bytes still coming:
+        // a line that falls quiet just before it has its gap in full.
+        const Clock::time_point now = Clock::now();
+        if (now >= giveUp) {
             transaction.result = Transaction::Result::NotQuiet;
             return false;
         }
+        quietUntil = now + gap;
     }
 }
 
@@ -161,16 +218,69 @@ void RtuMaster::endWait(SerialLine::Wait wait, Transaction& transaction)
     m_portFailed = true;
 }
 
-void RtuMaster::tell(LineEvent event) const
+void RtuMaster::setObserver(LineObserver observer)
 {
-    if (m_observer)
-        m_observer(event);
+    m_observer = std::move(observer);
+    m_wireSent.clear();
+    m_wireTaken.clear();
+    m_line.setWireObserver(m_observer ? WireObserver([this](const WireEvent& event) { onWire(event); })
+                                      : WireObserver());
 }
 
-void RtuMaster::tellReceived(const QByteArray& received, const ReplyScan& scan, Clock::time_point sent) const
+void RtuMaster::onWire(const WireEvent& event)
+{
+    switch (event.kind) {
+    case WireEvent::Kind::Sent: m_wireSent = event.bytes; return;
+    case WireEvent::Kind::Taken: m_wireTaken += event.bytes; return;
+    case WireEvent::Kind::Dropped: break;
+    }
+    tell({.kind = LineEvent::Kind::Dropped,
+          .time = std::chrono::system_clock::now(),
+          .bytes = event.bytes,
+          .header = event.header,
+          .drop = event.drop});
+}
+
+void RtuMaster::tell(LineEvent event)
 {
     if (!m_observer)
         return;
-    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
-    m_observer({LineEvent::Kind::Received, std::chrono::system_clock::now(), received, {}, scan, since});
+    // The wire's bytes of what the master wrote or read since it last told.
+    if (event.kind == LineEvent::Kind::Sent)
+        event.wire = std::exchange(m_wireSent, {});
+    else if (event.kind != LineEvent::Kind::Dropped)
+        event.wire = std::exchange(m_wireTaken, {});
+    m_observer(event);
+}
+
+void RtuMaster::tellReceived(const QByteArray& received, const ReplyScan& scan, Clock::time_point sent)
+{
+    if (!m_observer)
+        return;
+    tell({LineEvent::Kind::Received, std::chrono::system_clock::now(), received, scan, since(sent)});
+}
+
+void RtuMaster::keepUnanswered(const RequestFrame& request, const Transaction& transaction, Clock::time_point sent,
+                               const QByteArray& heardInItsTry)
+{
+    m_unanswered.push_back({request, sent, transaction.sentAt, heardInItsTry.right(kHeardKept)});
+    if (m_unanswered.size() > kUnansweredKept)
+        m_unanswered.erase(m_unanswered.begin());
+}
+
+void RtuMaster::hear(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    for (Unanswered& kept : m_unanswered)
+        kept.heard = (kept.heard + bytes).right(kHeardKept);
+    // The latest request first: a sensor answers the request it was sent last.
+    for (auto kept = m_unanswered.rbegin(); kept != m_unanswered.rend(); ++kept) {
+        const ReplyScan scan = scanReply(kept->request, kept->heard);
+        if (scan.verdict != ReplyVerdict::Answer)
+            continue;
+        m_lateAnswer = LateAnswer{kept->request, scan.frame, kept->sentAt, since(kept->sent)};
+        m_unanswered.erase(std::next(kept).base());
+        return;
+    }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "link/gateway_problem.h"
 #include "link/open_failure.h"
+#include "link/wire_event.h"
 
 #include <QByteArray>
 #include <QString>
@@ -37,11 +39,21 @@ public:
 
     // What the line tells a user driven by events, from the event loop. None
     // is told during open, nor of an error that is no failure (a timeout).
+    // While they are set, no call waits: nothing is told in the middle of
+    // the user's own step.
     struct Notices {
         std::function<void()> bytesArrived;
         // The line failed while open. `deviceGone`: unplugged or hung up, so
-        // nothing more can be read until it is opened again.
+        // nothing more can be read until it is opened again. A gateway's
+        // connection lost is a failure too, but not gone: the next write
+        // connects again.
         std::function<void(bool deviceGone)> failed;
+        // A gateway's line makes its connection in the background while
+        // notices are set: after open, and at the first write once the
+        // connection was lost. Told when that ends: None once the connection
+        // stands, else why it could not be made (gatewayProblem() has the
+        // details); what was written meanwhile is then dropped.
+        std::function<void(OpenFailure)> connectEnded;
     };
 
     virtual ~SerialLine() = default;
@@ -66,8 +78,20 @@ public:
     // Blocks until bytes can be read, the deadline passes, a stop is asked
     // for or the line fails.
     virtual Wait waitForBytes(Clock::time_point deadline) = 0;
+    // How the line failed, in the system's words (a gateway's connection
+    // lost too); why a gateway's connection could not be made is a value,
+    // gatewayProblem().
     virtual QString errorText() const = 0;
+    virtual GatewayProblem gatewayProblem() const { return {}; }
     virtual void setNotices(Notices notices) = 0;
+    // Told of what crosses the wire where the wire carries other bytes than
+    // the frames written and read (Modbus TCP's ADUs); a line that carries
+    // them as they are tells nothing.
+    virtual void setWireObserver(WireObserver) {}
+    // Whether a damaged reply reaches the reader as damaged bytes (a serial
+    // line, RTU over TCP), or is dropped on the way (a Modbus TCP gateway
+    // passes on only a reply whose CRC checks), so that it reads as silence.
+    virtual bool passesDamagedReplies() const { return true; }
     // A serial line is opened at a baud rate; a line to a network gateway
     // leaves the baud to the gateway (the one given to open is ignored), and
     // says so here.

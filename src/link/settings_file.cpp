@@ -96,11 +96,9 @@ QByteArray commSettingsBytes(const CommSettings& settings)
            + "\r\n";
 }
 
-std::optional<QString> writeCommSettings(const QString& path, const CommSettings& settings)
+std::optional<SettingsWriteFailure> writeCommSettings(const QString& path, const CommSettings& settings)
 {
-    const auto failure = [&path](const QString& reason) {
-        return QStringLiteral("无法保存串口设置到 %1：%2").arg(QDir::toNativeSeparators(path), reason);
-    };
+    const auto failure = [&path](const QString& reason) { return SettingsWriteFailure{path, reason}; };
     // The user's settings folder is made by the first save.
     const QString folder = QFileInfo(path).absolutePath();
     if (!QFileInfo::exists(folder) && !QDir().mkpath(folder))

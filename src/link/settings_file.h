@@ -25,7 +25,13 @@ CommSettingsRead readCommSettings(const QString& path);
 // The exact bytes of the file: port 4 at 9600 gives "4,9600\r\n".
 QByteArray commSettingsBytes(const CommSettings& settings);
 
+// Why comm.set could not be written: the file, and the system's words for it.
+struct SettingsWriteFailure {
+    QString path;
+    QString systemReason;
+};
+
 // Writes through a temporary file renamed over the old one, so that a crash
 // or a full disk never leaves a half-written file; makes the folder when it
-// is missing. Returns an error text, or nothing on success.
-std::optional<QString> writeCommSettings(const QString& path, const CommSettings& settings);
+// is missing. Returns the failure, or nothing on success.
+std::optional<SettingsWriteFailure> writeCommSettings(const QString& path, const CommSettings& settings);

@@ -1,138 +1,110 @@
 #include "link/tcp_line.h"
 
 #include "link/descriptor_wait.h"
-#include "link/gateway_address.h"
 
-#include <QHostInfo>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
-namespace {
-
-using namespace std::chrono_literals;
-
-// A gateway on the local network answers a connection at once; one that
-// has not answered by then is taken for gone.
-constexpr auto kConnectLimit = 5s;
-
-OpenFailure connectFailureOf(int error)
-{
-    switch (error) {
-    case ECONNREFUSED: return OpenFailure::ConnectionRefused;
-    case EHOSTUNREACH:
-    case ENETUNREACH:
-    case EHOSTDOWN:
-    case ENETDOWN: return OpenFailure::HostUnreachable;
-    case ETIMEDOUT: return OpenFailure::ConnectTimedOut;
-    default: return OpenFailure::Other;
-    }
-}
-
-}  // namespace
-
-TcpLine::TcpLine(int wakeDescriptor)
-    : m_wakeDescriptor(wakeDescriptor)
+TcpLine::TcpLine(int wakeDescriptor, Options options)
+    : m_options(std::move(options))
+    , m_wakeDescriptor(wakeDescriptor)
 {
     QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] {
         if (m_notices.bytesArrived)
             m_notices.bytesArrived();
     });
     QObject::connect(&m_socket, &QTcpSocket::errorOccurred, [this](QAbstractSocket::SocketError error) {
-        if (m_notices.failed && error != QAbstractSocket::SocketTimeoutError)
-            m_notices.failed(m_socket.state() != QAbstractSocket::ConnectedState);
+        if (error == QAbstractSocket::SocketTimeoutError)
+            return;
+        m_error = m_socket.errorString();
+        // The line stays open: the next write connects again.
+        if (m_notices.failed)
+            m_notices.failed(false);
     });
+    m_stepTimer.setSingleShot(true);
+    QObject::connect(&m_stepTimer, &QTimer::timeout, [this] { stepConnector(); });
+}
+
+TcpLine::~TcpLine()
+{
+    close();
 }
 
 OpenFailure TcpLine::open(const QString& name, const LineSettings&)
 {
-    m_socket.abort();
-    const std::optional<GatewayAddress> gateway = gatewayAddress(name);
-    if (!gateway) {
-        m_error = QStringLiteral("not a gateway's address");
+    close();
+    m_problem = {};
+    m_error.clear();
+    m_gateway = gatewayAddress(name);
+    if (!m_gateway) {
+        m_problem.reason = GatewayProblem::Reason::NotAGatewayAddress;
         return OpenFailure::Other;
     }
-    const QHostInfo host = QHostInfo::fromName(gateway->host);
-    if (host.error() != QHostInfo::NoError || host.addresses().isEmpty()) {
-        m_error = host.errorString();
-        return OpenFailure::UnknownHost;
+    if (drivenByNotices()) {
+        m_open = true;
+        startConnecting();
+        return OpenFailure::None;
     }
-    // Each address the name has, until one takes the connection.
-    OpenFailure failure = OpenFailure::Other;
-    for (const QHostAddress& address : host.addresses()) {
-        failure = connectTo(address, gateway->port);
-        if (failure == OpenFailure::None)
-            return failure;
+
+    GatewayConnector connector(*m_gateway, m_options.lookup, m_options.connectLimit);
+    while (connector.state() == GatewayConnector::State::Working) {
+        std::vector<pollfd> watched = connector.watched();
+        if (waitForDescriptors(watched, m_wakeDescriptor, connector.nextStep()) == DescriptorWait::Woken)
+            connector.stop();
+        else
+            connector.advance();
     }
-    return failure;
+    if (connector.state() == GatewayConnector::State::Failed) {
+        m_problem = connector.problem();
+        return openFailureOf(m_problem);
+    }
+    adopt(connector.takeSocket());
+    m_open = true;
+    return OpenFailure::None;
 }
 
-OpenFailure TcpLine::connectTo(const QHostAddress& address, quint16 port)
+void TcpLine::close()
 {
-    // The connection is made here rather than by Qt, whose blocking connect
-    // cannot be cut short: so a stop ends the wait at once. Qt then takes
-    // the connected socket.
+    m_open = false;
+    m_connector.reset();
+    m_notifiers.clear();
+    m_stepTimer.stop();
+    m_held.clear();
     m_socket.abort();
-    sockaddr_storage peer{};
-    socklen_t peerLength = 0;
-    if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-        auto& ipv4 = reinterpret_cast<sockaddr_in&>(peer);
-        ipv4.sin_family = AF_INET;
-        ipv4.sin_port = htons(port);
-        ipv4.sin_addr.s_addr = htonl(address.toIPv4Address());
-        peerLength = sizeof ipv4;
-    } else {
-        auto& ipv6 = reinterpret_cast<sockaddr_in6&>(peer);
-        ipv6.sin6_family = AF_INET6;
-        ipv6.sin6_port = htons(port);
-        const Q_IPV6ADDR bytes = address.toIPv6Address();
-        std::memcpy(&ipv6.sin6_addr, &bytes, sizeof bytes);
-        ipv6.sin6_scope_id = static_cast<std::uint32_t>(address.scopeId().toUInt());
-        peerLength = sizeof ipv6;
+}
+
+void TcpLine::adopt(int socket)
+{
+    // Qt takes the connection made here rather than making it: its blocking
+    // connect cannot be cut short, and it tries one address at a time.
+    m_socket.abort();
+    if (!m_socket.setSocketDescriptor(socket)) {
+        ::close(socket);
+        m_error = m_socket.errorString();
+        return;
     }
-    const int descriptor = ::socket(peer.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (descriptor < 0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
-        return OpenFailure::Other;
-    }
-    int error = 0;
-    if (::connect(descriptor, reinterpret_cast<const sockaddr*>(&peer), peerLength) != 0) {
-        error = errno;
-        if (error == EINPROGRESS) {
-            switch (waitForDescriptor(descriptor, POLLOUT, m_wakeDescriptor, Clock::now() + kConnectLimit)) {
-            case DescriptorWait::Ready: {
-                socklen_t length = sizeof error;
-                ::getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &length);
-                break;
-            }
-            case DescriptorWait::DeadlinePassed: error = ETIMEDOUT; break;
-            case DescriptorWait::Woken: error = EINTR; break;
-            case DescriptorWait::Failed: error = errno; break;
-            }
-        }
-    }
-    if (error != 0) {
-        ::close(descriptor);
-        m_error = error == ETIMEDOUT ? QStringLiteral("no answer within %1 s").arg(std::chrono::seconds{kConnectLimit}.count())
-                  : error == EINTR  ? QStringLiteral("stopped while connecting")
-                                    : QString::fromLocal8Bit(std::strerror(error));
-        return connectFailureOf(error);
-    }
-    m_socket.setSocketDescriptor(descriptor);
     // Each request leaves at once rather than waiting to be joined by more bytes.
     m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    m_error.clear();
-    return OpenFailure::None;
+    ++m_connectionCount;
 }
 
 bool TcpLine::write(const QByteArray& bytes)
 {
+    if (!m_open)
+        return false;
+    if (drivenByNotices()) {
+        if (m_socket.state() != QAbstractSocket::ConnectedState) {
+            // A user driven by notices writes a request once the one before
+            // has been answered or given up on: only the last one waits.
+            m_held = bytes;
+            if (!m_connector)
+                startConnecting();
+            return true;
+        }
+        // The event loop sends what the system does not take now.
+        m_socket.write(bytes);
+        m_socket.flush();
+        return true;
+    }
     if (m_socket.state() != QAbstractSocket::ConnectedState)
         return false;
     m_socket.write(bytes);
@@ -154,8 +126,9 @@ void TcpLine::clearInput()
 
 QByteArray TcpLine::takeEverything()
 {
-    // What the system holds for the socket too, not only what Qt has read.
-    if (m_socket.state() == QAbstractSocket::ConnectedState)
+    // Blocking, what the system holds for the socket too, not only what Qt
+    // has read; waiting for it would deliver notices.
+    if (!drivenByNotices() && m_socket.state() == QAbstractSocket::ConnectedState)
         m_socket.waitForReadyRead(0);
     return m_socket.readAll();
 }
@@ -177,15 +150,73 @@ SerialLine::Wait TcpLine::waitForBytes(Clock::time_point deadline)
     return Wait::BytesArrived;
 }
 
-QString TcpLine::errorText() const
-{
-    return m_error;
-}
-
 bool TcpLine::stillConnected()
 {
     if (m_socket.state() == QAbstractSocket::ConnectedState)
         return true;
-    m_error = m_socket.errorString();
+    if (m_error.isEmpty())
+        m_error = m_socket.errorString();
     return false;
+}
+
+void TcpLine::startConnecting()
+{
+    m_socket.abort();
+    m_problem = {};
+    m_connector = std::make_unique<GatewayConnector>(*m_gateway, m_options.lookup, m_options.connectLimit);
+    // Even an answer that is there at once is told from the event loop.
+    scheduleStep();
+}
+
+void TcpLine::scheduleStep()
+{
+    m_stepTimer.start(0);
+}
+
+void TcpLine::stepConnector()
+{
+    if (!m_connector)
+        return;
+    m_connector->advance();
+    if (m_connector->state() != GatewayConnector::State::Working) {
+        finishConnecting();
+        return;
+    }
+    // Watched afresh at each step: the descriptors change as attempts start
+    // and end. A notifier only schedules the step, so that none is deleted
+    // while it tells.
+    m_notifiers.clear();
+    for (const pollfd& entry : m_connector->watched()) {
+        const auto type = entry.events == POLLIN ? QSocketNotifier::Read : QSocketNotifier::Write;
+        auto notifier = std::make_unique<QSocketNotifier>(entry.fd, type);
+        QSocketNotifier* raw = notifier.get();
+        QObject::connect(raw, &QSocketNotifier::activated, [this, raw] {
+            raw->setEnabled(false);
+            scheduleStep();
+        });
+        m_notifiers.push_back(std::move(notifier));
+    }
+    m_stepTimer.start(millisecondsLeft(m_connector->nextStep()));
+}
+
+void TcpLine::finishConnecting()
+{
+    m_notifiers.clear();
+    m_stepTimer.stop();
+    const std::unique_ptr<GatewayConnector> connector = std::move(m_connector);
+    OpenFailure failure = OpenFailure::None;
+    if (connector->state() == GatewayConnector::State::Connected) {
+        m_error.clear();
+        adopt(connector->takeSocket());
+        if (!m_held.isEmpty()) {
+            m_socket.write(std::exchange(m_held, {}));
+            m_socket.flush();
+        }
+    } else {
+        m_problem = connector->problem();
+        m_held.clear();
+        failure = openFailureOf(m_problem);
+    }
+    if (m_notices.connectEnded)
+        m_notices.connectEnded(failure);
 }

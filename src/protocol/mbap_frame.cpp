@@ -56,3 +56,16 @@ MbapCut cutMbap(std::span<const std::uint8_t> stream)
     cut.kind = stream.size() >= cut.size ? MbapCut::Kind::Whole : MbapCut::Kind::Incomplete;
     return cut;
 }
+
+MbapMatch matchMbap(const MbapHeader& answer, std::optional<std::uint16_t> transactionId, std::uint8_t unitId)
+{
+    if (!transactionId)
+        return MbapMatch::NothingAsked;
+    if (answer.protocolId != 0)
+        return MbapMatch::OtherProtocol;
+    if (answer.transactionId != *transactionId)
+        return MbapMatch::OtherTransaction;
+    if (answer.unitId != unitId)
+        return MbapMatch::OtherUnit;
+    return MbapMatch::Answers;
+}

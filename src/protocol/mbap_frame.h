@@ -46,3 +46,15 @@ struct MbapCut {
     MbapHeader header;
 };
 MbapCut cutMbap(std::span<const std::uint8_t> stream);
+
+// Whether a whole ADU answers the request in hand (the transaction id and the
+// unit id it went out with), or why not. The protocol id is looked at first:
+// an ADU of another protocol says nothing about Modbus requests.
+enum class MbapMatch {
+    Answers,
+    NothingAsked,      // no request has gone out on this connection
+    OtherProtocol,     // a protocol id other than Modbus's 0
+    OtherTransaction,  // a late answer to an earlier request, or nobody's
+    OtherUnit,         // the request's transaction id, from another unit
+};
+MbapMatch matchMbap(const MbapHeader& answer, std::optional<std::uint16_t> transactionId, std::uint8_t unitId);

@@ -8,6 +8,7 @@
 
 namespace {
 
+constexpr std::uint8_t kExceptionFlag = 0x80;
 constexpr qsizetype kCrcLength = 2;
 constexpr qsizetype kByteCountPosition = 2;
 constexpr qsizetype kHeaderLength = 3;  // address, function, byte count
@@ -17,14 +18,28 @@ std::uint8_t byteAt(const QByteArray& bytes, qsizetype index)
     return static_cast<std::uint8_t>(bytes[index]);
 }
 
-// The length of a whole frame with the request's device and function at
-// `start` whose CRC holds, or nothing: a write is answered by an 8-byte echo,
-// anything else by a byte count and that many bytes.
+std::uint8_t refusalOf(const RequestFrame& request)
+{
+    return static_cast<std::uint8_t>(request[1] | kExceptionFlag);
+}
+
+bool isFunctionOf(std::uint8_t function, const RequestFrame& request)
+{
+    return function == request[1] || function == refusalOf(request);
+}
+
+// The length of a whole frame at `start` with the request's function or its
+// refusal whose CRC holds, by the frame's own header: a refusal 5 bytes, a
+// write's echo 8, anything else its byte count and CRC. Any address.
 std::optional<qsizetype> wholeFrameAt(const RequestFrame& request, const QByteArray& received, qsizetype start)
 {
     const qsizetype available = received.size() - start;
-    qsizetype length = qsizetype(request.size());
-    if (request[1] != kWriteSingleRegister) {
+    if (available <= 1 || !isFunctionOf(byteAt(received, start + 1), request))
+        return std::nullopt;
+    qsizetype length = kExceptionReplyLength;
+    if (byteAt(received, start + 1) == kWriteSingleRegister) {
+        length = qsizetype(request.size());
+    } else if (byteAt(received, start + 1) == request[1]) {
         if (available <= kByteCountPosition)
             return std::nullopt;
         length = kHeaderLength + byteAt(received, start + kByteCountPosition) + kCrcLength;
@@ -59,33 +74,112 @@ bool beginsAnswer(const RequestFrame& request, const QByteArray& received, qsize
     return true;
 }
 
+// The same for a refusal: its address and function with the high bit set.
+bool beginsRefusal(const RequestFrame& request, const QByteArray& received, qsizetype start)
+{
+    const qsizetype available = received.size() - start;
+    return available > 0 && available < kExceptionReplyLength && answersFrom(request, byteAt(received, start))
+           && (available == 1 || byteAt(received, start + 1) == refusalOf(request));
+}
+
+std::optional<qsizetype> unfinishedAnswerFrom(const RequestFrame& request, const QByteArray& received, int length)
+{
+    for (qsizetype start = 0; start < received.size(); ++start) {
+        if (beginsAnswer(request, received, start, length))
+            return start;
+    }
+    return std::nullopt;
+}
+
+// Short of an answer: the start of one, cut short or damaged, from the
+// request's device; else a whole frame from another device, passed over
+// whole so that its bytes are never read as a start; else noise.
+ReplyScan whatElse(const RequestFrame& request, const QByteArray& received, int replyLength)
+{
+    ReplyScan scan;
+    scan.unfinishedFrom = unfinishedAnswerFrom(request, received, replyLength);
+    std::optional<qsizetype> damagedFrom;
+    std::optional<qsizetype> otherFrom;
+    qsizetype otherLength = 0;
+    for (qsizetype start = 0; start < received.size();) {
+        if (!answersFrom(request, byteAt(received, start))) {
+            if (const std::optional<qsizetype> length = wholeFrameAt(request, received, start)) {
+                if (!otherFrom) {
+                    otherFrom = start;
+                    otherLength = *length;
+                }
+                start += *length;
+                continue;
+            }
+            ++start;
+            continue;
+        }
+        if (beginsAnswer(request, received, start, replyLength) || beginsRefusal(request, received, start)) {
+            scan.verdict = ReplyVerdict::CutShort;
+            scan.noiseInFront = start;
+            return scan;
+        }
+        if (start + 1 < received.size() && isFunctionOf(byteAt(received, start + 1), request)) {
+            const qsizetype needed = byteAt(received, start + 1) == refusalOf(request) ? kExceptionReplyLength
+                                                                                       : replyLength;
+            // All the bytes it needs came, yet it is no answer: damaged. With
+            // fewer, and not agreeing with the answer, it is damaged unless a
+            // later start says more.
+            if (start + needed <= received.size()) {
+                scan.verdict = ReplyVerdict::Damaged;
+                scan.noiseInFront = start;
+                return scan;
+            }
+            if (!damagedFrom)
+                damagedFrom = start;
+        }
+        ++start;
+    }
+    if (damagedFrom) {
+        scan.verdict = ReplyVerdict::Damaged;
+        scan.noiseInFront = *damagedFrom;
+    } else if (otherFrom) {
+        scan.verdict = ReplyVerdict::OtherDevice;
+        scan.frame = received.mid(*otherFrom, otherLength);
+        scan.noiseInFront = *otherFrom;
+        scan.otherAddress = byteAt(received, *otherFrom);
+    }
+    return scan;
+}
+
 }  // namespace
 
 ReplyScan scanReply(const RequestFrame& request, const QByteArray& received)
 {
-    const ReplyFrame found = findReplyFrame(received, request);
-    if (found.kind == ReplyFrameKind::Reply)
-        return {ReplyVerdict::Answer, received.mid(found.position, found.length), 0, std::nullopt};
-    if (found.kind == ReplyFrameKind::Exception)
-        return {ReplyVerdict::Exception, received.mid(found.position, found.length), found.exceptionCode, std::nullopt};
-
-    // No answer: a whole frame from the request's device and function whose
-    // CRC holds, but which answers another request, is a mismatch.
-    for (qsizetype start = 0; start + 1 < received.size(); ++start) {
-        if (byteAt(received, start) != request[0] || byteAt(received, start + 1) != request[1])
-            continue;
-        if (const std::optional<qsizetype> length = wholeFrameAt(request, received, start))
-            return {ReplyVerdict::Mismatch, received.mid(start, *length), 0, std::nullopt};
+    ReplyScan scan;
+    const std::optional<int> replyLength = expectedReplyLength(request);
+    if (!replyLength) {
+        scan.verdict = ReplyVerdict::NothingAsked;
+        return scan;
     }
 
-    ReplyScan incomplete;
-    if (const std::optional<int> length = expectedReplyLength(request)) {
-        for (qsizetype start = 0; start < received.size() && !incomplete.unfinishedFrom; ++start) {
-            if (beginsAnswer(request, received, start, *length))
-                incomplete.unfinishedFrom = start;
+    const ReplyFrame found = findReplyFrame(received, request);
+    if (found.kind != ReplyFrameKind::None) {
+        scan.verdict = found.kind == ReplyFrameKind::Reply ? ReplyVerdict::Answer : ReplyVerdict::Exception;
+        scan.frame = received.mid(found.position, found.length);
+        scan.noiseInFront = found.position;
+        scan.exceptionCode = found.exceptionCode;
+        return scan;
+    }
+
+    // A whole frame from the request's device and function whose CRC holds,
+    // but which answers another request.
+    for (qsizetype start = 0; start + 1 < received.size(); ++start) {
+        if (byteAt(received, start) != request[0])
+            continue;
+        if (const std::optional<qsizetype> length = wholeFrameAt(request, received, start)) {
+            scan.verdict = ReplyVerdict::AnswersOther;
+            scan.frame = received.mid(start, *length);
+            scan.noiseInFront = start;
+            return scan;
         }
     }
-    return incomplete;
+    return whatElse(request, received, *replyLength);
 }
 
 ExceptionReason exceptionReason(int code)

@@ -1,5 +1,7 @@
 #include "ui/assign_port_dialog.h"
 
+#include "ui/link_reason_text.h"
+
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -17,7 +19,7 @@ QString numbersText(const QList<int>& numbers)
     QStringList names;
     for (const int number : numbers)
         names.append(QStringLiteral("COM%1").arg(number));
-    return names.join(QStringLiteral("、"));
+    return names.join(AssignPortDialog::tr("、", "between port names"));
 }
 
 }  // namespace
@@ -28,26 +30,26 @@ AssignPortDialog::AssignPortDialog(const SerialDeviceEnumerator& enumerator, Por
       m_openPortNumber(openPortNumber)
 {
     setObjectName(QStringLiteral("dlgAssignPort"));
-    setWindowTitle(QStringLiteral("分配串口设备"));
+    setWindowTitle(tr("分配串口设备"));
 
     auto* intro = new QLabel(this);
-    intro->setText(QStringLiteral("选择设备和串口号，点“分配”后，串口号列表中的该项即打开此设备（链接放在 %1）。")
+    intro->setText(tr("选择设备和串口号，点“分配”后，串口号列表中的该项即打开此设备（链接放在 %1）。")
                        .arg(QDir::toNativeSeparators(m_assignments.folder())));
     intro->setWordWrap(true);
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("lstDevices"));
     m_list->setColumnCount(ColumnCount);
-    m_list->setHeaderLabels({QStringLiteral("设备"), QStringLiteral("串口号"), QStringLiteral("说明"),
-                             QStringLiteral("制造商"), QStringLiteral("序列号"), QStringLiteral("USB ID"),
-                             QStringLiteral("固定名称")});
+    m_list->setHeaderLabels({tr("设备"), tr("串口号"), tr("说明"),
+                             tr("制造商"), tr("序列号"), QStringLiteral("USB ID"),
+                             tr("固定名称")});
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_list->setMinimumSize(640, 140);
 
-    auto* numberLabel = new QLabel(QStringLiteral("串口号"), this);
+    auto* numberLabel = new QLabel(tr("串口号"), this);
     m_number = new QComboBox(this);
     m_number->setObjectName(QStringLiteral("cboComNumber"));
     for (int number = PortAssignments::kFirstNumber; number <= PortAssignments::kLastNumber; ++number)
@@ -57,11 +59,11 @@ AssignPortDialog::AssignPortDialog(const SerialDeviceEnumerator& enumerator, Por
     m_numberTarget->setObjectName(QStringLiteral("lblComTarget"));
     m_numberTarget->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    m_assign = new QPushButton(QStringLiteral("分配"), this);
+    m_assign = new QPushButton(tr("分配"), this);
     m_assign->setObjectName(QStringLiteral("cmdAssign"));
-    m_remove = new QPushButton(QStringLiteral("取消分配"), this);
+    m_remove = new QPushButton(tr("取消分配"), this);
     m_remove->setObjectName(QStringLiteral("cmdRemove"));
-    auto* close = new QPushButton(QStringLiteral("关闭"), this);
+    auto* close = new QPushButton(tr("关闭"), this);
     close->setObjectName(QStringLiteral("cmdClose"));
     // Enter in the list must not close the dialog.
     m_assign->setAutoDefault(false);
@@ -180,13 +182,13 @@ void AssignPortDialog::numberChosen()
     const QString target = m_assignments.target(number);
     m_remove->setEnabled(!target.isEmpty());
     if (target.isEmpty()) {
-        m_numberTarget->setText(QStringLiteral("COM%1 未分配（打开内置串口 /dev/ttyS%2）").arg(number).arg(number - 1));
+        m_numberTarget->setText(tr("COM%1 未分配（打开内置串口 /dev/ttyS%2）").arg(number).arg(number - 1));
         return;
     }
     const bool present = QFileInfo::exists(m_assignments.linkPath(number));
-    m_numberTarget->setText(QStringLiteral("COM%1 现在指向 %2%3")
+    m_numberTarget->setText(tr("COM%1 现在指向 %2%3")
                                 .arg(number)
-                                .arg(target, present ? QString() : QStringLiteral("（设备不在）")));
+                                .arg(target, present ? QString() : tr("（设备不在）")));
 }
 
 void AssignPortDialog::assignChosen()
@@ -196,30 +198,30 @@ void AssignPortDialog::assignChosen()
         return;
     const SerialDevice device = row->device;
     const int number = chosenNumber();
-    if (const std::optional<QString> failure = m_assignments.assign(number, device)) {
-        showResult(*failure, true);
+    if (const std::optional<PortLinkFailure> failure = m_assignments.assign(number, device)) {
+        showResult(portLinkFailureText(*failure), true);
         return;
     }
     refresh();
-    showResult(QStringLiteral("已将 COM%1 分配给 %2。").arg(number).arg(device.path) + takesEffectNote(number), false);
+    showResult(tr("已将 COM%1 分配给 %2。").arg(number).arg(device.path) + takesEffectNote(number), false);
 }
 
 void AssignPortDialog::removeChosen()
 {
     const int number = chosenNumber();
-    if (const std::optional<QString> failure = m_assignments.remove(number)) {
-        showResult(*failure, true);
+    if (const std::optional<PortLinkFailure> failure = m_assignments.remove(number)) {
+        showResult(portLinkFailureText(*failure), true);
         return;
     }
     refresh();
-    showResult(QStringLiteral("已取消 COM%1 的分配。").arg(number) + takesEffectNote(number), false);
+    showResult(tr("已取消 COM%1 的分配。").arg(number) + takesEffectNote(number), false);
 }
 
 QString AssignPortDialog::takesEffectNote(int number) const
 {
     if (number == m_openPortNumber)
-        return QStringLiteral("COM%1 正在使用，在串口号列表中重新选择它后生效。").arg(number);
-    return QStringLiteral("在串口号列表中选择 COM%1 或保存设置后生效。").arg(number);
+        return tr("COM%1 正在使用，在串口号列表中重新选择它后生效。").arg(number);
+    return tr("在串口号列表中选择 COM%1 或保存设置后生效。").arg(number);
 }
 
 void AssignPortDialog::showResult(const QString& text, bool failed)

@@ -75,7 +75,8 @@ LayoutRow labelledBy(LayoutRow row, QString label, QString description = {});
 // colon is left to the eye.
 QString spokenCaption(const QString& caption);
 
-// The window's controls as the window is first built.
+// The window's controls as the window is first built, with their words in
+// the window's language of the moment (windowLanguage()).
 const std::vector<LayoutRow>& mainWindowLayout();
 
 // Parts of the layout, kept beside the tables they expand.

@@ -2,6 +2,8 @@
 
 #include "protocol/register_numbers.h"
 
+#include <QCoreApplication>
+
 #include <iterator>
 
 namespace {
@@ -28,12 +30,12 @@ constexpr int kValueWidth = 2535;
 constexpr int kValueHeight = 555;
 
 constexpr MeasurementRow kRows[] = {
-    {120, 1, "温     度", 1575, 3, "℃", 495, ControlLook::QuantityUnit},
-    {840, 5, "湿     度", 1575, 10, "%Rh", 855, ControlLook::QuantityUnit},
-    {1560, 7, "光 照 度", 1575, 6, "Lux", 855, ControlLook::QuantityUnit},
-    {2280, 2, "大气压力", 1695, 8, "Kpa", 855, ControlLook::QuantityUnit},
-    {3000, 9, "风速", 1575, 0, "m/s", 735, ControlLook::QuantityUnitArial},
-    {3720, 12, "风向", 1575, -1, "", 0, ControlLook::QuantityUnit},
+    {120, 1, QT_TRANSLATE_NOOP("MeasurementPanel", "温     度"), 1575, 3, "℃", 495, ControlLook::QuantityUnit},
+    {840, 5, QT_TRANSLATE_NOOP("MeasurementPanel", "湿     度"), 1575, 10, "%Rh", 855, ControlLook::QuantityUnit},
+    {1560, 7, QT_TRANSLATE_NOOP("MeasurementPanel", "光 照 度"), 1575, 6, "Lux", 855, ControlLook::QuantityUnit},
+    {2280, 2, QT_TRANSLATE_NOOP("MeasurementPanel", "大气压力"), 1695, 8, "Kpa", 855, ControlLook::QuantityUnit},
+    {3000, 9, QT_TRANSLATE_NOOP("MeasurementPanel", "风速"), 1575, 0, "m/s", 735, ControlLook::QuantityUnitArial},
+    {3720, 12, QT_TRANSLATE_NOOP("MeasurementPanel", "风向"), 1575, -1, "", 0, ControlLook::QuantityUnit},
 };
 // One row a measurement, in register order: txtValue(k) shows register k.
 static_assert(std::size(kRows) == kMeasurementCount);
@@ -48,10 +50,11 @@ std::vector<LayoutRow> measurementRows()
     int valueIndex = 0;
     for (const MeasurementRow& row : kRows) {
         const QString name = arrayMemberName("lblDanWei", row.nameIndex);
+        const QString caption = QCoreApplication::translate("MeasurementPanel", row.name);
         controls.push_back(readAs({name, ControlKind::Label, panel,
-                                   {kNameLeft, row.top, row.nameWidth, kLabelHeight}, row.name,
+                                   {kNameLeft, row.top, row.nameWidth, kLabelHeight}, caption,
                                    ControlLook::QuantityName},
-                                  spokenCaption(QString::fromUtf8(row.name))));
+                                  spokenCaption(caption)));
         controls.push_back(labelledBy({arrayMemberName("txtValue", valueIndex++), ControlKind::TextBox,
                                        panel, {kValueLeft, row.top, kValueWidth, kValueHeight}, "0",
                                        ControlLook::ValueBox, Align::Centre},

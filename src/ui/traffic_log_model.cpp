@@ -1,45 +1,47 @@
 #include "ui/traffic_log_model.h"
 
 #include "protocol/hex_text.h"
-#include "protocol/register_numbers.h"
-#include "protocol/reply_frame.h"
+#include "protocol/register_map.h"
+#include "protocol/request_description.h"
 #include "ui/field_captions.h"
 #include "ui/traffic_record.h"
+#include "ui/verdict_text.h"
 
 #include <QColor>
 #include <QDateTime>
 
 namespace {
 
-int wordAt(const RequestFrame& frame, std::size_t high)
+QString requestText(const RequestFrame& frame)
 {
-    return 256 * frame[high] + frame[high + 1];
-}
-
-QString requestText(const LastRequest& request)
-{
-    switch (request.kind) {
-    case RequestKind::BlockRead:
-        return request.startReadId < kMeasurementCount ? QStringLiteral("读测量值") : QStringLiteral("批量读参数");
-    case RequestKind::ParameterRead:
-        return QStringLiteral("读参数：%1").arg(fieldCaption(RegisterKind::Parameter, request.parameterIndex));
-    case RequestKind::ParameterWrite:
-        return QStringLiteral("写参数：%1 = %2")
-            .arg(fieldCaption(RegisterKind::Parameter, wordAt(request.frame, 2) - kFirstParameterRegister))
-            .arg(wordAt(request.frame, 4));
-    case RequestKind::Address:
-        if (replyShape(request.frame) == ReplyShape::AddressAnswer)
-            return QStringLiteral("读地址");
-        return QStringLiteral("修改地址为 %1").arg(wordAt(request.frame, 4));
-    case RequestKind::None: break;
+    const RequestDescription request = describeRequest(frame);
+    switch (request.operation) {
+    case RequestOperation::MeasurementRead:
+    case RequestOperation::RegisterRead:
+        // The request group's read, wherever it starts: its reply fills the measurement fields.
+        return TrafficLogModel::tr("读测量值");
+    case RequestOperation::ParameterBlockRead:
+        return TrafficLogModel::tr("批量读参数");
+    case RequestOperation::ParameterRead:
+        return TrafficLogModel::tr("读参数：%1").arg(fieldCaption(RegisterKind::Parameter, request.parameterIndex));
+    case RequestOperation::ParameterWrite:
+        return TrafficLogModel::tr("写参数：%1 = %2")
+            .arg(fieldCaption(RegisterKind::Parameter, request.parameterIndex),
+                 displayText(parameterEntry(request.parameterIndex)->display, request.value));
+    case RequestOperation::AddressQuery:
+        return TrafficLogModel::tr("读地址");
+    case RequestOperation::AddressChange:
+        return TrafficLogModel::tr("修改地址为 %1").arg(request.value);
+    case RequestOperation::RegisterWrite:
+    case RequestOperation::Malformed:
+        break;
     }
-    return QStringLiteral("请求");
+    return TrafficLogModel::tr("请求");
 }
 
 // What a reply put into the window's fields, e.g. "温度 25.34 ℃，湿度 …".
-QString valuesText(const TrafficEntry& entry)
+QString valuesText(const ReplyMeaning& meaning)
 {
-    const ReplyMeaning meaning = replyMeaning(entry.received, entry.request);
     QStringList parts;
     for (const FieldText& field : meaning.fields) {
         parts << QStringLiteral("%1 %2 %3")
@@ -47,8 +49,8 @@ QString valuesText(const TrafficEntry& entry)
                      .trimmed();
     }
     if (meaning.address)
-        parts << QStringLiteral("地址 %1").arg(*meaning.address);
-    return parts.join(QStringLiteral("，"));
+        parts << TrafficLogModel::tr("地址 %1").arg(*meaning.address);
+    return parts.join(TrafficLogModel::tr("，", "between the values of a reply"));
 }
 
 }  // namespace
@@ -60,15 +62,18 @@ QString trafficTimeText(const TrafficEntry& entry)
 
 QString trafficDirectionText(const TrafficEntry& entry)
 {
-    return entry.direction == TrafficEntry::Direction::Sent ? QStringLiteral("发送") : QStringLiteral("接收");
+    return entry.direction == TrafficEntry::Direction::Sent ? TrafficLogModel::tr("发送")
+                                                            : TrafficLogModel::tr("接收");
 }
 
 QString trafficMeaningText(const TrafficEntry& entry)
 {
     if (entry.direction == TrafficEntry::Direction::Sent)
-        return requestText(entry.request);
-    const QString values = entry.verdict.kind == ReceivedKind::Reply ? valuesText(entry) : QString();
-    return values.isEmpty() ? verdictText(entry.verdict) : verdictText(entry.verdict) + QStringLiteral("：") + values;
+        return requestText(entry.request.frame);
+    const ReplyMeaning meaning = replyMeaning(entry.received, entry.request);
+    const QString verdict = verdictText(meaning.verdict);
+    const QString values = meaning.verdict.verdict == ReplyVerdict::Answer ? valuesText(meaning) : QString();
+    return values.isEmpty() ? verdict : verdict + TrafficLogModel::tr("：", "between a verdict and the values") + values;
 }
 
 QString trafficSinceRequestText(const TrafficEntry& entry)
@@ -170,11 +175,11 @@ QVariant TrafficLogModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case Time: return QStringLiteral("时间");
-    case Direction: return QStringLiteral("方向");
-    case Bytes: return QStringLiteral("数据（十六进制）");
-    case Meaning: return QStringLiteral("内容");
-    case SinceRequest: return QStringLiteral("距请求");
+    case Time: return tr("时间");
+    case Direction: return tr("方向");
+    case Bytes: return tr("数据（十六进制）");
+    case Meaning: return tr("内容");
+    case SinceRequest: return tr("距请求");
     default: break;
     }
     return {};

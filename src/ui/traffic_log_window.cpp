@@ -12,7 +12,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -43,13 +42,13 @@ TrafficLogWindow::TrafficLogWindow(TrafficRecord& record, QString placesFile, QW
     : QWidget(parent, Qt::Window), m_record(record), m_placesFile(std::move(placesFile))
 {
     setObjectName(QStringLiteral("frmTrafficLog"));
-    setWindowTitle(QStringLiteral("通信记录"));
-    setAccessibleName(QStringLiteral("通信记录"));
+    setWindowTitle(tr("通信记录"));
+    setAccessibleName(tr("通信记录"));
 
     m_model = new TrafficLogModel(record, this);
     m_view = new QTreeView(this);
     m_view->setObjectName(QStringLiteral("lstTraffic"));
-    m_view->setAccessibleName(QStringLiteral("通信记录列表"));
+    m_view->setAccessibleName(tr("通信记录列表"));
     m_view->setModel(m_model);
     m_view->setRootIsDecorated(false);
     m_view->setUniformRowHeights(true);
@@ -63,17 +62,17 @@ TrafficLogWindow::TrafficLogWindow(TrafficRecord& record, QString placesFile, QW
     m_view->setColumnWidth(TrafficLogModel::Bytes, 330);
     m_view->setColumnWidth(TrafficLogModel::SinceRequest, 70);
 
-    m_pause = new QPushButton(QStringLiteral("暂停"), this);
+    m_pause = new QPushButton(tr("暂停"), this);
     m_pause->setObjectName(QStringLiteral("cmdPause"));
     m_pause->setCheckable(true);
-    auto* clear = new QPushButton(QStringLiteral("清除"), this);
+    auto* clear = new QPushButton(tr("清除"), this);
     clear->setObjectName(QStringLiteral("cmdClear"));
-    m_errorsOnly = new QCheckBox(QStringLiteral("只看错误"), this);
+    m_errorsOnly = new QCheckBox(tr("只看错误"), this);
     m_errorsOnly->setObjectName(QStringLiteral("chkErrorsOnly"));
-    auto* copy = new QPushButton(QStringLiteral("复制"), this);
+    auto* copy = new QPushButton(tr("复制"), this);
     copy->setObjectName(QStringLiteral("cmdCopy"));
     copy->setShortcut(QKeySequence::Copy);
-    auto* exportCsv = new QPushButton(QStringLiteral("导出 CSV…"), this);
+    auto* exportCsv = new QPushButton(tr("导出 CSV…"), this);
     exportCsv->setObjectName(QStringLiteral("cmdExportCsv"));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("lblStatus"));
@@ -115,7 +114,7 @@ void TrafficLogWindow::setPaused(bool paused)
 {
     if (m_pause->isChecked() != paused)
         m_pause->setChecked(paused);
-    m_pause->setText(paused ? QStringLiteral("继续") : QStringLiteral("暂停"));
+    m_pause->setText(paused ? tr("继续") : tr("暂停"));
     refresh();
 }
 
@@ -161,18 +160,14 @@ void TrafficLogWindow::writeCsv(QIODevice& out)
     out.write(text.toUtf8());
 }
 
-bool TrafficLogWindow::exportCsv(const QString& path)
+std::optional<QString> TrafficLogWindow::exportCsv(const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    writeCsv(file);
-    return file.commit();
+    return saveWhole(path, [this](QIODevice& out) { writeCsv(out); });
 }
 
 void TrafficLogWindow::askAndExportCsv()
 {
-    saveAs(this, m_status, QStringLiteral("导出 CSV"), QStringLiteral("通信记录.csv"), QStringLiteral("CSV 文件 (*.csv)"),
+    saveAs(this, m_status, tr("导出 CSV"), tr("通信记录.csv"), tr("CSV 文件 (*.csv)"),
            [this](const QString& path) { return exportCsv(path); });
 }
 
@@ -182,6 +177,14 @@ void TrafficLogWindow::showEvent(QShowEvent* event)
     refresh();
     m_view->scrollToBottom();
     m_refresh.start(kRefreshMs);
+}
+
+TrafficLogWindow::~TrafficLogWindow()
+{
+    // The program may end with the window open (a stop signal quits without
+    // closing any window): its place is kept as on closing.
+    if (isVisible())
+        keepWindowPlace(this, m_placesFile, kPlaceKey);
 }
 
 void TrafficLogWindow::hideEvent(QHideEvent* event)

@@ -3,6 +3,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+
 class QCheckBox;
 class QIODevice;
 class QLabel;
@@ -20,6 +22,7 @@ public:
     static constexpr int kRefreshMs = 250;
 
     TrafficLogWindow(TrafficRecord& record, QString placesFile, QWidget* parent = nullptr);
+    ~TrafficLogWindow() override;
 
     TrafficLogModel* model() const { return m_model; }
     QTreeView* view() const { return m_view; }
@@ -30,7 +33,8 @@ public:
     void copySelection() const;
     // The rows shown, as a CSV with a header line.
     void writeCsv(QIODevice& out);
-    bool exportCsv(const QString& path);
+    // The system's reason when the file could not be written.
+    std::optional<QString> exportCsv(const QString& path);
 
     // Takes what was recorded since the last refresh (the timer does this
     // while the window is shown).

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "device/reply_meaning.h"
-#include "ui/received_verdict.h"
 
 #include <QByteArray>
 
@@ -14,13 +13,16 @@ struct TrafficEntry {
 
     qint64 time = 0;  // ms since the epoch
     Direction direction = Direction::Sent;
+    // Received only: anything but a clean answer to the last request, which
+    // is worth the operator's eye. The rest of the verdict is read again from
+    // the bytes when shown, so that a full record holds no more than the bytes.
+    bool error = false;
     LastRequest request;   // sent: this request; received: the last request then
     QByteArray received;   // received only; a sent frame is request.frame
     qint64 sinceRequest = -1;  // received only: ms since the last frame went out, -1 for none
-    ReceivedVerdict verdict;   // received only
 
     QByteArray bytes() const;
-    bool isError() const { return direction == Direction::Received && verdict.isError(); }
+    bool isError() const { return error; }
 };
 
 // The latest entries, at most `capacity`, oldest dropped first, so that the

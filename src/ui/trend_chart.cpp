@@ -28,24 +28,10 @@ QString seriesTitle(int series)
 {
     const QString unit = fieldUnit(RegisterKind::Measurement, series);
     const QString name = fieldCaption(RegisterKind::Measurement, series);
-    return unit.isEmpty() ? name : QStringLiteral("%1（%2）").arg(name, unit);
+    if (unit.isEmpty())
+        return name;
+    return TrendChart::tr("%1（%2）", "a measurement and its unit").arg(name, unit);
 }
-
-int decimalsOf(int series)
-{
-    const RegisterEntry* entry = registerEntry(series);
-    switch (entry ? entry->display : DisplayRule::Integer) {
-    case DisplayRule::Hundredths: return 2;
-    case DisplayRule::Tenths: return 1;
-    case DisplayRule::TenThousandths: return 4;
-    case DisplayRule::TimesTen:
-    case DisplayRule::Integer:
-    case DisplayRule::Signed:
-    case DisplayRule::NotShown: break;
-    }
-    return 0;
-}
-
 
 // The lowest and highest value of one series over the columns, widened a
 // little so that a flat line does not lie on the strip's edge.
@@ -69,14 +55,14 @@ std::optional<std::pair<double, double>> valueRange(const std::vector<TrendColum
 
 QString measurementValueText(int series, double value, const QLocale& locale)
 {
-    return locale.toString(value, 'f', decimalsOf(series));
+    return locale.toString(value, 'f', measurementEntry(series)->decimals());
 }
 
 TrendChart::TrendChart(const TrendHistory& history, QWidget* parent) : QWidget(parent), m_history(history)
 {
     setObjectName(QStringLiteral("chtTrend"));
-    setAccessibleName(QStringLiteral("趋势曲线"));
-    setAccessibleDescription(QStringLiteral("左右方向键移动读数光标"));
+    setAccessibleName(tr("趋势曲线"));
+    setAccessibleDescription(tr("左右方向键移动读数光标"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -150,7 +136,7 @@ void TrendChart::paintEvent(QPaintEvent*)
 
         const auto range = valueRange(columns, s);
         if (!range) {
-            painter.drawText(strip, Qt::AlignCenter, QStringLiteral("无数据"));
+            painter.drawText(strip, Qt::AlignCenter, tr("无数据"));
             continue;
         }
         painter.drawText(QRect(0, strip.top() + textHeight, kLeftMargin - 6, textHeight), Qt::AlignRight,

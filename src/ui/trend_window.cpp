@@ -11,9 +11,9 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QImageWriter>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -44,30 +44,30 @@ TimeRange spanRange(TrendSpan span, qint64 end, qint64 startedAt)
 }
 
 TrendWindow::TrendWindow(WatchFeed& feed, QString placesFile, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_feed(feed), m_placesFile(std::move(placesFile)), m_startedAt(feed.now())
+    : QWidget(parent, Qt::Window), m_feed(feed), m_placesFile(std::move(placesFile))
 {
     setObjectName(QStringLiteral("frmTrend"));
-    setWindowTitle(QStringLiteral("趋势图"));
-    setAccessibleName(QStringLiteral("趋势图"));
+    setWindowTitle(tr("趋势图"));
+    setAccessibleName(tr("趋势图"));
 
-    auto* spanLabel = new QLabel(QStringLiteral("时间范围"), this);
+    auto* spanLabel = new QLabel(tr("时间范围"), this);
     m_span = new QComboBox(this);
     m_span->setObjectName(QStringLiteral("cboSpan"));
-    m_span->addItems({QStringLiteral("最近 1 分钟"), QStringLiteral("最近 10 分钟"), QStringLiteral("最近 1 小时"),
-                      QStringLiteral("全部（自打开起）")});
+    m_span->addItems({tr("最近 1 分钟"), tr("最近 10 分钟"), tr("最近 1 小时"),
+                      tr("全部（自程序启动起）")});
     m_span->setCurrentIndex(int(TrendSpan::TenMinutes));
     spanLabel->setBuddy(m_span);
 
-    m_pause = new QPushButton(QStringLiteral("暂停"), this);
+    m_pause = new QPushButton(tr("暂停"), this);
     m_pause->setObjectName(QStringLiteral("cmdPause"));
     m_pause->setCheckable(true);
-    auto* exportCsv = new QPushButton(QStringLiteral("导出 CSV…"), this);
+    auto* exportCsv = new QPushButton(tr("导出 CSV…"), this);
     exportCsv->setObjectName(QStringLiteral("cmdExportCsv"));
-    auto* savePng = new QPushButton(QStringLiteral("保存图片…"), this);
+    auto* savePng = new QPushButton(tr("保存图片…"), this);
     savePng->setObjectName(QStringLiteral("cmdSavePng"));
 
-    m_chart = new TrendChart(m_history, this);
-    m_readout = new QLabel(QStringLiteral("将指针移到曲线上（或用左右方向键）查看时间和数值"), this);
+    m_chart = new TrendChart(feed.trend(), this);
+    m_readout = new QLabel(tr("将指针移到曲线上（或用左右方向键）查看时间和数值"), this);
     m_readout->setObjectName(QStringLiteral("lblReadout"));
     m_readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_status = new QLabel(this);
@@ -95,8 +95,6 @@ TrendWindow::TrendWindow(WatchFeed& feed, QString placesFile, QWidget* parent)
     connect(exportCsv, &QPushButton::clicked, this, &TrendWindow::askAndExportCsv);
     connect(savePng, &QPushButton::clicked, this, &TrendWindow::askAndSavePng);
     connect(m_chart, &TrendChart::cursorMoved, this, &TrendWindow::showReadout);
-    connect(&feed, &WatchFeed::measurementRequested, this, &TrendWindow::measurementRequested);
-    connect(&feed, &WatchFeed::measurementsDecoded, this, &TrendWindow::measurementsDecoded);
     connect(&m_repaint, &QTimer::timeout, this, &TrendWindow::refreshView);
 
     if (!restoreWindowPlace(this, m_placesFile, kPlaceKey))
@@ -104,25 +102,22 @@ TrendWindow::TrendWindow(WatchFeed& feed, QString placesFile, QWidget* parent)
     refreshView();
 }
 
-TrendWindow::~TrendWindow() = default;
-
-void TrendWindow::measurementRequested(qint64 time)
+TrendWindow::~TrendWindow()
 {
-    // The read before this one got no reply: nothing is drawn across it.
-    if (m_unansweredSince)
-        m_history.appendGap(*m_unansweredSince);
-    m_unansweredSince = time;
+    // The program may end with the window open (a stop signal quits without
+    // closing any window): its place is kept as on closing.
+    if (isVisible())
+        keepWindowPlace(this, m_placesFile, kPlaceKey);
 }
 
-void TrendWindow::measurementsDecoded(qint64 time, const MeasurementValues& values)
+const TrendHistory& TrendWindow::history() const
 {
-    m_unansweredSince.reset();
-    m_history.append(time, values);
+    return m_feed.trend();
 }
 
 TimeRange TrendWindow::shownRange() const
 {
-    return spanRange(TrendSpan(m_span->currentIndex()), m_pausedAt.value_or(m_feed.now()), m_startedAt);
+    return spanRange(TrendSpan(m_span->currentIndex()), m_pausedAt.value_or(m_feed.now()), m_feed.startedAt());
 }
 
 void TrendWindow::setSpan(TrendSpan span)
@@ -138,7 +133,7 @@ void TrendWindow::setPaused(bool paused)
     if (m_pause->isChecked() != paused)
         m_pause->setChecked(paused);
     m_pausedAt = paused ? std::optional(m_feed.now()) : std::nullopt;
-    m_pause->setText(paused ? QStringLiteral("继续") : QStringLiteral("暂停"));
+    m_pause->setText(paused ? tr("继续") : tr("暂停"));
     refreshView();
 }
 
@@ -177,8 +172,8 @@ void TrendWindow::showReadout(std::optional<qint64> sample)
         m_readout->clear();
         return;
     }
-    const MeasurementValues& values = m_history.valuesAt(*sample);
-    QStringList parts{timeOfDay(m_history.timeAt(*sample))};
+    const TrendValues& values = history().valuesAt(*sample);
+    QStringList parts{timeOfDay(history().timeAt(*sample))};
     for (int s = 0; s < kMeasurementCount; ++s) {
         const float value = values[std::size_t(s)];
         const QString text = std::isnan(value) ? QStringLiteral("—") : measurementValueText(s, value, locale());
@@ -186,7 +181,7 @@ void TrendWindow::showReadout(std::optional<qint64> sample)
                      .arg(fieldCaption(RegisterKind::Measurement, s), text, fieldUnit(RegisterKind::Measurement, s))
                      .trimmed();
     }
-    m_readout->setText(parts.join(QStringLiteral("　")));
+    m_readout->setText(parts.join(tr("　", "between the values of the readout")));
 }
 
 void TrendWindow::writeCsv(QIODevice& out) const
@@ -197,15 +192,15 @@ void TrendWindow::writeCsv(QIODevice& out) const
         text += QByteArray(",") + measurementEntry(measurement)->name;
     text += '\n';
     const TimeRange range = shownRange();
-    for (qint64 i = m_history.nearest(range.from).value_or(m_history.size()); i < m_history.size(); ++i) {
-        const qint64 time = m_history.timeAt(i);
+    for (qint64 i = history().nearest(range.from).value_or(history().size()); i < history().size(); ++i) {
+        const qint64 time = history().timeAt(i);
         if (time < range.from)
             continue;
         if (time >= range.to)
             break;
         text += QDateTime::fromMSecsSinceEpoch(time, Qt::UTC).toString(Qt::ISODateWithMs).toLatin1();
         for (int s = 0; s < kMeasurementCount; ++s) {
-            const float value = m_history.valuesAt(i)[std::size_t(s)];
+            const float value = history().valuesAt(i)[std::size_t(s)];
             text += ',';
             if (!std::isnan(value))
                 text += measurementValueText(s, value, c).toLatin1();
@@ -215,28 +210,27 @@ void TrendWindow::writeCsv(QIODevice& out) const
     out.write(text);
 }
 
-bool TrendWindow::exportCsv(const QString& path) const
+std::optional<QString> TrendWindow::exportCsv(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    writeCsv(file);
-    return file.commit();
+    return saveWhole(path, [this](QIODevice& out) { writeCsv(out); });
 }
 
-bool TrendWindow::savePng(const QString& path) const
+std::optional<QString> TrendWindow::savePng(const QString& path) const
 {
-    return m_chart->grab().save(path, "PNG");
+    QImageWriter writer(path, "png");
+    if (!writer.write(m_chart->grab().toImage()))
+        return writer.errorString();
+    return std::nullopt;
 }
 
 void TrendWindow::askAndExportCsv()
 {
-    saveAs(this, m_status, QStringLiteral("导出 CSV"), QStringLiteral("趋势.csv"), QStringLiteral("CSV 文件 (*.csv)"),
+    saveAs(this, m_status, tr("导出 CSV"), tr("趋势.csv"), tr("CSV 文件 (*.csv)"),
            [this](const QString& path) { return exportCsv(path); });
 }
 
 void TrendWindow::askAndSavePng()
 {
-    saveAs(this, m_status, QStringLiteral("保存图片"), QStringLiteral("趋势.png"), QStringLiteral("PNG 图片 (*.png)"),
+    saveAs(this, m_status, tr("保存图片"), tr("趋势.png"), tr("PNG 图片 (*.png)"),
            [this](const QString& path) { return savePng(path); });
 }

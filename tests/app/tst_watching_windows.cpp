@@ -48,7 +48,9 @@ class WatchingWindowsTest : public QObject {
 private slots:
     void openedThroughContextMenus_data();
     void openedThroughContextMenus();
+    void requestsAndRepliesReachBothWindows_data();
     void requestsAndRepliesReachBothWindows();
+    void windowsKeepTheirPlace_data();
     void windowsKeepTheirPlace();
 };
 
@@ -101,13 +103,24 @@ void WatchingWindowsTest::openedThroughContextMenus()
     QVERIFY(!opened->isModal());
 }
 
+void WatchingWindowsTest::requestsAndRepliesReachBothWindows_data()
+{
+    QTest::addColumn<bool>("openedFirst");
+    QTest::newRow("opened before the readings") << true;
+    // Both keep what came from the program's start.
+    QTest::newRow("opened after the readings") << false;
+}
+
 void WatchingWindowsTest::requestsAndRepliesReachBothWindows()
 {
+    QFETCH(bool, openedFirst);
     WindowFixture f;
-    f.window->openTrendWindow();
-    f.window->openTrafficLog();
-    auto* trend = f.window->findChild<TrendWindow*>();
-    auto* log = f.window->findChild<TrafficLogWindow*>();
+    const auto openBoth = [&] {
+        f.window->openTrendWindow();
+        f.window->openTrafficLog();
+    };
+    if (openedFirst)
+        openBoth();
 
     click(f.c().comDoOnce);
     f.port.receive(blockReply({2534, 4512, 100, 1013, 250, 3599}));
@@ -119,6 +132,11 @@ void WatchingWindowsTest::requestsAndRepliesReachBothWindows()
 
     // The main window shows what it always did.
     QCOMPARE(f.c().txtValue[0]->text(), QStringLiteral("25.35"));
+
+    if (!openedFirst)
+        openBoth();
+    auto* trend = f.window->findChild<TrendWindow*>();
+    auto* log = f.window->findChild<TrafficLogWindow*>();
 
     const TrendHistory& history = trend->history();
     QCOMPARE(history.size(), 3);
@@ -134,8 +152,18 @@ void WatchingWindowsTest::requestsAndRepliesReachBothWindows()
     QCOMPARE(rows->data(rows->index(3, TrafficLogModel::Meaning)).toString(), QStringLiteral("应答不完整，前有 5 字节杂波"));
 }
 
+// Closed, or still open when the program ends (a stop signal quits the event
+// loop and the window goes without closing anything), they keep their place.
+void WatchingWindowsTest::windowsKeepTheirPlace_data()
+{
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("closed") << true;
+    QTest::newRow("open when the program ends") << false;
+}
+
 void WatchingWindowsTest::windowsKeepTheirPlace()
 {
+    QFETCH(bool, closed);
     WindowFixture f;
     f.window->openTrendWindow();
     f.window->openTrafficLog();
@@ -147,8 +175,12 @@ void WatchingWindowsTest::windowsKeepTheirPlace()
     log->setGeometry(logPlace);
     const QRect trendKept = trend->geometry();
     const QRect logKept = log->geometry();
-    trend->close();
-    log->close();
+    if (closed) {
+        trend->close();
+        log->close();
+    } else {
+        f.window.reset();
+    }
     QVERIFY(QFile::exists(QFileInfo(f.settingsPath).dir().filePath(QStringLiteral("windows.ini"))));
 
     // A new run with the same settings folder opens them where they were.

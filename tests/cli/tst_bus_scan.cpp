@@ -16,6 +16,8 @@ namespace {
 using Answers = QList<QList<QByteArray>>;
 
 const QList<QByteArray> kSilence{};
+// A pause: the wait ends at its deadline, so the bytes after it come late.
+const QByteArray kPause;
 const QString kTime = QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z");
 const QString kValues = QStringLiteral(",21\\.29,58\\.28,41290,101,2\\.41,279\\.2\n");
 
@@ -50,6 +52,10 @@ private slots:
     void scan();
     void timeoutFromTheBaud_data();
     void timeoutFromTheBaud();
+    void timeoutOnTheLine_data();
+    void timeoutOnTheLine();
+    void suggestedTimeout_data();
+    void suggestedTimeout();
 };
 
 void TestBusScan::scan_data()
@@ -87,6 +93,19 @@ void TestBusScan::scan_data()
         << header + kTime + ",1,19200" + kValues + kTime + ",2,4800" + kValues << "";
     QTest::newRow("nobody") << true << QStringList{"--from", "246"} << Answers{} << 2 << int(kExitDeviceFailed) << header
                             << "";
+    QTest::newRow("a gateway's 'nobody there' (0A, 0B) is silence")
+        << false << QStringList{"--to", "3"}
+        << Answers{{withCrc(hexBytes("01 83 0B"))}, readingFrom(2), {withCrc(hexBytes("03 83 0A"))}} << 3
+        << int(kExitDone) << gatewayHeader + kTime + ",2" + kValues << "";
+    // Address 1 answers after its timeout, while the line falls quiet for 2.
+    QTest::newRow("an answer after its timeout: found, and said")
+        << true << QStringList{"--to", "3"} << Answers{{kPause, readingFrom(1).first()}, kSilence, kSilence} << 3
+        << int(kExitDone) << header + kTime + ",1,9600" + kValues
+        << "scan on COM4: address 1 answered after the timeout; try --timeout 100";
+    QTest::newRow("the last address's late answer, before the next baud")
+        << true << QStringList{"--from", "3", "--to", "3", "--bauds", "9600,4800"}
+        << Answers{{kPause, readingFrom(3).first()}, kSilence} << 2 << int(kExitDone)
+        << header + kTime + ",3,9600" + kValues << "scan on COM4: address 3 answered after the timeout; try --timeout 100";
 }
 
 void TestBusScan::scan()
@@ -147,6 +166,46 @@ void TestBusScan::timeoutFromTheBaud()
     QFETCH(int, baud);
     QFETCH(int, timeoutMs);
     QCOMPARE(scanTimeoutMs(baud), timeoutMs);
+}
+
+// A gateway's baud is not ours to know: a Modbus TCP gateway's answer is
+// waited for (it answers for absent units too); a transparent one gets room
+// for the slowest baud and the network.
+void TestBusScan::timeoutOnTheLine_data()
+{
+    QTest::addColumn<QString>("devicePath");
+    QTest::addColumn<int>("timeoutMs");
+
+    QTest::newRow("serial at 9600") << "/dev/ttyS0" << 59;
+    QTest::newRow("Modbus TCP gateway") << "tcp://127.0.0.1:502" << 1000;
+    QTest::newRow("RTU over TCP gateway") << "rtu-over-tcp://127.0.0.1:4001" << 200;
+}
+
+void TestBusScan::timeoutOnTheLine()
+{
+    QFETCH(QString, devicePath);
+    QFETCH(int, timeoutMs);
+    QCOMPARE(scanTimeoutMs(devicePath, 9600), timeoutMs);
+}
+
+void TestBusScan::suggestedTimeout_data()
+{
+    QTest::addColumn<int>("afterMs");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<int>("suggested");
+
+    QTest::newRow("62 ms after a 59 ms timeout: 93, so 100") << 62 << 59 << 100;
+    QTest::newRow("80 ms after 50: 120, so 150") << 80 << 50 << 150;
+    QTest::newRow("at once, after 59: more than 59") << 0 << 59 << 100;
+    QTest::newRow("700 ms after 200: 1050") << 700 << 200 << 1050;
+}
+
+void TestBusScan::suggestedTimeout()
+{
+    QFETCH(int, afterMs);
+    QFETCH(int, timeoutMs);
+    QFETCH(int, suggested);
+    QCOMPARE(suggestedTimeoutMs(afterMs, timeoutMs), suggested);
 }
 
 QTEST_GUILESS_MAIN(TestBusScan)

@@ -42,6 +42,7 @@ private slots:
     void scanFindsTheSensors_data();
     void scanFindsTheSensors();
     void scanRetriesADamagedReply();
+    void scanHearsAnAnswerAfterItsTimeout();
     void scanProgressOnATerminal();
     void addressQueryOnASharedLine_data();
     void addressQueryOnASharedLine();
@@ -98,7 +99,8 @@ void TestCliOnABus::eachSensorInTurn()
 }
 
 // A silent sensor makes every round longer than the period: said once, the
-// rounds whose time passed skipped, every round still read in full.
+// rounds whose time passed skipped, every round still read in full, and
+// --count counts the rounds read.
 void TestCliOnABus::roundsLongerThanThePeriodSaidOnce()
 {
     LoggingSensor sensor(kThreeSensors);
@@ -122,8 +124,8 @@ void TestCliOnABus::roundsLongerThanThePeriodSaidOnce()
             QFAIL(line.constData());
     }
     QCOMPARE(overruns, 1);
-    QVERIFY2(timeouts >= 2 && timeouts < 6, qPrintable(QString::number(timeouts)));
-    QCOMPARE(read, QStringList(timeouts, QStringLiteral("1")));
+    QCOMPARE(timeouts, 6);
+    QCOMPARE(read, QStringList(6, QStringLiteral("1")));
 }
 
 void TestCliOnABus::everyFormatCarriesTheAddress_data()
@@ -174,6 +176,11 @@ void TestCliOnABus::scanFindsTheSensors_data()
     QTest::newRow("three bauds")
         << QStringList{"--address", "2", "--sensor", "5:4800", "--sensor", "3:19200"}
         << QStringList{"--to", "6", "--bauds", "19200,9600,4800"} << 0 << QStringList{"3@19200", "2@9600", "5@4800"};
+    // 14400 has no termios constant: the port sets it as a custom rate, and
+    // the virtual sensor reads it back from the line.
+    QTest::newRow("14400 among the bauds")
+        << QStringList{"--address", "2", "--sensor", "3:14400"} << QStringList{"--to", "4", "--bauds", "14400,9600"} << 0
+        << QStringList{"3@14400", "2@9600"};
     QTest::newRow("nobody in the range") << QStringList{"--address", "20"} << QStringList{"--from", "15", "--to", "19"}
                                          << 1 << QStringList{};
 }
@@ -209,6 +216,23 @@ void TestCliOnABus::scanRetriesADamagedReply()
              run.err.constData());
     // Its log comes through its stderr as it goes.
     QTRY_COMPARE(sensor.requestsLogged(), 4 + 3);
+}
+
+// A sensor that answers after the scan's timeout: its answer arrives while
+// the next address is asked. It is found all the same, and stderr says what
+// timeout to try; the address asked meanwhile is not blamed for it.
+void TestCliOnABus::scanHearsAnAnswerAfterItsTimeout()
+{
+    LoggingSensor sensor(kValues + QStringList{"--address", "3", "--delay", "70"});
+    QVERIFY(sensor.started());
+
+    const CliRun run = runCli(kOnCom4 + QStringList{"--timeout", "40", "--format", "csv", "scan", "--to", "6"});
+    VERIFY_RUN(run, 0);
+    QCOMPARE(csvAddresses(run.out, true), QStringList{"3@9600"});
+    QCOMPARE(run.errorLines().size(), 1);
+    const QString said = QString::fromUtf8(run.err);
+    QVERIFY2(whole("tv4182e-cli: scan on COM4: address 3 answered after the timeout; try --timeout \\d+0\n").match(said).hasMatch(),
+             run.err.constData());
 }
 
 // While stderr is a terminal, one progress line there, written over and

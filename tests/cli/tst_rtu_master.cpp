@@ -8,6 +8,7 @@
 #include "support/fake_serial_line.h"
 #include "support/reply_bytes.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace {
@@ -40,9 +41,11 @@ QString eventText(const LineEvent& event)
     const QString hex = hexOf(event.bytes);
     switch (event.kind) {
     case LineEvent::Kind::Sent:
-        return QStringLiteral("sent %1 %2").arg(hex, event.requestKind);
+        return QStringLiteral("sent %1").arg(hex);
     case LineEvent::Kind::Noise:
         return QStringLiteral("noise %1").arg(hex);
+    case LineEvent::Kind::Dropped:
+        return QStringLiteral("dropped %1").arg(hex);
     case LineEvent::Kind::Received:
         break;
     }
@@ -50,10 +53,14 @@ QString eventText(const LineEvent& event)
     case ReplyVerdict::Answer: return QStringLiteral("received %1 answer").arg(hex);
     case ReplyVerdict::Exception:
         return QStringLiteral("received %1 exception %2").arg(hex).arg(event.scan.exceptionCode);
-    case ReplyVerdict::Mismatch: return QStringLiteral("received %1 another's").arg(hex);
-    case ReplyVerdict::Incomplete: break;
+    case ReplyVerdict::AnswersOther: return QStringLiteral("received %1 another's").arg(hex);
+    case ReplyVerdict::OtherDevice: return QStringLiteral("received %1 from %2").arg(hex).arg(event.scan.otherAddress);
+    case ReplyVerdict::CutShort: return QStringLiteral("received %1 cut short").arg(hex);
+    case ReplyVerdict::Damaged: return QStringLiteral("received %1 damaged").arg(hex);
+    case ReplyVerdict::Noise:
+    case ReplyVerdict::NothingAsked: break;
     }
-    return QStringLiteral("received %1 incomplete").arg(hex);
+    return QStringLiteral("received %1 noise").arg(hex);
 }
 
 }  // namespace
@@ -74,6 +81,12 @@ private slots:
     void lateReplyIsNoise();
     void lateReplyBetweenTwoRuns();
     void lineThatNeverFallsQuiet();
+    void quietLimitIsKeptInFull();
+    void scanningHearsLateAnswers_data();
+    void scanningHearsLateAnswers();
+    void anAnswerToAnEarlierAskIsNoLateOne();
+    void scanningTakesAGatewaysNobodyAsSilence_data();
+    void scanningTakesAGatewaysNobodyAsSilence();
     void stopWhileWaiting_data();
     void stopWhileWaiting();
     void sessionWordsTheOutcome_data();
@@ -237,6 +250,109 @@ void TestRtuMaster::lineThatNeverFallsQuiet()
              qPrintable(reading.failure));
 }
 
+// The limit the failure names is the time the master waited: a line still
+// babbling when it runs out, not a gap that would have ended past it. At 300
+// baud a frame's silence (128 ms) is much of the 300 ms limit.
+void TestRtuMaster::quietLimitIsKeptInFull()
+{
+    FakeSerialLine line;
+    line.babble = hexBytes("55");
+    RtuMaster master(line, {300, 30, 0});
+    master.open(QStringLiteral("COM4"));
+    QElapsedTimer waited;
+    waited.start();
+    QCOMPARE(master.transact(kMeasurementRead).result, Transaction::Result::NotQuiet);
+    QVERIFY2(waited.elapsed() >= master.quietLimit().count(), qPrintable(QString::number(waited.elapsed())));
+}
+
+// Scanning, a sensor's answer that comes after its timeout arrives while the
+// next address is asked: it is no sign of that address, and is kept as the
+// late answer it is, wherever it lands and in however many pieces.
+void TestRtuMaster::scanningHearsLateAnswers_data()
+{
+    QTest::addColumn<Answers>("answers");  // to the reads at 3, then 4, then 5
+
+    const QByteArray from3 = blockReply({2129, 5828, 4129, 101, 241, 2792}, 3);
+    QTest::newRow("while the line falls quiet before 4") << Answers{{kPause, from3}, {}, {}};
+    QTest::newRow("in 4's wait") << Answers{{}, {from3}, {}};
+    QTest::newRow("in 4's wait, after noise") << Answers{{}, {hexBytes("00 FF") + from3}, {}};
+    QTest::newRow("in pieces, across 4's wait and 5's")
+        << Answers{{}, {from3.left(5), kPause, from3.mid(5)}, {}};
+}
+
+void TestRtuMaster::scanningHearsLateAnswers()
+{
+    QFETCH(Answers, answers);
+    FakeSerialLine line;
+    line.answers = answers;
+    RtuMaster master(line, {9600, 59, 2, true});
+    master.open(QStringLiteral("COM4"));
+    const RequestFrame readAt3 = measurementReadFrame(3, kReadHoldingRegisters, 0, 6);
+    QCOMPARE(master.transact(readAt3).result, Transaction::Result::NoReply);
+    QVERIFY(!master.takeLateAnswer());
+
+    std::optional<LateAnswer> late;
+    for (int address : {4, 5}) {
+        const Transaction transaction = master.transact(measurementReadFrame(std::uint8_t(address), 3, 0, 6));
+        QCOMPARE(transaction.result, Transaction::Result::NoReply);
+        QCOMPARE(transaction.tries, 1);
+        if (!late)
+            late = master.takeLateAnswer();
+    }
+    QVERIFY(late);
+    QCOMPARE(late->request, readAt3);
+    QCOMPARE(late->frame, blockReply({2129, 5828, 4129, 101, 241, 2792}, 3));
+    QCOMPARE(line.written.size(), 3);
+}
+
+// Only what comes after a request is its late answer: the reply it got when
+// asked before (at another baud, in an earlier pass) is not.
+void TestRtuMaster::anAnswerToAnEarlierAskIsNoLateOne()
+{
+    const QByteArray from3 = blockReply({2129, 5828, 4129, 101, 241, 2792}, 3);
+    FakeSerialLine line;
+    line.answers = {{}, {from3}, {}, {hexBytes("00")}};
+    RtuMaster master(line, {9600, 59, 2, true});
+    master.open(QStringLiteral("COM4"));
+    const RequestFrame readAt3 = measurementReadFrame(3, kReadHoldingRegisters, 0, 6);
+    QCOMPARE(master.transact(measurementReadFrame(1, 3, 0, 6)).result, Transaction::Result::NoReply);
+    QCOMPARE(master.transact(readAt3).result, Transaction::Result::Answer);
+    QCOMPARE(master.transact(readAt3).result, Transaction::Result::NoReply);
+    QCOMPARE(master.transact(measurementReadFrame(4, 3, 0, 6)).result, Transaction::Result::NoReply);
+    QVERIFY(!master.takeLateAnswer());
+}
+
+// A Modbus TCP gateway answers for a unit that is not there with an
+// exception of its own: while scanning, that is silence; otherwise a refusal.
+void TestRtuMaster::scanningTakesAGatewaysNobodyAsSilence_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("scanning");
+    QTest::addColumn<Transaction::Result>("result");
+
+    using enum Transaction::Result;
+    QTest::newRow("0A scanning: no path to the unit") << 0x0A << true << NoReply;
+    QTest::newRow("0B scanning: the unit did not answer") << 0x0B << true << NoReply;
+    QTest::newRow("04 scanning: the device failed") << 0x04 << true << Exception;
+    QTest::newRow("0B reading") << 0x0B << false << Exception;
+}
+
+void TestRtuMaster::scanningTakesAGatewaysNobodyAsSilence()
+{
+    QFETCH(int, code);
+    QFETCH(bool, scanning);
+    QFETCH(Transaction::Result, result);
+    QByteArray refusal = hexBytes("01 83");
+    refusal.append(char(code));
+    FakeSerialLine line;
+    line.answers = {{withCrc(refusal)}, {withCrc(refusal)}, {withCrc(refusal)}};
+    RtuMaster master(line, {9600, 1000, 2, scanning});
+    master.open(QStringLiteral("COM4"));
+    const Transaction transaction = master.transact(kMeasurementRead);
+    QCOMPARE(transaction.result, result);
+    QCOMPARE(transaction.tries, 1);
+}
+
 // A stop ends any wait: for the reply, or for the quiet gap before a retry.
 // The request is abandoned, and nothing more is sent.
 void TestRtuMaster::stopWhileWaiting_data()
@@ -338,9 +454,8 @@ void TestRtuMaster::observerSeesEveryFrame_data()
     QTest::addColumn<Answers>("answers");
     QTest::addColumn<QStringList>("events");
 
-    const QString read = QStringLiteral("sent ") + hexOf(frameBytes(kMeasurementRead)) + QStringLiteral(" the read");
-    const QString humidityRead =
-        QStringLiteral("sent ") + hexOf(frameBytes(kHumidityOffsetRead)) + QStringLiteral(" the read");
+    const QString read = QStringLiteral("sent ") + hexOf(frameBytes(kMeasurementRead));
+    const QString humidityRead = QStringLiteral("sent ") + hexOf(frameBytes(kHumidityOffsetRead));
     QTest::newRow("the reply") << kMeasurementRead << Answers{{kMeasurements}}
                                << QStringList{read, "received " + hexOf(kMeasurements) + " answer"};
     QTest::newRow("noise in front of the reply, told with it")
@@ -348,7 +463,7 @@ void TestRtuMaster::observerSeesEveryFrame_data()
         << QStringList{read, "received FF 00 " + hexOf(kMeasurements) + " answer"};
     QTest::newRow("silence, then a reply cut short, then the reply")
         << kMeasurementRead << Answers{{}, {kMeasurements.left(9)}, {kMeasurements}}
-        << QStringList{read, "received  incomplete", read, "received " + hexOf(kMeasurements.left(9)) + " incomplete",
+        << QStringList{read, "received  noise", read, "received " + hexOf(kMeasurements.left(9)) + " cut short",
                        read, "received " + hexOf(kMeasurements) + " answer"};
     QTest::newRow("a reply to another request, then a refusal")
         << kMeasurementRead << Answers{{kOtherReply}, {kRefusal}}
@@ -356,7 +471,7 @@ void TestRtuMaster::observerSeesEveryFrame_data()
                        "received " + hexOf(kRefusal) + " exception 2"};
     QTest::newRow("a late reply is noise")
         << kHumidityOffsetRead << Answers{{kPause, kTemperatureOffset5}, {kHumidityOffset9}}
-        << QStringList{humidityRead, "received  incomplete", "noise " + hexOf(kTemperatureOffset5), humidityRead,
+        << QStringList{humidityRead, "received  noise", "noise " + hexOf(kTemperatureOffset5), humidityRead,
                        "received " + hexOf(kHumidityOffset9) + " answer"};
 }
 
@@ -372,7 +487,7 @@ void TestRtuMaster::observerSeesEveryFrame()
     master.open(QStringLiteral("COM4"));
     QStringList seen;
     master.setObserver([&seen](const LineEvent& event) { seen << eventText(event); });
-    master.transact(request, QStringLiteral("the read"));
+    master.transact(request);
     QCOMPARE(seen, events);
 }
 
@@ -398,13 +513,27 @@ void TestRtuMaster::traceLines_data()
     using namespace std::chrono;
     const system_clock::time_point time = sys_days{2026y / 12 / 14} + 5h + 1min + 2s + 345ms;
     const auto received = [&](const QByteArray& bytes, const RequestFrame& request, int ms) {
-        return LineEvent{LineEvent::Kind::Received, time, bytes, {}, scanReply(request, bytes), milliseconds{ms}};
+        return LineEvent{LineEvent::Kind::Received, time, bytes, scanReply(request, bytes), milliseconds{ms}};
     };
     const QString at = QStringLiteral("trace 2026-12-14T05:01:02.345Z ");
     QTest::newRow("01 03 00 00 00 06 C5 C8 sent")
-        << LineEvent{LineEvent::Kind::Sent, time, frameBytes(kMeasurementRead), QStringLiteral("measurement read"),
-                     {}, {}}
+        << LineEvent{LineEvent::Kind::Sent, time, frameBytes(kMeasurementRead), {}, {}}
         << at + "-> 8 bytes: 01 03 00 00 00 06 C5 C8 (measurement read at 1)";
+    const auto sent = [&](const RequestFrame& request) {
+        return LineEvent{LineEvent::Kind::Sent, time, frameBytes(request), {}, {}};
+    };
+    QTest::newRow("01 06 0A 07 2E E0 sent") << sent(parameterWriteFrame(1, 1, 12000))
+                                            << at + "-> 8 bytes: 01 06 0A 07 2E E0 27 FB (write of wind_speed.scale at 1)";
+    QTest::newRow("01 03 00 0D 00 01 sent") << sent(parameterReadFrame(1, 3, 7))
+                                            << at + "-> 8 bytes: 01 03 00 0D 00 01 15 C9 (read of temperature.offset at 1)";
+    QTest::newRow("01 03 00 06 00 11 sent") << sent(parameterBlockReadFrame(1, 3))
+                                            << at + "-> 8 bytes: 01 03 00 06 00 11 65 C7 (parameter block read at 1)";
+    QTest::newRow("FA 25 02 00 00 01 sent") << sent(addressReadFrame())
+                                            << at + "-> 8 bytes: FA 25 02 00 00 01 99 FE (address query at 250)";
+    QTest::newRow("01 06 0B 00 00 09 sent") << sent(addressChangeFrame(1, 9))
+                                            << at + "-> 8 bytes: 01 06 0B 00 00 09 4B E8 (address change to 9 at 1)";
+    QTest::newRow("09 03 00 00 00 01 sent") << sent(measurementReadFrame(9, 3, 0, 1))
+                                            << at + "-> 8 bytes: 09 03 00 00 00 01 85 42 (measurement read of register 0 at 9)";
     QTest::newRow("the reply") << received(kMeasurements, kMeasurementRead, 12)
                                << at + "<- 17 bytes: " + hexOf(kMeasurements) + " (reply, 12 ms after its request)";
     QTest::newRow("01 83 02 C0 F1 refused")
@@ -415,13 +544,51 @@ void TestRtuMaster::traceLines_data()
         << at + "<- 7 bytes: " + hexOf(kOtherReply) + " (a reply to another request, 9 ms after its request)";
     QTest::newRow("cut short") << received(kMeasurements.left(9), kMeasurementRead, 500)
                                << at + "<- 9 bytes: " + hexOf(kMeasurements.left(9))
-                                      + " (damaged or cut short, 500 ms after its request)";
+                                      + " (cut short, 500 ms after its request)";
+    QTest::newRow("damaged") << received(kMeasurements.chopped(1) + hexBytes("00"), kMeasurementRead, 500)
+                             << at + "<- 17 bytes: " + hexOf(kMeasurements.chopped(1) + hexBytes("00"))
+                                    + " (damaged, 500 ms after its request)";
+    QTest::newRow("noise then the reply")
+        << received(hexBytes("FF 00 13") + kMeasurements, kMeasurementRead, 14)
+        << at + "<- 20 bytes: FF 00 13 " + hexOf(kMeasurements) + " (reply after 3 bytes of noise, 14 ms after its request)";
+    QTest::newRow("a reply from address 3") << received(blockReply({1, 2, 3, 4, 5, 6}, 3), kMeasurementRead, 60)
+                                            << at + "<- 17 bytes: " + hexOf(blockReply({1, 2, 3, 4, 5, 6}, 3))
+                                                   + " (a reply from address 3, 60 ms after its request)";
+    QTest::newRow("noise alone") << received(hexBytes("55 AA"), kMeasurementRead, 500)
+                                 << at + "<- 2 bytes: 55 AA (noise, 500 ms after its request)";
     QTest::newRow("nothing") << received({}, kMeasurementRead, 500)
                              << at + "<- 0 bytes (nothing, 500 ms after its request)";
-    QTest::newRow("noise") << LineEvent{LineEvent::Kind::Noise, time, hexBytes("55 AA"), {}, {}, {}}
+    QTest::newRow("noise") << LineEvent{LineEvent::Kind::Noise, time, hexBytes("55 AA"), {}, {}}
                            << at + "<- 2 bytes: 55 AA (noise, nothing asked)";
+    // Through Modbus TCP: the ADUs as they crossed the wire, and why one was dropped.
+    const LineEvent sentAdu{.kind = LineEvent::Kind::Sent,
+                            .time = time,
+                            .bytes = frameBytes(kMeasurementRead),
+                            .wire = hexBytes("00 07 00 00 00 06 01 03 00 00 00 06")};
+    QTest::newRow("00 07 00 00 00 06 01 03 00 00 00 06 sent")
+        << sentAdu << at + "-> 12 bytes: 00 07 00 00 00 06 01 03 00 00 00 06 (measurement read at 1)";
+    const auto dropped = [&](const char* adu, MbapHeader header, WireDrop::Reason reason) {
+        return LineEvent{.kind = LineEvent::Kind::Dropped,
+                         .time = time,
+                         .bytes = hexBytes(adu),
+                         .header = header,
+                         .drop = {reason, 7, 1}};
+    };
+    QTest::newRow("00 07 00 00 00 05 00 03 02 00 05 from unit 0")
+        << dropped("00 07 00 00 00 05 00 03 02 00 05", {7, 0, 5, 0}, WireDrop::Reason::OtherUnit)
+        << at + "<- 11 bytes: 00 07 00 00 00 05 00 03 02 00 05 (dropped: unit 0, not the unit asked, 1)";
+    QTest::newRow("00 06 00 00 00 05 01 03 02 00 05 late")
+        << dropped("00 06 00 00 00 05 01 03 02 00 05", {6, 0, 5, 1}, WireDrop::Reason::OtherTransaction)
+        << at + "<- 11 bytes: 00 06 00 00 00 05 01 03 02 00 05 (dropped: transaction 6, not the request in hand's 7)";
+    QTest::newRow("00 07 00 01 00 05 01 03 02 00 05 another protocol")
+        << dropped("00 07 00 01 00 05 01 03 02 00 05", {7, 1, 5, 1}, WireDrop::Reason::OtherProtocol)
+        << at + "<- 11 bytes: 00 07 00 01 00 05 01 03 02 00 05 (dropped: protocol 1, not Modbus's 0)";
+    QTest::newRow("00 07 00 00 00 00 01 impossible length")
+        << dropped("00 07 00 00 00 00 01", {7, 0, 0, 1}, WireDrop::Reason::ImpossibleLength)
+        << at + "<- 7 bytes: 00 07 00 00 00 00 01 (dropped: a length of 0, which no ADU has; the stream cannot be "
+                "followed, so all that had come is dropped)";
     QTest::newRow("a babbling line stays one short line")
-        << LineEvent{LineEvent::Kind::Noise, time, QByteArray(4096, char(0x55)), {}, {}, {}}
+        << LineEvent{LineEvent::Kind::Noise, time, QByteArray(4096, char(0x55)), {}, {}}
         << at + "<- 4096 bytes: " + hexOf(QByteArray(32, char(0x55))) + " … " + hexOf(QByteArray(32, char(0x55)))
                + " (noise, nothing asked)";
 }

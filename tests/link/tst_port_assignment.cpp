@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 namespace {
 
 // Pseudo-terminals standing in for two USB adapters, each with a name in a
@@ -153,10 +155,10 @@ void TestPortAssignment::remove()
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
 
-    const std::optional<QString> failure = assignments.remove(4);
+    const std::optional<PortLinkFailure> failure = assignments.remove(4);
     QCOMPARE(failure.has_value(), fails);
     if (fails)
-        QVERIFY2(failure->contains(assignments.linkPath(4)), qPrintable(*failure));
+        QCOMPARE(*failure, (PortLinkFailure{.reason = PortLinkFailure::Reason::NotALink, .link = assignments.linkPath(4)}));
     QCOMPARE(folderEntries(assignments.folder()), left);
     QCOMPARE(assignments.numbersOf(adapters.first), QList<int>{});
     QCOMPARE(assignments.numbersOf(adapters.second), QList<int>{5});
@@ -165,20 +167,20 @@ void TestPortAssignment::remove()
 void TestPortAssignment::unwritableFolder_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("systemError");  // 0: the folder is missing behind its link
 
-    QTest::newRow("read-only folder") << "read-only" << "Permission denied";
-    QTest::newRow("folder under a plain file") << "under a file" << "Not a directory";
-    QTest::newRow("folder is a plain file") << "a file" << "Not a directory";
+    QTest::newRow("read-only folder") << "read-only" << EACCES;
+    QTest::newRow("folder under a plain file") << "under a file" << ENOTDIR;
+    QTest::newRow("folder is a plain file") << "a file" << ENOTDIR;
     // Making the folder would fail with "File exists", which names the link,
     // not the folder missing behind it.
-    QTest::newRow("folder is a link to nowhere") << "dangling" << "文件夹不存在";
+    QTest::newRow("folder is a link to nowhere") << "dangling" << 0;
 }
 
 void TestPortAssignment::unwritableFolder()
 {
     QFETCH(QString, kind);
-    QFETCH(QString, reason);
+    QFETCH(int, systemError);
 
     TwoAdapters adapters;
     QVERIFY(adapters.isValid());
@@ -196,7 +198,7 @@ void TestPortAssignment::unwritableFolder()
     }
     const PortAssignments assignments(folder);
 
-    std::optional<QString> failure;
+    std::optional<PortLinkFailure> failure;
     {
         // Root writes anywhere; an operator does not.
         const WithoutCapability asOperator(CAP_DAC_OVERRIDE);
@@ -205,14 +207,17 @@ void TestPortAssignment::unwritableFolder()
     QFile::setPermissions(adapters.path(QStringLiteral("ports")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QVERIFY(failure.has_value());
-    QVERIFY2(failure->contains(reason), qPrintable(*failure));
-    QVERIFY2(failure->contains(assignments.linkPath(4)), qPrintable(*failure));
+    QCOMPARE(failure->reason, systemError == 0 ? PortLinkFailure::Reason::FolderLeadsNowhere
+                                               : PortLinkFailure::Reason::CannotMake);
+    QCOMPARE(failure->systemError, systemError);
+    QCOMPARE(failure->link, assignments.linkPath(4));
     // Nothing else changed: the old link stands, no temporary link is left.
     if (kind == QLatin1String("read-only")) {
         QCOMPARE(folderEntries(folder), QStringList{"COM4"});
         QCOMPARE(assignments.target(4), adapters.first.stableName);
     } else if (kind == QLatin1String("dangling")) {
-        QVERIFY2(failure->contains(adapters.path(QStringLiteral("gone"))), qPrintable(*failure));
+        QCOMPARE(failure->folder, folder);
+        QCOMPARE(failure->folderTarget, adapters.path(QStringLiteral("gone")));
         QCOMPARE(folderEntries(adapters.path(QString())), (QStringList{"by-id", "ports"}));
     } else {
         QCOMPARE(folderEntries(adapters.path(QString())), (QStringList{"by-id", "plain"}));

@@ -98,8 +98,8 @@ void TestSettingsFile::bytes()
     QVERIFY(writeFileContent(path, "an older and much longer content\r\n"));
 
     QCOMPARE(commSettingsBytes(settings), expected);
-    const std::optional<QString> error = writeCommSettings(path, settings);
-    QVERIFY2(!error, qPrintable(error.value_or(QString())));
+    const std::optional<SettingsWriteFailure> error = writeCommSettings(path, settings);
+    QVERIFY2(!error, qPrintable(error ? error->systemReason : QString()));
     QCOMPARE(fileContent(path), expected);
 }
 
@@ -118,8 +118,8 @@ void TestSettingsFile::writeThenRead()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = settingsFilePath(folder.path() + subfolder);
-    const std::optional<QString> error = writeCommSettings(path, {16, 14400});
-    QVERIFY2(!error, qPrintable(error.value_or(QString())));
+    const std::optional<SettingsWriteFailure> error = writeCommSettings(path, {16, 14400});
+    QVERIFY2(!error, qPrintable(error ? error->systemReason : QString()));
 
     const CommSettingsRead found = readCommSettings(path);
     QVERIFY(found.wellFormed);
@@ -144,7 +144,7 @@ void TestSettingsFile::failedWriteKeepsOldFile()
     QVERIFY(folder.isValid());
     const QByteArray oldContent("3,4800\r\n");
 
-    std::optional<QString> error;
+    std::optional<SettingsWriteFailure> error;
     QString path;
     if (folderIsAFile) {
         const QString notAFolder = folder.filePath(QStringLiteral("plain"));
@@ -160,7 +160,8 @@ void TestSettingsFile::failedWriteKeepsOldFile()
         QCOMPARE(fileContent(path), oldContent);
     }
     QVERIFY(error.has_value());
-    QVERIFY2(error->contains(QStringLiteral("comm.set")), qPrintable(*error));
+    QCOMPARE(error->path, path);
+    QVERIFY(!error->systemReason.isEmpty());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 1);
 }
 

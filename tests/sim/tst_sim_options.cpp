@@ -114,6 +114,10 @@ void TestSimOptions::listenNeedsNoPortsFolder_data()
     QTest::newRow("RTU over TCP") << "rtu-over-tcp://localhost:4001" << int(sim::ListenAddress::Mode::RtuOverTcp)
                                   << "localhost" << 4001;
     QTest::newRow("IPv6") << "tcp://::1:502" << int(sim::ListenAddress::Mode::ModbusTcp) << "::1" << 502;
+    // The form the sensor prints when it listens on IPv6, and the scheme as the tools take it.
+    QTest::newRow("IPv6 in brackets") << "tcp://[::1]:0" << int(sim::ListenAddress::Mode::ModbusTcp) << "::1" << 0;
+    QTest::newRow("the scheme in capitals")
+        << "RTU-OVER-TCP://127.0.0.1:0" << int(sim::ListenAddress::Mode::RtuOverTcp) << "127.0.0.1" << 0;
 }
 
 void TestSimOptions::listenNeedsNoPortsFolder()

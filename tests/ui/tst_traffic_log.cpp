@@ -1,7 +1,7 @@
 // The traffic record and its window: the ring's bound, what each entry says,
 // errors only, pause, clear, copy and the CSV export, through the window's
 // own buttons.
-#include "device/measurement_requests.h"
+#include "device/sensor_operations.h"
 #include "support/reply_bytes.h"
 #include "support/ui_actions.h"
 #include "ui/traffic_log_model.h"
@@ -21,10 +21,10 @@ namespace {
 
 constexpr qint64 kStart = 1'700'000'000'000;
 
-LastRequest measurementRead()
+LastRequest measurementQuery()
 {
-    const DeviceRequest request = measurementQuery({1, 3, 0, 6});
-    return {request.kind, *request.startReadId, 0, request.frame};
+    const SensorRequest request = measurementRead(1);
+    return {request.kind, std::int16_t(*request.firstRegister), 0, request.frame};
 }
 
 // A feed on a clock the test moves, and a log window over its record.
@@ -34,9 +34,9 @@ struct LogFixture {
     void exchange(qint64 at, const QByteArray& reply, qint64 replyAfter = 30)
     {
         now = at;
-        feed.reportSent(measurementRead());
+        feed.reportSent(measurementQuery());
         now = at + replyAfter;
-        feed.reportReceived(reply, measurementRead(), replyMeaning(reply, measurementRead()));
+        feed.reportReceived(reply, measurementQuery(), replyMeaning(reply, measurementQuery()));
     }
     QString cell(int row, int column) const
     {
@@ -52,11 +52,15 @@ const QByteArray kReply = blockReply({2534, 4512, 100, 1013, 250, 3599});
 
 }  // namespace
 
+Q_DECLARE_METATYPE(LastRequest)
+
 class TrafficLogTest : public QObject {
     Q_OBJECT
 private slots:
     void ringKeepsTheLatest();
     void entriesSayWhatTheyWere();
+    void requestsSayWhatTheyAsk_data();
+    void requestsSayWhatTheyAsk();
     void errorsOnlyPauseAndClear();
     void copyAndCsvExport();
 
@@ -113,6 +117,38 @@ void TrafficLogTest::entriesSayWhatTheyWere()
     QCOMPARE(f.cell(1, TrafficLogModel::SinceRequest), QStringLiteral("42 ms"));
     QVERIFY(f.cell(1, TrafficLogModel::Time).endsWith(QStringLiteral(".042")));
     QCOMPARE(f.cell(3, TrafficLogModel::Meaning), QStringLiteral("异常应答 02：非法数据地址"));
+}
+
+// Each request the window sends, read back from its frame; a write names the
+// parameter and its value as the window shows it.
+void TrafficLogTest::requestsSayWhatTheyAsk_data()
+{
+    QTest::addColumn<LastRequest>("request");
+    QTest::addColumn<QString>("meaning");
+
+    using enum RequestKind;
+    QTest::newRow("01 03 00 00 00 06") << LastRequest{BlockRead, 0, 0, measurementReadFrame(1, 3, 0, 6)} << "读测量值";
+    QTest::newRow("01 03 00 06 00 11") << LastRequest{BlockRead, 6, 0, parameterBlockReadFrame(1, 3)} << "批量读参数";
+    QTest::newRow("01 03 00 09 00 01") << LastRequest{ParameterRead, 0, 3, parameterReadFrame(1, 3, 3)}
+                                       << "读参数：风速 电压低值";
+    QTest::newRow("01 06 0A 07 2E E0") << LastRequest{ParameterWrite, 0, 0, parameterWriteFrame(1, 1, 12000)}
+                                       << "写参数：缩放系数 = 1.2000";
+    QTest::newRow("01 06 0A 09 0F A0") << LastRequest{ParameterWrite, 0, 0, parameterWriteFrame(1, 3, 4000)}
+                                       << "写参数：风速 电压低值 = 4000";
+    QTest::newRow("01 06 0A 0D FF FC") << LastRequest{ParameterWrite, 0, 0, parameterWriteFrame(1, 7, 65532)}
+                                       << "写参数：温度偏移 = -3";
+    QTest::newRow("FA 25 02 00 00 01") << LastRequest{Address, 0, 0, addressReadFrame()} << "读地址";
+    QTest::newRow("01 06 0B 00 00 09") << LastRequest{Address, 0, 0, addressChangeFrame(1, 9)} << "修改地址为 9";
+}
+
+void TrafficLogTest::requestsSayWhatTheyAsk()
+{
+    QFETCH(LastRequest, request);
+    QFETCH(QString, meaning);
+    LogFixture f(placesFile());
+    f.feed.reportSent(request);
+    f.window.refresh();
+    QCOMPARE(f.cell(0, TrafficLogModel::Meaning), meaning);
 }
 
 void TrafficLogTest::errorsOnlyPauseAndClear()

@@ -3,6 +3,7 @@
 #include "protocol/crc16.h"
 #include "protocol/line_timing.h"
 #include "protocol/mbap_frame.h"
+#include "protocol/register_numbers.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -41,7 +42,7 @@ std::string numericHost(const sockaddr_storage& address)
     char host[NI_MAXHOST] = {};
     ::getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, host, sizeof host, nullptr, 0,
                   NI_NUMERICHOST);
-    return address.ss_family == AF_INET6 ? '[' + std::string(host) + ']' : std::string(host);
+    return host;
 }
 
 }  // namespace
@@ -83,7 +84,7 @@ bool GatewayFrontEnd::listen(const ListenAddress& address, std::string& error)
         const int reuse = 1;
         if (m_listenFd < 0 || ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) != 0
             || ::bind(m_listenFd, candidate->ai_addr, candidate->ai_addrlen) != 0 || ::listen(m_listenFd, 4) != 0) {
-            error = failed("cannot listen on " + listenAddressText(address.mode, address.host, address.port));
+            error = failed("cannot listen on " + gatewayEndpointText(address.mode, address.host, address.port));
             closeDescriptor(m_listenFd);
         }
     }
@@ -95,7 +96,7 @@ bool GatewayFrontEnd::listen(const ListenAddress& address, std::string& error)
     ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&bound), &length);
     const int port = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6&>(bound).sin6_port
                                                        : reinterpret_cast<const sockaddr_in&>(bound).sin_port);
-    m_address = listenAddressText(address.mode, numericHost(bound), port);
+    m_address = gatewayEndpointText(address.mode, numericHost(bound), port);
     return true;
 }
 
@@ -195,13 +196,24 @@ void GatewayFrontEnd::readLine(SteadyTime now)
 
 void GatewayFrontEnd::lineFrame(const Frame& frame)
 {
-    // Noise, a damaged reply, or a reply nobody waits for any more.
-    if (!m_awaited || !crcChecks(frame))
+    // Noise, a damaged reply, a reply nobody waits for any more, or one that
+    // answers another request.
+    if (!m_awaited || !crcChecks(frame) || !answersAwaited(frame))
         return;
     Frame answer = frame;
     answer[0] = m_awaited->unitId;  // a gateway answers for the unit that was asked
     sendToClient(mbapFromRtu(m_awaited->transactionId, answer));
     m_awaited.reset();
+}
+
+bool GatewayFrontEnd::answersAwaited(const Frame& frame) const
+{
+    // Address, function code and CRC at the least.
+    if (frame.size() < 4)
+        return false;
+    // The address query reaches every sensor, and some answer it from their own address.
+    const bool addressQuery = m_awaited->unitId == kAddressQuerySlave && m_awaited->function == kAddressQueryFunction;
+    return (addressQuery || frame[0] == m_awaited->unitId) && (frame[1] & 0x7F) == m_awaited->function;
 }
 
 void GatewayFrontEnd::sendNextRequest(SteadyTime now)
@@ -213,8 +225,8 @@ void GatewayFrontEnd::sendNextRequest(SteadyTime now)
     const Bytes request = std::move(m_requests.front());
     m_requests.pop_front();
     const MbapCut cut = cutMbap(request);
-    m_awaited = AwaitedReply{cut.header.transactionId, cut.header.unitId, now + kReplyLimit};
     const Bytes frame = rtuFromMbap(request);
+    m_awaited = AwaitedReply{cut.header.transactionId, cut.header.unitId, frame[1], now + kReplyLimit};
     (void)!::send(m_line[1], frame.data(), frame.size(), MSG_NOSIGNAL);
 }
 

@@ -20,10 +20,13 @@ namespace sim {
 // - RTU over TCP: the bytes pass unchanged both ways;
 // - Modbus TCP: each request ADU becomes the RTU frame it stands for; the
 //   reply, cut from the line by the frame silence, goes back with the
-//   request's transaction id and unit id. A reply that does not check, or
-//   none within a second, gets no answer; a new request ends the wait for
-//   the one before.
-// So whatever answers on the line answers through the gateway too.
+//   request's transaction id and unit id. Only a reply to the request in
+//   hand goes back: from the unit asked (from any to the address query) with
+//   its function code. A reply that does not check, one that answers
+//   something else (a late reply to the request before), or none within a
+//   second gets no answer; a new request ends the wait for the one before.
+// So whatever answers on the line answers through the gateway too, and
+// nothing is told under another request's name.
 class GatewayFrontEnd {
 public:
     explicit GatewayFrontEnd(int baud);
@@ -48,6 +51,7 @@ private:
     struct AwaitedReply {
         std::uint16_t transactionId = 0;
         std::uint8_t unitId = 0;
+        std::uint8_t function = 0;
         SteadyTime giveUp;
     };
 
@@ -56,6 +60,8 @@ private:
     void readClient(SteadyTime now);
     void readLine(SteadyTime now);
     void lineFrame(const Frame& frame);
+    // Whether a frame from the line, CRC checked, answers the request in hand.
+    bool answersAwaited(const Frame& frame) const;
     void sendNextRequest(SteadyTime now);
     void sendToClient(const Bytes& bytes);
     void closeClient();

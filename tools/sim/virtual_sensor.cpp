@@ -1,5 +1,6 @@
 #include "virtual_sensor.h"
 
+#include "device/device_bounds.h"
 #include "protocol/crc16.h"
 
 namespace sim {
@@ -9,30 +10,13 @@ namespace {
 constexpr std::uint8_t kReadHolding = kReadHoldingRegisters;
 constexpr std::uint8_t kReadInput = kReadInputRegisters;
 constexpr std::uint8_t kWriteSingle = kWriteSingleRegister;
-// The device's own query: whatever its address, it answers this at address
-// 250 with the address it has.
-constexpr std::uint8_t kAddressQuery = kAddressQueryFunction;
-constexpr std::uint8_t kAddressQueryTarget = kAddressQuerySlave;
 
 constexpr std::uint8_t kIllegalFunction = 1;
 constexpr std::uint8_t kIllegalAddress = 2;
 constexpr std::uint8_t kIllegalValue = 3;
 
-// Parameters are written at 0x0A00 + their read register, the address at 0x0B00.
-constexpr int kParameterWriteOffset = kParameterWriteBase;
-constexpr int kFirstParameterWrite = kParameterWriteOffset + kFirstParameterRegister;
-constexpr int kLastParameterWrite = kFirstParameterWrite + kParameterCount - 1;
-constexpr int kLowestAddress = 1;
-constexpr int kHighestAddress = 247;
 
-// Every request of a read or a write is address, function, two 16-bit fields, CRC.
-constexpr std::size_t kRequestLength = 8;
 constexpr std::size_t kShortestFrame = 4;
-
-int wordAt(std::span<const std::uint8_t> frame, std::size_t index)
-{
-    return frame[index] << 8 | frame[index + 1];
-}
 
 std::vector<std::uint8_t> withCrc(std::vector<std::uint8_t> frame)
 {
@@ -51,43 +35,39 @@ std::optional<std::vector<std::uint8_t>> VirtualSensor::handleRequest(std::span<
 {
     if (frame.size() < kShortestFrame || !crcChecks(frame))
         return std::nullopt;
-    const std::uint8_t address = frame[0];
-    const std::uint8_t function = frame[1];
-    if (address == kAddressQueryTarget && function == kAddressQuery) {
+    const RequestDescription request = describeRequest(frame);
+    // The device's own query: whatever its address, it answers this at
+    // address 250 with the address it has.
+    if (request.operation == RequestOperation::AddressQuery) {
         if (m_refusal)
-            return withCrc({kAddressQueryTarget, static_cast<std::uint8_t>(kAddressQuery | 0x80), *m_refusal});
+            return withCrc({kAddressQuerySlave, static_cast<std::uint8_t>(kAddressQueryFunction | 0x80), *m_refusal});
         return addressReply();
     }
-    if (address != m_address)
+    if (request.address != m_address)
         return std::nullopt;
     if (m_refusal)
-        return exceptionReply(function, *m_refusal);
+        return exceptionReply(request.function, *m_refusal);
 
-    switch (function) {
+    switch (request.function) {
     case kReadHolding:
     case kReadInput:
-        return readRegisters(frame);
+        return readRegisters(request);
     case kWriteSingle:
-        return writeRegister(frame);
+        return writeRegister(request, frame);
     default:
-        return exceptionReply(function, kIllegalFunction);
+        return exceptionReply(request.function, kIllegalFunction);
     }
 }
 
-std::vector<std::uint8_t> VirtualSensor::readRegisters(std::span<const std::uint8_t> frame) const
+std::vector<std::uint8_t> VirtualSensor::readRegisters(const RequestDescription& request) const
 {
-    const std::uint8_t function = frame[1];
-    if (frame.size() != kRequestLength)
-        return exceptionReply(function, kIllegalValue);
-    const int start = wordAt(frame, 2);
-    const int count = wordAt(frame, 4);
-    if (count < 1 || count > kRegisterCount)
-        return exceptionReply(function, kIllegalValue);
-    if (start + count > kRegisterCount)
-        return exceptionReply(function, kIllegalAddress);
+    if (request.operation == RequestOperation::Malformed || request.count < 1 || request.count > kRegisterCount)
+        return exceptionReply(request.function, kIllegalValue);
+    if (request.start + request.count > kRegisterCount)
+        return exceptionReply(request.function, kIllegalAddress);
 
-    std::vector<std::uint8_t> reply{m_address, function, static_cast<std::uint8_t>(2 * count)};
-    for (int reg = start; reg < start + count; ++reg) {
+    std::vector<std::uint8_t> reply{m_address, request.function, static_cast<std::uint8_t>(2 * request.count)};
+    for (int reg = request.start; reg < request.start + request.count; ++reg) {
         const std::uint16_t value = m_registers.value(reg);
         reply.push_back(static_cast<std::uint8_t>(value >> 8));
         reply.push_back(static_cast<std::uint8_t>(value & 0xFF));
@@ -95,27 +75,29 @@ std::vector<std::uint8_t> VirtualSensor::readRegisters(std::span<const std::uint
     return withCrc(std::move(reply));
 }
 
-std::vector<std::uint8_t> VirtualSensor::writeRegister(std::span<const std::uint8_t> frame)
+std::vector<std::uint8_t> VirtualSensor::writeRegister(const RequestDescription& request,
+                                                       std::span<const std::uint8_t> frame)
 {
-    if (frame.size() != kRequestLength)
-        return exceptionReply(kWriteSingle, kIllegalValue);
-    const int reg = wordAt(frame, 2);
-    const int value = wordAt(frame, 4);
     // A successful write answers with the request itself.
     const std::vector<std::uint8_t> echo(frame.begin(), frame.end());
-
-    if (reg >= kFirstParameterWrite && reg <= kLastParameterWrite) {
-        if (m_refusedWrite == reg - kParameterWriteOffset)
+    switch (request.operation) {
+    case RequestOperation::ParameterWrite: {
+        const int reg = kFirstParameterRegister + request.parameterIndex;
+        if (m_refusedWrite == reg)
             return exceptionReply(kWriteSingle, kIllegalValue);
-        m_registers.setValue(reg - kParameterWriteOffset, static_cast<std::uint16_t>(value));
+        m_registers.setValue(reg, request.value);
         return echo;
     }
-    if (reg == kAddressRegister) {
-        if (value < kLowestAddress || value > kHighestAddress)
+    case RequestOperation::AddressChange:
+        if (!isBusAddress(request.value))
             return exceptionReply(kWriteSingle, kIllegalValue);
         // The echo still carries the old address; the new one holds from the next request.
-        m_address = static_cast<std::uint8_t>(value);
+        m_address = static_cast<std::uint8_t>(request.value);
         return echo;
+    case RequestOperation::Malformed:
+        return exceptionReply(kWriteSingle, kIllegalValue);
+    default:
+        break;
     }
     return exceptionReply(kWriteSingle, kIllegalAddress);
 }
@@ -123,8 +105,8 @@ std::vector<std::uint8_t> VirtualSensor::writeRegister(std::span<const std::uint
 std::vector<std::uint8_t> VirtualSensor::addressReply() const
 {
     if (m_addressAnswerFromOwnAddress)
-        return withCrc({m_address, kAddressQuery, 2, m_address});
-    return withCrc({kAddressQueryTarget, kAddressQuery, 1, m_address});
+        return withCrc({m_address, kAddressQueryFunction, 2, m_address});
+    return withCrc({kAddressQuerySlave, kAddressQueryFunction, 1, m_address});
 }
 
 std::vector<std::uint8_t> VirtualSensor::exceptionReply(std::uint8_t function, std::uint8_t code) const

@@ -2,6 +2,8 @@
 
 #include "register_bank.h"
 
+#include "protocol/request_description.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -35,8 +37,8 @@ public:
     void setAddressAnswerFromOwnAddress(bool own) { m_addressAnswerFromOwnAddress = own; }
 
 private:
-    std::vector<std::uint8_t> readRegisters(std::span<const std::uint8_t> frame) const;
-    std::vector<std::uint8_t> writeRegister(std::span<const std::uint8_t> frame);
+    std::vector<std::uint8_t> readRegisters(const RequestDescription& request) const;
+    std::vector<std::uint8_t> writeRegister(const RequestDescription& request, std::span<const std::uint8_t> frame);
     std::vector<std::uint8_t> addressReply() const;
     std::vector<std::uint8_t> exceptionReply(std::uint8_t function, std::uint8_t code) const;
 

@@ -1,8 +1,10 @@
 // Shows the main window as it is built, with no port and no handlers, or the
 // port-assignment dialog with two pseudo-terminals as its devices, waits for
 // its first paint and saves what it shows to the file named on the command
-// line. With --watching it runs the real window instead, polling the port its
-// comm.set names, and saves the trend and the traffic log after a while.
+// line. With --once it runs the real window instead and saves it after one
+// "单次" on the port its comm.set names; with --watching it polls that port
+// and saves the trend and the traffic log after a while. Every picture is in
+// the language the environment asks for, as the program is.
 
 #include "app/app_identity.h"
 #include "app/frm_main.h"
@@ -16,6 +18,7 @@
 #include "ui/traffic_log_window.h"
 #include "ui/trend_chart.h"
 #include "ui/trend_window.h"
+#include "ui/watch_feed.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -89,6 +92,31 @@ int showAssignPortDialog(const QString& output)
     return result;
 }
 
+// The window after one "单次" on its saved port, once the reply has filled
+// the value boxes (or after 10 s without one, which fails).
+int showOnce(const QString& settingsFile, const QString& output)
+{
+    QtCommControl port;
+    RecordingMessageBoxes boxes;
+    frmMain window(port, boxes, settingsFile);
+    showCentred(window);
+    QObject::connect(&window.watchFeed(), &WatchFeed::measurementsDecoded, &window, [&] {
+        // The handler paints the reply before it returns; a moment more lets the screen catch up.
+        QTimer::singleShot(200, &window, [&] {
+            const bool saved = window.grab().save(output, "PNG");
+            if (!saved)
+                QTextStream(stderr) << "cannot write " << output << '\n';
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    });
+    QTimer::singleShot(10000, [] {
+        QTextStream(stderr) << "no reply to the measurement read\n";
+        QCoreApplication::exit(1);
+    });
+    QTimer::singleShot(0, window.controls().comDoOnce, &QPushButton::click);
+    return QApplication::exec();
+}
+
 // The window polling its saved port every `periodMs` with both watching
 // windows open; after `seconds` the trend (its cursor on a sample a tenth
 // from the end) and the traffic log are saved.
@@ -132,12 +160,16 @@ int main(int argc, char* argv[])
     const QStringList arguments = QCoreApplication::arguments();
     const bool dialog = arguments.size() == 3 && arguments.at(1) == QLatin1String("--assign-port-dialog");
     const bool watching = arguments.size() == 7 && arguments.at(1) == QLatin1String("--watching");
-    if (arguments.size() != 2 && !dialog && !watching) {
+    const bool once = arguments.size() == 4 && arguments.at(1) == QLatin1String("--once");
+    if (arguments.size() != 2 && !dialog && !watching && !once) {
         QTextStream(stderr) << "usage: ui_preview [--assign-port-dialog] OUTPUT.png\n"
+                               "       ui_preview --once COMM_SET OUTPUT.png\n"
                                "       ui_preview --watching SECONDS PERIOD_MS COMM_SET TREND.png LOG.png\n";
         return 2;
     }
     prepareApplication();
+    if (once)
+        return showOnce(arguments.at(2), arguments.at(3));
     if (watching)
         return showWatching(arguments.at(2).toInt(), arguments.at(3), arguments.at(4), arguments.at(5), arguments.at(6));
     if (dialog)
