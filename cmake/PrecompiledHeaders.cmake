@@ -40,7 +40,7 @@ endfunction()
 
 # The layers' libraries, once src/ has made them.
 function(tv4182e_precompile_layers)
-  foreach(layer tv4182e_protocol tv4182e_device tv4182e_link tv4182e_gateway tv4182e_cli_core tv4182e_bridge_core)
+  foreach(layer tv4182e_protocol tv4182e_device tv4182e_link tv4182e_english tv4182e_gateway tv4182e_cli_core tv4182e_bridge_core)
     tv4182e_precompile(${layer} CORE)
   endforeach()
   foreach(layer tv4182e_ui tv4182e_app)

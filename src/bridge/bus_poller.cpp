@@ -4,6 +4,7 @@
 #include "bridge/failure_text.h"
 #include "bridge/sensor_health.h"
 #include "device/sensor_operations.h"
+#include "english/link_words.h"
 #include "link/descriptor_wait.h"
 #include "link/line_for_port.h"
 #include "link/port_naming.h"
@@ -135,7 +136,7 @@ void BusPoller::run()
                 lineWasDown = false;
                 lineFailure.clear();
             } else {
-                const QString text = openFailureText(failure, *line, m_bus.port, devicePath);
+                const QString text = cannotOpenText(failure, *line, m_bus.port, devicePath);
                 // Said when it first fails and when the reason changes, not at every try.
                 if (text != lineFailure)
                     tell(BusNotice::Kind::LineDown, text + QStringLiteral("; trying again, less often, until it opens"));
@@ -163,7 +164,7 @@ void BusPoller::run()
                 outcome.reading = SensorReading{transaction.sentAt, physicalValuesIn(transaction.reply)};
             } else {
                 outcome.reason = failureReasonOf(transaction);
-                outcome.failure = transactionFailureText(transaction, master.timeoutMs());
+                outcome.failure = transactionFailureText(transaction, master);
                 if (transaction.result == Transaction::Result::PortFailed) {
                     // Opened again at the next round.
                     lineFailure = outcome.failure;

@@ -6,8 +6,7 @@
 
 #include <QString>
 
-// What went wrong, in the log's English: a request the master gave up on,
-// and a line that would not open.
+// What went wrong with a request the master gave up on: its kind for the
+// metrics, and the log's English line.
 FailureReason failureReasonOf(const Transaction& transaction);
-QString transactionFailureText(const Transaction& transaction, int timeoutMs);
-QString openFailureText(OpenFailure failure, const SerialLine& line, const QString& port, const QString& devicePath);
+QString transactionFailureText(const Transaction& transaction, const RtuMaster& master);

@@ -29,9 +29,6 @@ struct Outcome {
     static Outcome failed(QString why) { return {std::nullopt, std::move(why)}; }
 };
 
-// What an exception code means, in English.
-QString exceptionMeaning(ExceptionReason reason);
-
 // The device's operations run through the master, one or two requests
 // each; every failure becomes one English line.
 class SensorSession {
