@@ -1,6 +1,6 @@
 #include "store_memory.h"
 
-#include "device/measurement_requests.h"
+#include "device/sensor_operations.h"
 #include "ui/trend_history.h"
 #include "ui/watch_feed.h"
 
@@ -40,7 +40,7 @@ StoreMemory measureStoreMemory()
     {
         const double before = heapBytes();
         auto feed = std::make_unique<WatchFeed>([] { return qint64(0); });
-        const DeviceRequest query = measurementQuery({1, 3, 0, 6});
+        const SensorRequest query = measurementRead(1);
         const LastRequest request{query.kind, 0, 0, query.frame};
         const ReplyMeaning nothing;
         for (qint64 i = 0; i < TrafficRecord::kCapacity / 2; ++i) {

@@ -26,7 +26,7 @@ function(tv4182e_precompile_test target)
   # Qt's network library defines a macro of its own, so the tests that link
   # it share a header of their own.
   set(kind ${level})
-  if(tv4182e_gateway IN_LIST ARGN OR tv4182e_cli_core IN_LIST ARGN)
+  if(tv4182e_gateway IN_LIST ARGN OR tv4182e_cli_core IN_LIST ARGN OR tv4182e_bridge_core IN_LIST ARGN)
     set(kind ${level}_NETWORK)
   endif()
   get_directory_property(host TV4182E_PCH_TEST_${kind})
@@ -40,7 +40,7 @@ endfunction()
 
 # The layers' libraries, once src/ has made them.
 function(tv4182e_precompile_layers)
-  foreach(layer tv4182e_protocol tv4182e_device tv4182e_link tv4182e_gateway tv4182e_cli_core)
+  foreach(layer tv4182e_protocol tv4182e_device tv4182e_link tv4182e_english tv4182e_gateway tv4182e_cli_core tv4182e_bridge_core)
     tv4182e_precompile(${layer} CORE)
   endforeach()
   foreach(layer tv4182e_ui tv4182e_app)

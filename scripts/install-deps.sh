@@ -13,6 +13,7 @@ program=(
   qt6-l10n-tools qt6-tools-dev  # lrelease builds the window's English; lupdate checks it
   qt6-translations-l10n  # Qt's own dialogs in the Chinese window
   librsvg2-bin  # rsvg-convert: the icon's bitmap sizes
+  libmosquitto-dev libtomlplusplus-dev  # the bridge: MQTT, and its configuration file
   fonts-noto-cjk fonts-dejavu-core
   xvfb xauth  # the window without a display
 )
@@ -22,6 +23,8 @@ testing=(
   llvm  # llvm-symbolizer: function names and lines in the sanitizers' reports
   dpkg-dev file desktop-file-utils appstream lintian  # the package, and its checks
   xdotool  # presses a button of the unpacked window in the package check
+  mosquitto mosquitto-clients prometheus  # the bridge's tests: a real broker, and a real scraper
+  openssl  # the bridge's tests: a certificate authority of their own for MQTT over TLS
 )
 if [ "${1:-}" = --program ]; then
   packages=("${program[@]}")

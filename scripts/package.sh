@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the window, the virtual sensor and (when it is
-# built) the command-line tool: installs what is missing, builds into build/
-# (or the folder given as $1), runs CPack and prints the package's path.
+# Builds the Debian packages, tv4182e (the window), tv4182e-tools (the
+# command-line tool and the virtual sensor) and tv4182e-bridge: installs what
+# is missing, builds into build/ (or the folder given as $1), runs CPack and
+# prints each package's path, one a line.
 #   scripts/package.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

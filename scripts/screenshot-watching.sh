@@ -21,24 +21,8 @@ shift $(( $# < 5 ? $# : 5 ))
 [ $# -gt 0 ] || set -- --noise 5
 
 cmake --build "$build_dir" --target ui_preview tv4182e-sim
-work=$(mktemp -d)
-sensor=
-cleanup() {
-    [ -z "$sensor" ] || kill "$sensor" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
-printf '4,9600\r\n' >"$work/comm.set"
-mkdir "$work/ports"
-"$build_dir/bin/tv4182e-sim" --dir "$work/ports" --port 4 "$@" >"$work/sensor.out" &
-sensor=$!
-tries=0
-until grep -q '^ready' "$work/sensor.out"; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 100 ] || { echo "the virtual sensor did not start" >&2; exit 1; }
-    sleep 0.1
-done
+. "$(dirname "$0")/virtual-sensor-on-com4.sh"
+start_virtual_sensor "$build_dir" "$@"
 
 (sleep $((seconds / 2)) && kill -STOP "$sensor" && sleep 5 && kill -CONT "$sensor") &
 staller=$!

@@ -26,24 +26,8 @@ if [ "$mode" != --once ]; then
     exit 0
 fi
 
-# The virtual sensor on COM4 of a ports folder of its own, at 9600 baud.
-work=$(mktemp -d)
-sensor=
-cleanup() {
-    [ -z "$sensor" ] || kill "$sensor" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-printf '4,9600\r\n' >"$work/comm.set"
-mkdir "$work/ports"
-"$build_dir/bin/tv4182e-sim" --dir "$work/ports" --port 4 >"$work/sensor.out" &
-sensor=$!
-tries=0
-until grep -q '^ready' "$work/sensor.out"; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 100 ] || { echo "the virtual sensor did not start" >&2; exit 1; }
-    sleep 0.1
-done
+. "$(dirname "$0")/virtual-sensor-on-com4.sh"
+start_virtual_sensor "$build_dir"
 TV4182E_PORT_DIR="$work/ports" QT_QPA_PLATFORM=xcb QT_FONT_DPI=96 \
     xvfb-run -a -s "-screen 0 1024x800x24 -dpi 96" "$preview" --once "$work/comm.set" "$output"
 echo "saved $output"

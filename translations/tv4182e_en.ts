@@ -541,10 +541,6 @@
         <translation>the file’s time of saving, “saved”, is missing or malformed</translation>
     </message>
     <message>
-        <source>文件的设备地址“address”缺失或不在1-247之间</source>
-        <translation>the file’s device address, “address”, is missing or not 1 to 247</translation>
-    </message>
-    <message>
         <source>文件中没有参数表“parameters”</source>
         <translation>the file has no table of parameters, “parameters”</translation>
     </message>
@@ -567,6 +563,58 @@
     <message>
         <source>%1：%2 → %3</source>
         <translation>%1: %2 → %3</translation>
+    </message>
+    <message>
+        <source>文件的设备地址“address”缺失或不在%1-%2之间</source>
+        <translation>the file’s device address, “address”, is missing or not %1 to %2</translation>
+    </message>
+    <message>
+        <source>文件大于 %1 MB，不是参数文件</source>
+        <translation>the file is larger than %1 MB, so it is no profile</translation>
+    </message>
+    <message>
+        <source>传感器拒绝（异常码 %1）</source>
+        <translation>the sensor refused (exception code %1)</translation>
+    </message>
+    <message>
+        <source>1秒内未收到传感器的正确回应</source>
+        <translation>no valid reply from the sensor within 1 second</translation>
+    </message>
+    <message>
+        <source>写入时%1</source>
+        <translation>writing: %1</translation>
+    </message>
+    <message>
+        <source>读回时%1</source>
+        <translation>reading back: %1</translation>
+    </message>
+    <message>
+        <source>读回的值为 %1</source>
+        <translation>read back as %1</translation>
+    </message>
+    <message>
+        <source>它是目录，不是普通文件</source>
+        <translation>it is a folder, not a regular file</translation>
+    </message>
+    <message>
+        <source>它是字符设备，不是普通文件</source>
+        <translation>it is a character device, not a regular file</translation>
+    </message>
+    <message>
+        <source>它是块设备，不是普通文件</source>
+        <translation>it is a block device, not a regular file</translation>
+    </message>
+    <message>
+        <source>它是命名管道，不是普通文件</source>
+        <translation>it is a named pipe, not a regular file</translation>
+    </message>
+    <message>
+        <source>它是套接字，不是普通文件</source>
+        <translation>it is a socket, not a regular file</translation>
+    </message>
+    <message>
+        <source>它不是普通文件</source>
+        <translation>it is not a regular file</translation>
     </message>
 </context>
 <context>
@@ -733,8 +781,8 @@
         <translation>Saved to %1</translation>
     </message>
     <message>
-        <source>无法写入 %1</source>
-        <translation>Cannot write %1</translation>
+        <source>无法写入 %1：%2</source>
+        <translation>Cannot write %1: %2</translation>
     </message>
 </context>
 <context>
@@ -928,10 +976,6 @@
         <translation>Last hour</translation>
     </message>
     <message>
-        <source>全部（自打开起）</source>
-        <translation>All (since opened)</translation>
-    </message>
-    <message>
         <source>暂停</source>
         <translation>Pause</translation>
     </message>
@@ -979,6 +1023,10 @@
     <message>
         <source>PNG 图片 (*.png)</source>
         <translation>PNG images (*.png)</translation>
+    </message>
+    <message>
+        <source>全部（自程序启动起）</source>
+        <translation>All (since start)</translation>
     </message>
 </context>
 <context>
@@ -1031,14 +1079,6 @@
     <message>
         <source>从文件写入参数</source>
         <translation>Write Parameters from File</translation>
-    </message>
-    <message>
-        <source>传感器拒绝（异常码 %1）</source>
-        <translation>the sensor refused (exception code %1)</translation>
-    </message>
-    <message>
-        <source>1秒内未收到传感器的正确回应</source>
-        <translation>no valid reply from the sensor within 1 second</translation>
     </message>
     <message>
         <source>保存参数到文件…</source>
@@ -1121,18 +1161,6 @@
 
 Parameters not written or not verified: %1
 %2</translation>
-    </message>
-    <message>
-        <source>写入时%1</source>
-        <translation>writing: %1</translation>
-    </message>
-    <message>
-        <source>读回时%1</source>
-        <translation>reading back: %1</translation>
-    </message>
-    <message>
-        <source>读回的值为 %1</source>
-        <translation>read back as %1</translation>
     </message>
     <message>
         <source>打开串口出错，请确定串口是否已被占用</source>

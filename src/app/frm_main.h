@@ -3,10 +3,10 @@
 #include "app/message_boxes.h"
 #include "app/qt_profile_dialogs.h"
 #include "app/timer_wake_up.h"
-#include "device/device_request.h"
+#include "device/answer_values.h"
+#include "device/parameter_write.h"
 #include "device/reply_meaning.h"
-#include "device/request_fields.h"
-#include "device/parameter_value.h"
+#include "device/sensor_request.h"
 #include "protocol/reply_scan.h"
 #include "link/serial_devices.h"
 #include "link/settings_file.h"
@@ -26,7 +26,7 @@
 class CommControl;
 class QComboBox;
 class QMenu;
-struct ParameterChange;
+class QProgressDialog;
 class TrafficLogWindow;
 class TrendWindow;
 
@@ -88,6 +88,8 @@ public:
     bool portReady() const { return PortReady; }
     qint32 eventCount() const { return EventCount; }
     const QTimer& timer2() const { return Timer2; }
+    // A profile is saved or applied: it waits for the sensor, or for the operator.
+    bool profileRuns() const { return m_profileRuns; }
 
     // The trend ("趋势图…") and the traffic log ("通信记录…"), offered by the
     // context menus of the measurement panel and of the monitor group.
@@ -104,9 +106,11 @@ public:
 private:
     // Send sequence A: tests the port first; with the port closed it reports
     // and sends nothing. Returns whether the request went out.
-    bool sendSequenceA(const DeviceRequest& request);
-    // Send sequence B: shows the frame first and tests the port last.
-    void sendSequenceB(const DeviceRequest& request);
+    bool sendSequenceA(const SensorRequest& request);
+    // Send sequence B: shows the frame first and tests the port last. The
+    // address query leaves ReplyLength as the request before it set it.
+    enum class ReplyLengthIs { Set, Kept };
+    void sendSequenceB(const SensorRequest& request, ReplyLengthIs replyLength = ReplyLengthIs::Set);
     void resetPortForRequest();
     void takeChecksum(const RequestFrame& frame);
     void writeRequest(const RequestFrame& frame);
@@ -116,7 +120,7 @@ private:
     // refuses them.
     std::optional<RequestFields> testedRequestFields();
     // Shows a refusal's message; returns the request when there is none.
-    const DeviceRequest* requestOrMessage(const OrRefusal<DeviceRequest>& outcome);
+    const SensorRequest* requestOrMessage(const OrRefusal<SensorRequest>& outcome);
     void paintReply(const ReplyMeaning& meaning);
     LastRequest lastRequest() const;
 
@@ -140,19 +144,35 @@ private:
 
     // Every frame sent and every set of bytes received is reported to m_watch.
     void offerWatchingWindows();
-    void reportSent(const DeviceRequest& request);
+    void reportSent(const SensorRequest& request);
 
     // The calibration profiles: the read of all parameters that comes first,
     // the wait for a request's answer, and the writes with their read-backs.
+    // A request goes out and the flow returns to the event loop; its answer,
+    // or a second without one, takes the flow on to its next step.
     void offerProfiles();
     bool readAllParameters();
     bool refusedWhilePolling(const QString& title);
-    // The answer (or refusal) to the last frame within a second; Incomplete when none came.
-    ReplyScan awaitAnswer();
-    std::optional<std::vector<ParameterValue>> readParametersFirst(const QString& title, const QString& notDone);
+    using AnswerStep = std::function<void(const ReplyScan&)>;
+    // `then` gets the answer (or refusal) to the last frame, or Incomplete
+    // when none came within a second; from the event loop, as the port's event
+    // has ended.
+    void awaitAnswer(AnswerStep then);
+    void profileBytesReceived(const QByteArray& received);
+    void profileReplyWaitEnded();
+    void answerAwaited(const ReplyScan& scan);
+    // A step of a flow; the flow runs on while the step left an answer awaited.
+    void runProfileStep(const std::function<void()>& step);
+    using HeldParameters = std::function<void(const std::vector<ParameterValue>&)>;
+    void readParametersFirst(const QString& title, const QString& notDone, HeldParameters then);
+    void saveHeldParameters(const std::vector<ParameterValue>& held);
+    void applyToHeld(const CalibrationProfile& profile, const std::vector<ParameterValue>& held);
+    // The writes one change after the other, each as the operator would:
+    // the value typed into its box, "设置", then "读出".
     void writeChanges(const std::vector<ParameterChange>& changes);
-    // Empty when the value was written and read back as written; else why not.
-    QString writeAndReadBack(const ParameterChange& change);
+    void writeNextChange();
+    void sendWriteStep();
+    void reportWrites();
 
     void showMessage(const QString& text);
     void showMessage(const QString& text, const QString& title, MessageBoxes::Icon icon);
@@ -172,9 +192,12 @@ private:
     TrafficLogWindow* m_trafficLog = nullptr;  // made when first opened
     std::unique_ptr<QtProfileDialogs> m_qtProfileDialogs;
     ProfileDialogs* m_profileDialogs = nullptr;
-    // Told of every receive event's bytes while a profile waits for an answer.
-    std::function<void(const QByteArray&)> m_answerWait;
     bool m_profileRuns = false;  // a save or an apply is under way
+    QTimer m_profileReplyWait;   // a second for each request of a profile
+    RequestFrame m_awaitedFrame{};
+    AnswerStep m_answerThen;     // set while a profile waits for an answer
+    std::optional<ApplySequence> m_apply;
+    QProgressDialog* m_applyProgress = nullptr;  // while the writes run
 
     qint16 CmdType = 0;
     qint16 ReplyLength = 0;

@@ -6,20 +6,22 @@
 #include "app/frm_main.h"
 
 #include "device/calibration_profile.h"
+#include "device/sensor_operations.h"
 #include "link/comm_control.h"
 #include "protocol/register_map.h"
+#include "protocol/request_description.h"
 #include "ui/group_menu.h"
 #include "ui/profile_text.h"
 #include "ui/shown_text.h"
 
 #include <QAction>
 #include <QDir>
-#include <QEventLoop>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProgressDialog>
-#include <QScopedValueRollback>
 #include <QStringList>
+
+#include <utility>
 
 namespace {
 
@@ -41,12 +43,24 @@ QString nativePath(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-// What went wrong with a request that got no answer.
-QString noAnswerText(const ReplyScan& scan)
+bool answered(const ReplyScan& scan)
 {
-    if (scan.verdict == ReplyVerdict::Exception)
-        return frmMain::tr("传感器拒绝（异常码 %1）").arg(scan.exceptionCode);
-    return frmMain::tr("1秒内未收到传感器的正确回应");
+    return scan.verdict == ReplyVerdict::Answer || scan.verdict == ReplyVerdict::Exception;
+}
+
+std::optional<int> refusalCode(const ReplyScan& scan)
+{
+    return scan.verdict == ReplyVerdict::Exception ? std::optional<int>(scan.exceptionCode) : std::nullopt;
+}
+
+StepAnswer stepAnswerOf(const ReplyScan& scan)
+{
+    switch (scan.verdict) {
+    case ReplyVerdict::Answer: return StepAnswer::answered(scan.frame);
+    case ReplyVerdict::Exception: return StepAnswer::refused(scan.exceptionCode);
+    default: break;
+    }
+    return StepAnswer::unanswered();
 }
 
 }  // namespace
@@ -55,11 +69,13 @@ void frmMain::offerProfiles()
 {
     m_qtProfileDialogs = std::make_unique<QtProfileDialogs>(this);
     m_profileDialogs = m_qtProfileDialogs.get();
+    m_profileReplyWait.setSingleShot(true);
+    m_profileReplyWait.setInterval(kProfileReplyWaitMs);
+    connect(&m_profileReplyWait, &QTimer::timeout, this, &frmMain::profileReplyWaitEnded);
 
     auto* save = new QAction(tr("保存参数到文件…"), this);
     save->setObjectName(QStringLiteral("mnuSaveProfile"));
-    // Queued: each runs from the event loop after its menu has closed, as
-    // its waits for the sensor run the loop while it works.
+    // Queued: each starts from the event loop once its menu has closed.
     connect(save, &QAction::triggered, this, &frmMain::saveProfile, Qt::QueuedConnection);
     auto* apply = new QAction(tr("从文件写入参数…"), this);
     apply->setObjectName(QStringLiteral("mnuApplyProfile"));
@@ -81,61 +97,87 @@ bool frmMain::refusedWhilePolling(const QString& title)
     return true;
 }
 
-ReplyScan frmMain::awaitAnswer()
+void frmMain::runProfileStep(const std::function<void()>& step)
 {
-    const RequestFrame request = m_lastFrame;
-    ReplyScan found;
-    const auto answered = [](const ReplyScan& scan) {
-        return scan.verdict == ReplyVerdict::Answer || scan.verdict == ReplyVerdict::Exception;
-    };
-    QEventLoop loop;
-    m_answerWait = [&](const QByteArray& received) {
-        const ReplyScan scan = scanReply(request, received);
-        if (answered(scan)) {
-            found = scan;
-            loop.quit();
-        }
-    };
-    QTimer::singleShot(kProfileReplyWaitMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    m_answerWait = nullptr;
-    // A refusal is shorter than the receive threshold of every request, so
-    // it raises no event: it waits in the buffer.
-    if (!answered(found) && MSComm1.PortOpen()) {
-        if (const ReplyScan buffered = scanReply(request, MSComm1.Input()); answered(buffered))
-            found = buffered;
-    }
-    return found;
+    m_profileRuns = true;
+    step();
+    // A step that left no answer awaited was the flow's last.
+    m_profileRuns = bool(m_answerThen);
 }
 
-std::optional<std::vector<ParameterValue>> frmMain::readParametersFirst(const QString& title, const QString& notDone)
+void frmMain::awaitAnswer(AnswerStep then)
+{
+    m_awaitedFrame = m_lastFrame;
+    m_answerThen = std::move(then);
+    m_profileReplyWait.start();
+}
+
+void frmMain::profileBytesReceived(const QByteArray& received)
+{
+    if (!m_answerThen)
+        return;
+    if (const ReplyScan scan = scanReply(m_awaitedFrame, received); answered(scan))
+        answerAwaited(scan);
+}
+
+void frmMain::profileReplyWaitEnded()
+{
+    if (!m_answerThen)
+        return;
+    ReplyScan found;
+    // A refusal is shorter than the receive threshold of every request, so
+    // it raises no event: it waits in the buffer.
+    if (MSComm1.PortOpen()) {
+        if (const ReplyScan buffered = scanReply(m_awaitedFrame, MSComm1.Input()); answered(buffered))
+            found = buffered;
+    }
+    answerAwaited(found);
+}
+
+void frmMain::answerAwaited(const ReplyScan& scan)
+{
+    m_profileReplyWait.stop();
+    // The flow goes on once the port's event (or the timer's) has ended, so
+    // that each step sees the window as the event left it.
+    QMetaObject::invokeMethod(
+        this, [this, then = std::exchange(m_answerThen, {}), scan] { runProfileStep([&] { then(scan); }); },
+        Qt::QueuedConnection);
+}
+
+void frmMain::readParametersFirst(const QString& title, const QString& notDone, HeldParameters then)
 {
     if (!readAllParameters())
-        return std::nullopt;
-    const ReplyScan read = awaitAnswer();
-    if (read.verdict != ReplyVerdict::Answer) {
-        showMessage(tr("读参数时%1，%2").arg(noAnswerText(read), notDone), title, MessageBoxes::Icon::None);
-        return std::nullopt;
-    }
-    return parametersIn(read.frame);
+        return;
+    awaitAnswer([this, title, notDone, then = std::move(then)](const ReplyScan& read) {
+        if (read.verdict != ReplyVerdict::Answer) {
+            showMessage(tr("读参数时%1，%2").arg(noAnswerText(refusalCode(read)), notDone), title,
+                        MessageBoxes::Icon::None);
+            return;
+        }
+        then(parametersIn(read.frame));
+    });
 }
 
 void frmMain::saveProfile()
 {
-    // Its waits run the event loop: a second start meanwhile is ignored.
+    // A second start while one runs is ignored.
     if (m_profileRuns || refusedWhilePolling(saveTitle()))
         return;
-    const QScopedValueRollback runs(m_profileRuns, true);
-    const std::optional<std::vector<ParameterValue>> held = readParametersFirst(saveTitle(), tr("未保存参数。"));
-    if (!held)
-        return;
-    const int address = m_lastFrame[0];
+    runProfileStep([this] {
+        readParametersFirst(saveTitle(), tr("未保存参数。"),
+                            [this](const std::vector<ParameterValue>& held) { saveHeldParameters(held); });
+    });
+}
+
+void frmMain::saveHeldParameters(const std::vector<ParameterValue>& held)
+{
+    const int address = describeRequest(m_lastFrame).address;
     const QString path = m_profileDialogs->saveFileName(tr("传感器参数-地址%1.json").arg(address));
     if (path.isEmpty())
         return;
-    const CalibrationProfile profile = profileFromSensor(*held, address, QDateTime::currentDateTimeUtc());
-    if (const std::optional<QString> failure = saveProfileFile(path, profile))
-        showMessage(tr("无法保存参数到 %1：%2").arg(nativePath(path), *failure), saveTitle(),
+    const CalibrationProfile profile = profileFromSensor(held, address, QDateTime::currentDateTimeUtc());
+    if (const std::optional<SaveFailure> failure = saveProfileFile(path, profile))
+        showMessage(tr("无法保存参数到 %1：%2").arg(nativePath(path), saveFailureText(*failure)), saveTitle(),
                     MessageBoxes::Icon::Warning);
     else
         showMessage(tr("参数已保存到 %1").arg(nativePath(path)), saveTitle(), MessageBoxes::Icon::None);
@@ -145,22 +187,28 @@ void frmMain::applyProfile()
 {
     if (m_profileRuns || refusedWhilePolling(applyTitle()))
         return;
-    const QScopedValueRollback runs(m_profileRuns, true);
-    const QString path = m_profileDialogs->openFileName();
-    if (path.isEmpty())
-        return;
-    // The whole file is checked before anything is sent.
-    const ProfileRead file = readProfileFile(path);
-    if (file.problem != ProfileProblem::None) {
-        showMessage(tr("无法使用参数文件 %1：%2。未向传感器发送任何命令。")
-                        .arg(nativePath(path), profileRefusalText(file.problem, file.name)),
-                    applyTitle(), MessageBoxes::Icon::Warning);
-        return;
-    }
-    const std::optional<std::vector<ParameterValue>> held = readParametersFirst(applyTitle(), tr("未写入参数。"));
-    if (!held)
-        return;
-    const std::vector<ParameterChange> changes = profileChanges(file.profile, *held);
+    runProfileStep([this] {
+        const QString path = m_profileDialogs->openFileName();
+        if (path.isEmpty())
+            return;
+        // The whole file is checked before anything is sent.
+        const ProfileRead file = readProfileFile(path);
+        if (file.problem != ProfileProblem::None) {
+            showMessage(tr("无法使用参数文件 %1：%2。未向传感器发送任何命令。")
+                            .arg(nativePath(path), profileRefusalText(file)),
+                        applyTitle(), MessageBoxes::Icon::Warning);
+            return;
+        }
+        readParametersFirst(applyTitle(), tr("未写入参数。"),
+                            [this, profile = file.profile](const std::vector<ParameterValue>& held) {
+                                applyToHeld(profile, held);
+                            });
+    });
+}
+
+void frmMain::applyToHeld(const CalibrationProfile& profile, const std::vector<ParameterValue>& held)
+{
+    const std::vector<ParameterChange> changes = profileChanges(profile, held);
     if (changes.empty()) {
         showMessage(tr("传感器的参数与文件相同，无需写入。"), applyTitle(), MessageBoxes::Icon::None);
         return;
@@ -175,35 +223,77 @@ void frmMain::applyProfile()
 
 void frmMain::writeChanges(const std::vector<ParameterChange>& changes)
 {
-    const int total = int(changes.size());
-    QProgressDialog progress(QString(), tr("取消"), 0, total, this);
-    progress.setObjectName(QStringLiteral("dlgApplyProgress"));
-    progress.setAccessibleName(tr("写入参数进度"));
-    progress.setWindowTitle(applyTitle());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.setAutoReset(false);
-    progress.setAutoClose(false);
+    // Read back whatever a write did, so that the boxes show what the sensor holds.
+    m_apply.emplace(describeRequest(m_lastFrame).address, changes, AfterFailedWrite::ReadBack);
+    m_applyProgress = new QProgressDialog(QString(), tr("取消"), 0, m_apply->total(), this);
+    m_applyProgress->setObjectName(QStringLiteral("dlgApplyProgress"));
+    m_applyProgress->setAccessibleName(tr("写入参数进度"));
+    m_applyProgress->setWindowTitle(applyTitle());
+    m_applyProgress->setWindowModality(Qt::WindowModal);
+    m_applyProgress->setMinimumDuration(0);
+    m_applyProgress->setAutoReset(false);
+    m_applyProgress->setAutoClose(false);
+    writeNextChange();
+}
+
+void frmMain::writeNextChange()
+{
+    // 取消 stops between parameters: the rest are not written.
+    if (m_applyProgress->wasCanceled())
+        m_apply->cancel();
+    const ParameterChange* change = m_apply->currentChange();
+    if (!change) {
+        reportWrites();
+        return;
+    }
+    m_applyProgress->setLabelText(tr("正在写入 %1（%2/%3）…")
+                                      .arg(parameterCaption(change->index))
+                                      .arg(m_apply->done() + 1)
+                                      .arg(m_apply->total()));
+    m_applyProgress->setValue(m_apply->done());
+    sendWriteStep();
+}
+
+void frmMain::sendWriteStep()
+{
+    ParameterWrite& write = *m_apply->current();
+    const int index = write.index();
+    if (write.step() == ParameterWrite::Step::Write) {
+        showText(m_controls.txtsetValue[index], displayText(parameterEntry(index)->display, write.registerValue()));
+        cmdSet_Click(index);
+    } else {
+        cmdREADS_Click(index);
+    }
+    awaitAnswer([this](const ReplyScan& scan) {
+        ParameterWrite& inHand = *m_apply->current();
+        inHand.take(stepAnswerOf(scan));
+        if (!inHand.verdict()) {
+            sendWriteStep();
+            return;
+        }
+        m_apply->next();
+        writeNextChange();
+    });
+}
+
+void frmMain::reportWrites()
+{
+    m_applyProgress->setValue(m_apply->total());
+    m_applyProgress->close();
+    delete std::exchange(m_applyProgress, nullptr);
 
     QStringList verified;
     QStringList failed;
-    for (int done = 0; done < total; ++done) {
-        const ParameterChange& change = changes[std::size_t(done)];
-        if (progress.wasCanceled()) {
-            failed << tr("%1（已取消，未写入）").arg(changeText(change));
-            continue;
-        }
-        progress.setLabelText(
-            tr("正在写入 %1（%2/%3）…").arg(parameterCaption(change.index)).arg(done + 1).arg(total));
-        progress.setValue(done);
-        const QString failure = writeAndReadBack(change);
-        if (failure.isEmpty())
-            verified << changeText(change);
+    for (const AppliedChange& applied : m_apply->report()) {
+        if (!applied.verdict)
+            failed << tr("%1（已取消，未写入）").arg(changeText(applied.change));
+        else if (applied.verdict->kind == WriteVerdict::Kind::Verified)
+            verified << changeText(applied.change);
         else
-            failed << tr("%1（%2）").arg(changeText(change), failure);
+            failed << tr("%1（%2）").arg(changeText(applied.change),
+                                                    writeFailureText(*applied.verdict, applied.change.index));
     }
-    progress.setValue(total);
-    progress.close();
+    m_apply.reset();
 
     QString report = tr("已写入并核对 %1 个参数。").arg(verified.size());
     if (!verified.isEmpty())
@@ -211,24 +301,4 @@ void frmMain::writeChanges(const std::vector<ParameterChange>& changes)
     if (!failed.isEmpty())
         report += tr("\n\n以下 %1 个参数未能写入或核对：\n%2").arg(failed.size()).arg(failed.join(QLatin1Char('\n')));
     showMessage(report, applyTitle(), failed.isEmpty() ? MessageBoxes::Icon::None : MessageBoxes::Icon::Warning);
-}
-
-QString frmMain::writeAndReadBack(const ParameterChange& change)
-{
-    const int index = change.index;
-    // As the operator would: the value typed into its box, "设置", then "读出".
-    showText(m_controls.txtsetValue[index], displayText(parameterEntry(index)->display, change.profileValue));
-    cmdSet_Click(index);
-    const ReplyScan written = awaitAnswer();
-    // Read back whatever the write did, so the box shows what the sensor holds.
-    cmdREADS_Click(index);
-    const ReplyScan readBack = awaitAnswer();
-    if (written.verdict != ReplyVerdict::Answer)
-        return tr("写入时%1").arg(noAnswerText(written));
-    if (readBack.verdict != ReplyVerdict::Answer)
-        return tr("读回时%1").arg(noAnswerText(readBack));
-    const int raw = parameterIn(readBack.frame, index).raw;
-    if (raw != change.profileValue)
-        return tr("读回的值为 %1").arg(displayText(parameterEntry(index)->display, raw));
-    return {};
 }

@@ -66,8 +66,7 @@ void frmMain::MSComm1_OnComm()
 
     paintReply(meaning);
     m_watch.reportReceived(reply, lastRequest(), meaning);
-    if (m_answerWait)
-        m_answerWait(reply);
+    profileBytesReceived(reply);
 
     bringToFront(m_controls.imgConnected);
 }

@@ -2,9 +2,7 @@
 // by polling, the calibration parameters, and the device's bus address.
 #include "app/frm_main.h"
 
-#include "device/address_requests.h"
-#include "device/measurement_requests.h"
-#include "device/parameter_requests.h"
+#include "device/sensor_operations.h"
 #include "protocol/number_text.h"
 #include "ui/refusal_text.h"
 #include "ui/window_requests.h"
@@ -32,7 +30,7 @@ std::optional<RequestFields> frmMain::testedRequestFields()
     return std::get<RequestFields>(fields);
 }
 
-const DeviceRequest* frmMain::requestOrMessage(const OrRefusal<DeviceRequest>& outcome)
+const SensorRequest* frmMain::requestOrMessage(const OrRefusal<SensorRequest>& outcome)
 {
     if (const Refusal* refusal = std::get_if<Refusal>(&outcome)) {
         if (refusal->clearsRequestText)
@@ -40,7 +38,7 @@ const DeviceRequest* frmMain::requestOrMessage(const OrRefusal<DeviceRequest>& o
         showMessage(refusalText(refusal->reason));
         return nullptr;
     }
-    return &std::get<DeviceRequest>(outcome);
+    return &std::get<SensorRequest>(outcome);
 }
 
 void frmMain::comDoOnce_Click()
@@ -48,7 +46,7 @@ void frmMain::comDoOnce_Click()
     m_controls.PictureShow->setVisible(true);
     SendText.clear();
     if (const std::optional<RequestFields> fields = testedRequestFields())
-        sendSequenceA(measurementQuery(*fields));
+        sendSequenceA(measurementRead(fields->address, fields->function, fields->start, fields->count));
 }
 
 void frmMain::cmdOneM_Click()
@@ -103,19 +101,19 @@ void frmMain::Timer2_Timer()
 void frmMain::cmdREADS_Click(int index)
 {
     SendText.clear();
-    const DeviceRequest request =
+    const SensorRequest request =
         parameterRead(m_controls.txtStationID->text(), m_controls.txtFunID->text(), index);
     if (!sendSequenceA(request))
         return;
     // Set only once the request is out, so the reply lands in this field.
-    ParamIndex = *request.parameterIndex;
+    ParamIndex = qint16(*request.parameterIndex);
 }
 
 void frmMain::cmdSet_Click(int index)
 {
-    const OrRefusal<DeviceRequest> write =
+    const OrRefusal<SensorRequest> write =
         parameterWrite(m_controls.txtsetValue[index]->text(), m_controls.txtStationID->text(), index);
-    if (const DeviceRequest* request = requestOrMessage(write))
+    if (const SensorRequest* request = requestOrMessage(write))
         sendSequenceB(*request);
 }
 
@@ -131,18 +129,18 @@ bool frmMain::readAllParameters()
     // The same four tests as the measurement query, although this request
     // uses neither the start register nor the count.
     const std::optional<RequestFields> fields = testedRequestFields();
-    return fields && sendSequenceA(parameterBlockRead(*fields));
+    return fields && sendSequenceA(parameterBlockRead(fields->address, fields->function));
 }
 
 void frmMain::cmdReadAdd_Click()
 {
-    sendSequenceB(addressRead());
+    sendSequenceB(addressQuery(), ReplyLengthIs::Kept);
 }
 
 void frmMain::cmdChangeID_Click()
 {
-    const OrRefusal<DeviceRequest> change =
+    const OrRefusal<SensorRequest> change =
         addressChange(m_controls.txtSetID[0]->text(), m_controls.txtSetID[1]->text());
-    if (const DeviceRequest* request = requestOrMessage(change))
+    if (const SensorRequest* request = requestOrMessage(change))
         sendSequenceB(*request);
 }

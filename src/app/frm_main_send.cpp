@@ -37,10 +37,11 @@ void frmMain::resetPortForRequest()
 
 void frmMain::takeChecksum(const RequestFrame& frame)
 {
-    // The frame was sealed where it was built: bytes 6 and 7 are the CRC of
-    // bytes 0 to 5, low byte first.
-    HiByte = frame[6];
-    LoByte = frame[7];
+    // The frame was sealed where it was built; HiByte holds the CRC byte
+    // sent first (its low-order byte), LoByte the one sent second.
+    const FrameCrc crc = frameCrc(frame);
+    HiByte = crc.sentFirst;
+    LoByte = crc.sentSecond;
 }
 
 void frmMain::writeRequest(const RequestFrame& frame)
@@ -54,7 +55,7 @@ void frmMain::showRequest(const RequestFrame& frame)
     showText(m_controls.txtCommand, SendText);
 }
 
-bool frmMain::sendSequenceA(const DeviceRequest& request)
+bool frmMain::sendSequenceA(const SensorRequest& request)
 {
     emptyReplyBox(m_controls.txtState);
 
@@ -68,10 +69,9 @@ bool frmMain::sendSequenceA(const DeviceRequest& request)
     resetPortForRequest();
     takeChecksum(request.frame);
 
-    if (request.replyLength)
-        ReplyLength = *request.replyLength;
-    if (request.startReadId)
-        StartReadId = *request.startReadId;
+    ReplyLength = qint16(request.receiveThreshold);
+    if (request.firstRegister)
+        StartReadId = qint16(*request.firstRegister);
     MSComm1.setRThreshold(ReplyLength);
     CmdType = kindCode(request.kind);
     writeRequest(request.frame);
@@ -82,7 +82,7 @@ bool frmMain::sendSequenceA(const DeviceRequest& request)
     return true;
 }
 
-void frmMain::sendSequenceB(const DeviceRequest& request)
+void frmMain::sendSequenceB(const SensorRequest& request, ReplyLengthIs replyLength)
 {
     CmdType = kindCode(request.kind);
     SendText.clear();
@@ -90,10 +90,10 @@ void frmMain::sendSequenceB(const DeviceRequest& request)
     resetPortForRequest();
     takeChecksum(request.frame);
 
-    if (request.replyLength)
-        ReplyLength = *request.replyLength;
-    // Every request of this sequence is answered with six bytes or more.
-    MSComm1.setRThreshold(kWriteReplyLength);
+    if (replyLength == ReplyLengthIs::Set)
+        ReplyLength = qint16(request.receiveThreshold);
+    // Every request of this sequence raises the receive event at six bytes.
+    MSComm1.setRThreshold(request.receiveThreshold);
     showRequest(request.frame);
     m_lastFrame = request.frame;
 

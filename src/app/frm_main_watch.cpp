@@ -26,13 +26,12 @@ void frmMain::offerWatchingWindows()
     offerInContextMenu(findChild<QGroupBox*>(QStringLiteral("Frame1")), traffic, QStringLiteral("mnuMonitor"));
 }
 
-void frmMain::reportSent(const DeviceRequest& request)
+void frmMain::reportSent(const SensorRequest& request)
 {
     // Told if the gateway's connection this request waits for cannot be made.
     if (MSComm1.PortConnecting())
         m_sentWhileConnecting = true;
-    m_watch.reportSent({request.kind, request.startReadId.value_or(StartReadId),
-                        request.parameterIndex.value_or(ParamIndex), request.frame});
+    m_watch.reportSent({request.kind, StartReadId, qint16(request.parameterIndex.value_or(ParamIndex)), request.frame});
 }
 
 void frmMain::openTrendWindow()

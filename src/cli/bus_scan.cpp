@@ -52,7 +52,7 @@ int scanTimeoutMs(int baud)
 {
     // The timeout runs from the request's departure, so the request's own
     // time on the wire counts too: 8 + 17 bytes, 28.6 ms at 9600 baud.
-    const RequestFrame request = measurementReadRequest(1);
+    const RequestFrame request = measurementRead(1).frame;
     const int bytes = int(frameBytes(request).size()) + expectedReplyLength(request).value_or(0);
     return int(std::chrono::ceil<std::chrono::milliseconds>(characterTime(bytes, baud) + kTurnaround).count());
 }

@@ -2,7 +2,7 @@
 
 #include "cli/address_list.h"
 
-#include "device/device_rules.h"
+#include "device/device_bounds.h"
 #include "device/settable_value.h"
 #include "link/gateway_address.h"
 #include "protocol/register_map.h"
@@ -102,9 +102,26 @@ std::optional<int> wholeNumber(const QString& text, int lowest, int highest)
     return value;
 }
 
+// One of the sensor's baud rates, written in decimal as they are.
 bool isLineBaud(const QString& text)
 {
-    return text == QLatin1String("4800") || text == QLatin1String("9600") || text == QLatin1String("19200");
+    return isSensorBaudRate(text.toInt()) && text == QString::number(text.toInt());
+}
+
+// "4800, 9600, 14400 or 19200"
+QString sensorBaudRatesText()
+{
+    QStringList bauds;
+    for (const int baud : kSensorBaudRates)
+        bauds << QString::number(baud);
+    const QString last = bauds.takeLast();
+    return bauds.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
+// "the address must be 1 to 247"
+QString addressRangeText()
+{
+    return QStringLiteral("the address must be %1 to %2").arg(kLowestAddress).arg(kHighestBusAddress);
 }
 
 // PARAM as typed: an index 0 to 15 in decimal, or a parameter's name.
@@ -164,8 +181,7 @@ void checkAddresses(const QCommandLineParser& parser, Reach reach, const QString
     const std::optional<std::vector<std::uint8_t>> addresses =
         addressList(text, kLowestAddress, kHighestBusAddress);
     if (!addresses) {
-        check.refuse(QStringLiteral("--address %1: the address must be 1 to 247, or a list such as 1,3,7 or 1-5,9")
-                         .arg(text));
+        check.refuse(QStringLiteral("--address %1: %2, or a list such as 1,3,7 or 1-5,9").arg(text, addressRangeText()));
         return;
     }
     if (reach == Reach::OneSensor && addresses->size() > 1) {
@@ -184,7 +200,7 @@ void checkScanOptions(const QCommandLineParser& parser, CliOptions& options, Che
         if (!scan && parser.isSet(name))
             check.refuse(QStringLiteral("--%1 is for scan only").arg(name));
     }
-    const QString range = QStringLiteral("the address must be 1 to 247");
+    const QString range = addressRangeText();
     check.number(kFrom, kLowestAddress, kHighestBusAddress, range, [&](int v) { options.scanFrom = v; });
     check.number(kTo, kLowestAddress, kHighestBusAddress, range, [&](int v) { options.scanTo = v; });
     if (!check.failed() && options.scanTo < options.scanFrom)
@@ -194,7 +210,7 @@ void checkScanOptions(const QCommandLineParser& parser, CliOptions& options, Che
     const QString text = parser.value(kBauds);
     for (const QString& baud : text.split(QLatin1Char(','))) {
         if (!isLineBaud(baud)) {
-            check.refuse(QStringLiteral("--bauds %1: each must be 4800, 9600 or 19200").arg(text));
+            check.refuse(QStringLiteral("--bauds %1: each must be %2").arg(text, sensorBaudRatesText()));
             return;
         }
         if (std::find(options.scanBauds.begin(), options.scanBauds.end(), baud.toInt()) == options.scanBauds.end())
@@ -344,7 +360,7 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
         if (isLineBaud(text))
             options.baudRate = text.toInt();
         else
-            check.refuse(QStringLiteral("--baud %1: must be 4800, 9600 or 19200").arg(text));
+            check.refuse(QStringLiteral("--baud %1: must be %2").arg(text, sensorBaudRatesText()));
     }
     checkAddresses(parser, command->reach, words.first(), options, check);
     check.number(kTimeout, 1, 60000, QStringLiteral("must be 1 to 60000 ms"), [&](int v) {
@@ -364,7 +380,9 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
         if (!watch && parser.isSet(name))
             check.refuse(QStringLiteral("--%1 is for watch only").arg(name));
     }
-    check.number(kPeriod, 50, 60000, QStringLiteral("must be 50 to 60000 ms"), [&](int v) { options.periodMs = v; });
+    check.number(kPeriod, kShortestPeriodMs, kLongestPeriodMs,
+                 QStringLiteral("must be %1 to %2 ms").arg(kShortestPeriodMs).arg(kLongestPeriodMs),
+                 [&](int v) { options.periodMs = v; });
     check.number(kCount, 1, std::numeric_limits<int>::max(),
                  QStringLiteral("must be 1 to %1").arg(std::numeric_limits<int>::max()),
                  [&](int v) { options.count = v; });
@@ -425,8 +443,8 @@ QString usageText()
         "                     Or a serial-to-Ethernet gateway: tcp://HOST:PORT speaks Modbus TCP,\n"
         "                     rtu-over-tcp://HOST:PORT sends the RTU frames over TCP (--baud is\n"
         "                     then the gateway's business)\n"
-        "  --baud N           4800, 9600 or 19200 (default 9600); 8 data bits, no parity, 1 stop bit\n"
-        "  --address N        the sensor's bus address, 1 to 247 (default 1); for read and\n"
+        "  --baud N           %1 (default 9600); 8 data bits, no parity, 1 stop bit\n"
+        "  --address N        the sensor's bus address, %2 to %3 (default 1); for read and\n"
         "                     watch a list such as 1,3,7 or 1-5,9, read in turn in that order\n"
         "  --timeout MS       how long to wait for a reply (default 500; scan: from the baud,\n"
         "                     the frames' time on the line and a sensor's turnaround; through\n"
@@ -444,9 +462,10 @@ QString usageText()
         "                     noise came ahead of the frame\n"
         "\n"
         "  read               the six measurements, once\n"
-        "  watch              the six measurements every --period MS (default 1000; 50 to 60000),\n"
-        "                     --count N times or until interrupted; with several addresses,\n"
-        "                     each sensor in turn every period\n"
+        "  watch              the six measurements every --period MS (default 1000; %4 to %5),\n"
+        "                     --count N rounds or until interrupted; with several addresses,\n"
+        "                     each sensor in turn every period. A round reads each sensor once;\n"
+        "                     the rounds skipped when one takes longer than the period do not count\n"
         "  params             the sixteen calibration parameters\n"
         "  get PARAM          one parameter\n"
         "  set PARAM VALUE    write one parameter, then read it back and compare; only a value that\n"
@@ -454,23 +473,31 @@ QString usageText()
         "                     0 to 6.5535 for a scale\n"
         "  address            ask the device for its address (function 0x25 sent to address 250);\n"
         "                     every sensor on the line answers it: alone on the line only\n"
-        "  set-address NEW    change the address from --address to NEW (1 to 35), then confirm it\n"
+        "  set-address NEW    change the address from --address to NEW (%2 to %6), then confirm it\n"
         "  scan               a measurement read at every address and baud, one line for each\n"
         "                     sensor found (its address, baud and six values); a progress\n"
         "                     line on stderr while it is a terminal\n"
         "    --from A         the first address tried (default 1)\n"
-        "    --to B           the last address tried (default 247)\n"
+        "    --to B           the last address tried (default %3)\n"
         "    --bauds LIST     the bauds tried in turn, e.g. 4800,9600,19200 (default --baud)\n"
-        "  profile save FILE  read the sixteen parameters and keep them in FILE (JSON)\n"
+        "  profile save FILE  read the sixteen parameters and keep them in FILE (JSON): a regular\n"
+        "                     file or a new name\n"
         "  profile diff FILE  each writable parameter whose value differs: sensor, then FILE;\n"
         "                     status 1 when any differs\n"
         "  profile apply FILE [--dry-run]\n"
         "                     check all of FILE first (a bad file: status 2, nothing written),\n"
         "                     then write only the parameters that differ, each read back and\n"
-        "                     compared; --dry-run says what would be written and writes nothing\n"
+        "                     compared; --dry-run says what would be written and writes nothing.\n"
+        "                     A stop signal ends it between parameters (status 1)\n"
         "  --help, --version\n"
         "\n"
-        "PARAM is an index 0 to 15 or a name:\n");
+        "PARAM is an index 0 to 15 or a name:\n")
+                       .arg(sensorBaudRatesText())
+                       .arg(kLowestAddress)
+                       .arg(kHighestBusAddress)
+                       .arg(kShortestPeriodMs)
+                       .arg(kLongestPeriodMs)
+                       .arg(kHighestNewAddress);
     for (int index = 0; index < kParameterCount; ++index)
         text += QStringLiteral("  %1 %2\n").arg(index, 2).arg(parameterName(index));
     text += QStringLiteral(
@@ -478,8 +505,9 @@ QString usageText()
         "Exit status: 0 done (scan: a sensor found); 1 the device did not answer (with several\n"
         "addresses: any one of them; scan: none found), answered damaged after all\n"
         "retries, answered with an exception, the line would not fall quiet, or read\n"
-        "back a different value after set or profile apply, a parameter differs (profile\n"
-        "diff), or FILE could not be written (profile save);\n"
+        "back a different value after set or profile apply, a stop signal ended profile\n"
+        "apply, a parameter differs (profile diff), or FILE could not be written (profile\n"
+        "save);\n"
         "2 bad usage, a bad value or a bad profile file (nothing sent); 3 the port could\n"
         "not be opened (or the gateway's connection could not be made).\n");
     return text;

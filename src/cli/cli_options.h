@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/output_format.h"
+#include "device/device_bounds.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,7 +35,7 @@ struct CliOptions {
     std::uint8_t newAddress = 0;   // set-address
     bool trace = false;            // every frame on the line, one line each on stderr
     int scanFrom = 1;              // scan: the addresses tried, from and to
-    int scanTo = 247;
+    int scanTo = kHighestBusAddress;
     std::vector<int> scanBauds;    // scan: the bauds tried, in turn; empty: --baud alone
     ProfileAction profileAction = ProfileAction::Save;
     QString profilePath;           // profile: the file, as typed

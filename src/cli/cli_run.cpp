@@ -69,7 +69,7 @@ int runCommand(const CliOptions& options, const CheckedProfile& file, RtuMaster&
     case Command::SetAddress:
         return report(console, asked, session.changeAddress(options.newAddress), printAddress);
     case Command::Profile:
-        return runProfileCommand(options, file.profile, session, console, asked);
+        return runProfileCommand(options, file.profile, session, stop, console, asked);
     }
     return kExitBadUsage;
 }
@@ -97,12 +97,16 @@ int runCommandLine(const QStringList& arguments, Console& console)
     if (file.refused)
         return kExitBadUsage;
     // watch stops in order on a stop signal, also while a reading waits on
-    // the line: the signals wake the line's waits. (Without the pipe, a stop
-    // signal ends watch where it stands, as it ends every other command.)
+    // the line: the signals wake the line's waits. profile apply stops
+    // between parameters, so its line is not woken: the write in flight
+    // finishes with its read-back. (Without the pipe, a stop signal ends a
+    // command where it stands, as it ends every other command.)
     StopSignals stop;
-    const bool stopsInOrder = options.command == Command::Watch && stop.install();
+    const bool applies = options.command == Command::Profile && options.profileAction == ProfileAction::Apply;
+    const bool stopsInOrder = (options.command == Command::Watch || applies) && stop.install();
+    const bool wakesLine = stopsInOrder && options.command == Command::Watch;
     const QString devicePath = devicePathForPortName(options.portName);
-    const std::unique_ptr<SerialLine> line = lineForPort(devicePath, stopsInOrder ? stop.fd() : -1);
+    const std::unique_ptr<SerialLine> line = lineForPort(devicePath, wakesLine ? stop.fd() : -1);
     RtuMaster master(*line, {options.baudRate, options.timeoutMs, options.retries});
     if (options.trace)
         master.setObserver([&console](const LineEvent& event) { console.error(traceLine(event)); });

@@ -41,9 +41,6 @@ private:
     OutputFormat m_format;
 };
 
-// UTC with milliseconds: 2026-12-13T10:00:00.000Z.
-QString utcTimeText(std::chrono::system_clock::time_point time);
-
 // A value as the window shows it, written as a JSON number: trailing zeros
 // of the fraction dropped, one kept ("1.0000" gives 1.0, "21.29" stays).
 QString jsonNumber(const QString& windowText);

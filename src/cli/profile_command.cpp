@@ -1,11 +1,16 @@
 #include "cli/profile_command.h"
 
 #include "cli/cli_run.h"
+#include "device/parameter_write.h"
+#include "device/device_bounds.h"
 #include "device/settable_value.h"
+#include "link/stop_signals.h"
 #include "protocol/register_map.h"
 
 #include <QLocale>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -55,6 +60,33 @@ QString namesOf(const std::vector<int>& indexes)
     return names.join(QStringLiteral(", "));
 }
 
+// "a character device"
+QString targetText(SaveTarget target)
+{
+    switch (target) {
+    case SaveTarget::NewName:
+    case SaveTarget::RegularFile: break;
+    case SaveTarget::Directory: return QStringLiteral("a directory");
+    case SaveTarget::CharacterDevice: return QStringLiteral("a character device");
+    case SaveTarget::BlockDevice: return QStringLiteral("a block device");
+    case SaveTarget::Fifo: return QStringLiteral("a FIFO");
+    case SaveTarget::Socket: return QStringLiteral("a socket");
+    case SaveTarget::Other: break;
+    }
+    return QStringLiteral("a special file");
+}
+
+QString refusedTargetText(SaveTarget target)
+{
+    return QStringLiteral("it is %1, not a regular file: a profile is saved only to a regular file or a new name")
+        .arg(targetText(target));
+}
+
+QString saveFailureText(const SaveFailure& failure)
+{
+    return takesAProfile(failure.target) ? failure.reason : refusedTargetText(failure.target);
+}
+
 int save(const CliOptions& options, SensorSession& session, Console& console, const QString& asked)
 {
     const Outcome<std::vector<ParameterValue>> read = session.readParameters();
@@ -64,8 +96,8 @@ int save(const CliOptions& options, SensorSession& session, Console& console, co
     }
     const CalibrationProfile profile =
         profileFromSensor(*read.value, options.address, QDateTime::currentDateTimeUtc());
-    if (const std::optional<QString> failure = saveProfileFile(options.profilePath, profile)) {
-        console.error(QStringLiteral("%1: cannot write %2: %3").arg(asked, options.profilePath, *failure));
+    if (const std::optional<SaveFailure> failure = saveProfileFile(options.profilePath, profile)) {
+        console.error(QStringLiteral("%1: cannot write %2: %3").arg(asked, options.profilePath, saveFailureText(*failure)));
         return kExitDeviceFailed;
     }
     console.data(QStringLiteral("saved the %1 parameters of address %2 to %3\n")
@@ -85,8 +117,25 @@ int diff(const CalibrationProfile& profile, const std::vector<ParameterValue>& s
     return changes.empty() ? kExitDone : kExitDeviceFailed;
 }
 
+// "a, b" for the changes of `report` that `pick` takes; "none" when none.
+template <typename Pick>
+QString namesIn(const std::vector<AppliedChange>& report, Pick pick)
+{
+    std::vector<int> indexes;
+    for (const AppliedChange& applied : report) {
+        if (pick(applied))
+            indexes.push_back(applied.change.index);
+    }
+    return indexes.empty() ? QStringLiteral("none") : namesOf(indexes);
+}
+
+bool verified(const AppliedChange& applied)
+{
+    return applied.verdict && applied.verdict->kind == WriteVerdict::Kind::Verified;
+}
+
 int apply(const CliOptions& options, const CalibrationProfile& profile, const std::vector<ParameterValue>& sensor,
-          SensorSession& session, Console& console, const QString& asked)
+          SensorSession& session, const StopSignals& stop, Console& console, const QString& asked)
 {
     const std::vector<ParameterChange> changes = profileChanges(profile, sensor);
     if (changes.empty()) {
@@ -100,18 +149,42 @@ int apply(const CliOptions& options, const CalibrationProfile& profile, const st
         console.data(lines);
         return kExitDone;
     }
-    // One at a time, each read back; a failure leaves the others applied.
-    std::vector<int> failed;
-    for (const ParameterChange& change : changes) {
-        const Outcome<ParameterValue> written = session.writeParameter(change.index, change.profileValue);
-        if (session.stopped())
-            return kExitDeviceFailed;
-        if (written.value) {
-            console.data(changeLine(change, QStringLiteral("written, read back")));
-            continue;
+    // One at a time, each read back; a failure leaves the others applied. A
+    // stop signal ends it between parameters, as the window's 取消 does: the
+    // write in flight finishes with its read-back.
+    ApplySequence sequence(session.address(), changes, AfterFailedWrite::Stop);
+    while (ParameterWrite* write = sequence.current()) {
+        if (stop.stopRequested()) {
+            sequence.cancel();
+            break;
         }
-        console.error(QStringLiteral("%1: %2: %3").arg(asked, parameterName(change.index), written.failure));
-        failed.push_back(change.index);
+        const ParameterChange change = *sequence.currentChange();
+        const Outcome<ParameterValue> written = session.runWrite(*write);
+        sequence.next();
+        if (written.value)
+            console.data(changeLine(change, QStringLiteral("written, read back")));
+        else
+            console.error(QStringLiteral("%1: %2: %3").arg(asked, parameterName(change.index), written.failure));
+    }
+    const std::vector<AppliedChange> report = sequence.report();
+    if (sequence.cancelled()) {
+        QString said = QStringLiteral("%1: stopped by a signal after %2 of %3 parameters; written and read back: %4")
+                           .arg(asked)
+                           .arg(sequence.done())
+                           .arg(sequence.total())
+                           .arg(namesIn(report, verified));
+        const auto failed = [](const AppliedChange& applied) { return applied.verdict && !verified(applied); };
+        if (std::any_of(report.begin(), report.end(), failed))
+            said += QStringLiteral("; failed: ") + namesIn(report, failed);
+        said += QStringLiteral("; not written: ")
+                + namesIn(report, [](const AppliedChange& applied) { return !applied.verdict; });
+        console.error(said);
+        return kExitDeviceFailed;
+    }
+    std::vector<int> failed;
+    for (const AppliedChange& applied : report) {
+        if (!verified(applied))
+            failed.push_back(applied.change.index);
     }
     if (failed.empty())
         return kExitDone;
@@ -125,9 +198,10 @@ int apply(const CliOptions& options, const CalibrationProfile& profile, const st
 
 }  // namespace
 
-QString profileProblemText(ProfileProblem problem, const QString& name)
+QString profileProblemText(const ProfileRead& refusal)
 {
-    switch (problem) {
+    const QString& name = refusal.name;
+    switch (refusal.problem) {
     case ProfileProblem::None:
         break;
     case ProfileProblem::Unreadable:
@@ -139,44 +213,60 @@ QString profileProblemText(ProfileProblem problem, const QString& name)
         return name.isEmpty() ? QStringLiteral("not a profile of the %1: no \"device\"").arg(QLatin1String(kProfileDevice))
                               : QStringLiteral("not a profile of the %1: its device is \"%2\"")
                                     .arg(QLatin1String(kProfileDevice), name);
-    case ProfileProblem::BadField:
-        return QStringLiteral("\"%1\" is missing or not %2")
-            .arg(name, name == QLatin1String("saved")     ? QStringLiteral("an ISO 8601 time")
-                       : name == QLatin1String("address") ? QStringLiteral("a bus address 1 to 247")
-                                                          : QStringLiteral("an object of the parameters"));
+    case ProfileProblem::BadField: {
+        QString what = QStringLiteral("an object of the parameters");
+        switch (refusal.field.value_or(ProfileField::Parameters)) {
+        case ProfileField::Saved: what = QStringLiteral("an ISO 8601 time"); break;
+        case ProfileField::Address:
+            what = QStringLiteral("a bus address %1 to %2").arg(kLowestAddress).arg(kHighestBusAddress);
+            break;
+        case ProfileField::Parameters: break;
+        }
+        return QStringLiteral("\"%1\" is missing or not %2").arg(name, what);
+    }
     case ProfileProblem::MissingParameter:
         return QStringLiteral("%1 is missing: a profile names all %2 parameters").arg(name).arg(kParameterCount);
     case ProfileProblem::UnknownParameter:
         return QStringLiteral("%1 is no parameter of the sensor (see --help)").arg(name);
     case ProfileProblem::NotANumber:
         return QStringLiteral("%1 is not a number").arg(name);
-    case ProfileProblem::NotWritable: {
-        const RegisterEntry* entry = parameterNamed(name);
-        const std::optional<SettableRange> range = entry ? settableRange(indexInKind(entry->reg)) : std::nullopt;
-        if (!range)
+    case ProfileProblem::TooLarge:
+        return QStringLiteral("larger than %1 MB, so no profile (a profile is a few hundred bytes)")
+            .arg(kLargestProfileBytes / (1024 * 1024));
+    case ProfileProblem::NotWritable:
+        if (!refusal.range)
             break;
         return QStringLiteral("%1 is not a value it takes (%2 to %3, as set takes it)")
-            .arg(name, QString::number(range->lowest, 'g', 10), QString::number(range->highest, 'g', 10));
-    }
+            .arg(name, QString::number(refusal.range->lowest, 'g', 10), QString::number(refusal.range->highest, 'g', 10));
     }
     return name;
 }
 
 CheckedProfile checkProfileFile(const CliOptions& options, Console& console)
 {
-    if (options.command != Command::Profile || options.profileAction == ProfileAction::Save)
+    if (options.command != Command::Profile)
         return {};
+    if (options.profileAction == ProfileAction::Save) {
+        const SaveTarget target = saveTarget(options.profilePath);
+        if (takesAProfile(target) && !options.profilePath.isEmpty())
+            return {};
+        console.error(QStringLiteral("%1: %2; nothing was sent")
+                          .arg(commandDescription(options), options.profilePath.isEmpty()
+                                                                ? QStringLiteral("cannot be written: No file name specified")
+                                                                : refusedTargetText(target)));
+        return {true, std::nullopt};
+    }
     ProfileRead read = readProfileFile(options.profilePath);
     if (read.problem != ProfileProblem::None) {
         console.error(QStringLiteral("%1: %2; nothing was sent")
-                          .arg(commandDescription(options), profileProblemText(read.problem, read.name)));
+                          .arg(commandDescription(options), profileProblemText(read)));
         return {true, std::nullopt};
     }
     return {false, std::move(read.profile)};
 }
 
 int runProfileCommand(const CliOptions& options, const std::optional<CalibrationProfile>& profile,
-                      SensorSession& session, Console& console, const QString& asked)
+                      SensorSession& session, const StopSignals& stop, Console& console, const QString& asked)
 {
     if (options.profileAction == ProfileAction::Save || !profile)
         return save(options, session, console, asked);  // diff and apply always come with their file
@@ -187,5 +277,5 @@ int runProfileCommand(const CliOptions& options, const std::optional<Calibration
     }
     if (options.profileAction == ProfileAction::Diff)
         return diff(*profile, *read.value, console);
-    return apply(options, *profile, *read.value, session, console, asked);
+    return apply(options, *profile, *read.value, session, stop, console, asked);
 }

@@ -9,15 +9,17 @@
 
 #include <optional>
 
+class StopSignals;
+
 // The profile commands: save the sixteen parameters to a file, compare the
 // sensor with a file, apply a file to the sensor.
 
 // Why a profile file is refused, in the tool's words.
-QString profileProblemText(ProfileProblem problem, const QString& name);
+QString profileProblemText(const ProfileRead& refusal);
 
 // The file of profile diff and apply, read and checked whole before the port
-// opens: a bad one is said on stderr and nothing is sent. Nothing needed for
-// profile save.
+// opens: a bad one is said on stderr and nothing is sent. For profile save,
+// the path is checked to take a profile (a regular file or a new name).
 struct CheckedProfile {
     bool refused = false;
     std::optional<CalibrationProfile> profile;
@@ -25,6 +27,7 @@ struct CheckedProfile {
 CheckedProfile checkProfileFile(const CliOptions& options, Console& console);
 
 // `profile` is the checked file of diff and apply. `asked` names the command
-// in each error line.
+// in each error line. A stop signal ends apply between parameters: what was
+// written and what was not is said on stderr, and the status is a failure.
 int runProfileCommand(const CliOptions& options, const std::optional<CalibrationProfile>& profile,
-                      SensorSession& session, Console& console, const QString& asked);
+                      SensorSession& session, const StopSignals& stop, Console& console, const QString& asked);

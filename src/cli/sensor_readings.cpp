@@ -6,6 +6,7 @@
 #include "cli/watch_cadence.h"
 #include "link/rtu_master.h"
 #include "link/stop_signals.h"
+#include "protocol/time_text.h"
 
 #include <algorithm>
 #include <vector>
@@ -61,7 +62,10 @@ int watchSensors(const CliOptions& options, RtuMaster& master, const StopSignals
     int status = kExitDone;
     bool overrunTold = false;
     std::int64_t slot = 0;
-    while (options.count == 0 || slot < options.count) {
+    // --count counts the rounds read, not the time slots: a skipped slot is no round.
+    std::int64_t rounds = 0;
+    const auto moreToRead = [&] { return options.count == 0 || rounds < options.count; };
+    while (moreToRead()) {
         if (!stop.waitUntil(start + period * slot))
             break;
         const steady_clock::time_point roundStart = steady_clock::now();
@@ -86,10 +90,10 @@ int watchSensors(const CliOptions& options, RtuMaster& master, const StopSignals
             }
             console.error(session.portFailed() ? said + QStringLiteral("; connecting again for the next reading") : said);
         }
+        ++rounds;
         const NextSlot next = nextSlot(slot, steady_clock::now() - start, period);
-        const std::int64_t missed =
-            options.count == 0 ? next.missed : std::min<std::int64_t>(next.missed, options.count - slot - 1);
-        if (missed > 0 && !overrunTold) {
+        // Said once, and only when another round is to come.
+        if (next.missed > 0 && moreToRead() && !overrunTold) {
             overrunTold = true;
             const auto took = duration_cast<milliseconds>(steady_clock::now() - roundStart).count();
             console.error(QStringLiteral("watch on %1: a round of %2 took %3 ms, longer than the period of %4 ms; "

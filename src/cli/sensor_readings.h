@@ -15,7 +15,7 @@ int readSensors(const CliOptions& options, RtuMaster& master, const OutputFormat
 
 // watch keeps its absolute cadence for a whole round of the sensors; a round
 // that does not fit the period is said once, and the rounds whose time has
-// passed are skipped. A line that fails ends it, unless `reopen` can open it
+// passed are skipped. --count counts the rounds read, the skipped ones not. A line that fails ends it, unless `reopen` can open it
 // again (a gateway's connection): then it is opened again for the next reading.
 int watchSensors(const CliOptions& options, RtuMaster& master, const StopSignals& stop, const OutputFormatter& format,
                  Console& console, const Reopen& reopen = {});

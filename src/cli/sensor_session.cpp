@@ -1,62 +1,20 @@
 #include "cli/sensor_session.h"
 
+#include "english/transaction_words.h"
 #include "protocol/hex_text.h"
 #include "protocol/register_map.h"
 #include "protocol/reply_scan.h"
 
-QString exceptionMeaning(ExceptionReason reason)
-{
-    switch (reason) {
-    case ExceptionReason::IllegalFunction: return QStringLiteral("illegal function");
-    case ExceptionReason::IllegalDataAddress: return QStringLiteral("illegal data address");
-    case ExceptionReason::IllegalDataValue: return QStringLiteral("illegal data value");
-    case ExceptionReason::ServerDeviceFailure: return QStringLiteral("server device failure");
-    case ExceptionReason::Acknowledge: return QStringLiteral("acknowledge: the device is still working on it");
-    case ExceptionReason::ServerDeviceBusy: return QStringLiteral("server device busy");
-    case ExceptionReason::MemoryParityError: return QStringLiteral("memory parity error");
-    case ExceptionReason::GatewayPathUnavailable: return QStringLiteral("gateway path unavailable");
-    case ExceptionReason::GatewayTargetFailed: return QStringLiteral("gateway target device failed to respond");
-    case ExceptionReason::Unknown: break;
-    }
-    return QStringLiteral("unknown exception");
-}
-
 namespace {
 
-QString whatHappened(const Transaction& transaction, int timeoutMs, qint64 quietLimitMs)
+// How a transaction ended, for a step of a write.
+StepAnswer stepAnswerOf(const Transaction& transaction)
 {
-    const QString tries = transaction.tries == 1 ? QStringLiteral("1 try") : QStringLiteral("%1 tries").arg(transaction.tries);
     switch (transaction.result) {
-    case Transaction::Result::Answer:
-        break;
-    case Transaction::Result::Exception:
-        return QStringLiteral("the device refused it: exception %1 (%2)")
-            .arg(transaction.exceptionCode)
-            .arg(exceptionMeaning(exceptionReason(transaction.exceptionCode)));
-    case Transaction::Result::NoReply:
-        return QStringLiteral("no reply within %1 ms (%2)").arg(timeoutMs).arg(tries);
-    case Transaction::Result::Damaged:
-        if (transaction.reply.isEmpty())
-            return QStringLiteral("only damaged replies (%1)").arg(tries);
-        return QStringLiteral("only damaged replies (%1); the last try received %2")
-            .arg(tries, cappedHexText(transaction.reply));
-    case Transaction::Result::OtherReply:
-        // A whole, good frame, but the answer to another request: not damaged, and not this one's.
-        return QStringLiteral("no answer to it (%1); the last try received a reply to another request, %2")
-            .arg(tries, cappedHexText(transaction.reply));
-    case Transaction::Result::NotQuiet:
-        return QStringLiteral("the line did not fall quiet, so nothing could be sent safely (%1 with nothing asked "
-                              "within %2 ms; the last: %3)")
-            .arg(transaction.noiseBytes == 1 ? QStringLiteral("1 byte")
-                                             : QStringLiteral("%1 bytes").arg(transaction.noiseBytes))
-            .arg(quietLimitMs)
-            .arg(replyHexText(transaction.noiseTail).mid(1));
-    case Transaction::Result::Stopped:
-        return QStringLiteral("stopped while it waited");
-    case Transaction::Result::PortFailed:
-        return QStringLiteral("the port failed: %1").arg(transaction.portError);
+    case Transaction::Result::Answer: return StepAnswer::answered(transaction.reply);
+    case Transaction::Result::Exception: return StepAnswer::refused(std::uint8_t(transaction.exceptionCode));
+    default: return StepAnswer::unanswered();
     }
-    return {};
 }
 
 }  // namespace
@@ -69,12 +27,12 @@ SensorSession::SensorSession(RtuMaster& master, std::uint8_t address)
 
 QString SensorSession::failureOf(const Transaction& transaction) const
 {
-    return whatHappened(transaction, m_master.timeoutMs(), m_master.quietLimit().count());
+    return transactionFailureText(transaction, m_master.timeoutMs(), m_master.quietLimit().count());
 }
 
-Outcome<Transaction> SensorSession::exchange(const RequestFrame& request)
+Outcome<Transaction> SensorSession::exchange(const SensorRequest& request)
 {
-    Transaction transaction = m_master.transact(request);
+    Transaction transaction = m_master.transact(request.frame);
     m_lastResult = transaction.result;
     if (transaction.result != Transaction::Result::Answer)
         return Outcome<Transaction>::failed(failureOf(transaction));
@@ -83,7 +41,7 @@ Outcome<Transaction> SensorSession::exchange(const RequestFrame& request)
 
 Outcome<Reading> SensorSession::readMeasurements()
 {
-    const auto exchanged = exchange(measurementReadRequest(m_address));
+    const auto exchanged = exchange(measurementRead(m_address));
     if (!exchanged.value)
         return Outcome<Reading>::failed(exchanged.failure);
     return Outcome<Reading>::done({m_address, exchanged.value->sentAt, measurementsIn(exchanged.value->reply)});
@@ -91,7 +49,7 @@ Outcome<Reading> SensorSession::readMeasurements()
 
 Outcome<std::vector<ParameterValue>> SensorSession::readParameters()
 {
-    const auto exchanged = exchange(parameterBlockReadRequest(m_address));
+    const auto exchanged = exchange(parameterBlockRead(m_address));
     if (!exchanged.value)
         return Outcome<std::vector<ParameterValue>>::failed(exchanged.failure);
     return Outcome<std::vector<ParameterValue>>::done(parametersIn(exchanged.value->reply));
@@ -99,7 +57,8 @@ Outcome<std::vector<ParameterValue>> SensorSession::readParameters()
 
 Outcome<ParameterValue> SensorSession::readParameter(int index)
 {
-    const auto exchanged = exchange(parameterReadRequest(m_address, index));
+    const auto exchanged =
+        exchange(parameterRead(m_address, index));
     if (!exchanged.value)
         return Outcome<ParameterValue>::failed(exchanged.failure);
     return Outcome<ParameterValue>::done(parameterIn(exchanged.value->reply, index));
@@ -107,28 +66,48 @@ Outcome<ParameterValue> SensorSession::readParameter(int index)
 
 Outcome<ParameterValue> SensorSession::writeParameter(int index, std::uint16_t registerValue)
 {
-    const auto written = exchange(parameterWriteRequest(m_address, index, registerValue));
-    if (!written.value)
-        return Outcome<ParameterValue>::failed(written.failure);
-    const Outcome<ParameterValue> readBack = readParameter(index);
-    if (!readBack.value)
-        return Outcome<ParameterValue>::failed(QStringLiteral("written, but reading it back: ") + readBack.failure);
-    if (readBack.value->raw != registerValue) {
+    ParameterWrite write(m_address, index, registerValue, AfterFailedWrite::Stop);
+    return runWrite(write);
+}
+
+Outcome<ParameterValue> SensorSession::runWrite(ParameterWrite& write)
+{
+    const int index = write.index();
+    Transaction lastOfStep[2];  // of the write, of the read-back
+    while (const std::optional<SensorRequest> request = write.request()) {
+        const bool writing = write.step() == ParameterWrite::Step::Write;
+        Transaction transaction = m_master.transact(request->frame);
+        m_lastResult = transaction.result;
+        write.take(stepAnswerOf(transaction));
+        lastOfStep[writing ? 0 : 1] = std::move(transaction);
+    }
+    const WriteVerdict verdict = *write.verdict();
+    switch (verdict.kind) {
+    case WriteVerdict::Kind::Verified:
+        break;
+    case WriteVerdict::Kind::WriteRefused:
+    case WriteVerdict::Kind::WriteUnanswered:
+        return Outcome<ParameterValue>::failed(failureOf(lastOfStep[0]));
+    case WriteVerdict::Kind::ReadBackRefused:
+    case WriteVerdict::Kind::ReadBackUnanswered:
+        return Outcome<ParameterValue>::failed(QStringLiteral("written, but reading it back: ") + failureOf(lastOfStep[1]));
+    case WriteVerdict::Kind::ReadBackDiffers: {
         const RegisterEntry* entry = parameterEntry(index);
         return Outcome<ParameterValue>::failed(
             QStringLiteral("wrote %1 (register value %2) but read back %3 (register value %4)")
-                .arg(displayText(entry->display, registerValue, QLocale::c()))
-                .arg(registerValue)
-                .arg(displayText(entry->display, readBack.value->raw, QLocale::c()))
-                .arg(readBack.value->raw));
+                .arg(displayText(entry->display, write.registerValue(), QLocale::c()))
+                .arg(write.registerValue())
+                .arg(displayText(entry->display, verdict.readBack, QLocale::c()))
+                .arg(verdict.readBack));
     }
-    return readBack;
+    }
+    return Outcome<ParameterValue>::done({index, verdict.readBack});
 }
 
 Outcome<int> SensorSession::queryAddress()
 {
-    const RequestFrame query = addressQueryRequest();
-    const Transaction transaction = m_master.transact(query);
+    const SensorRequest query = addressQuery();
+    const Transaction transaction = m_master.transact(query.frame);
     const QString severalSensors = QStringLiteral("several sensors may share the line and answer it at once: "
                                                   "find each with scan (see --help)");
     if (transaction.result == Transaction::Result::Damaged)
@@ -145,17 +124,17 @@ Outcome<int> SensorSession::queryAddress()
                                         .arg(failureOf(transaction), severalSensors));
     if (transaction.result != Transaction::Result::Answer)
         return Outcome<int>::failed(failureOf(transaction));
-    return Outcome<int>::done(addressIn(transaction.reply, query));
+    return Outcome<int>::done(addressIn(transaction.reply, query.frame));
 }
 
 Outcome<int> SensorSession::changeAddress(std::uint8_t newAddress)
 {
-    const auto changed = exchange(addressChangeRequest(m_address, newAddress));
+    const auto changed = exchange(addressChange(m_address, newAddress));
     if (!changed.value)
         return Outcome<int>::failed(changed.failure);
     // Confirmed where it matters: the device answers a read at its new
     // address. (The address query would draw every device on a shared bus.)
-    const auto confirmed = exchange(addressConfirmRequest(newAddress));
+    const auto confirmed = exchange(addressConfirmation(newAddress));
     if (!confirmed.value)
         return Outcome<int>::failed(
             QStringLiteral("the change was acknowledged, but at address %1: %2").arg(newAddress).arg(confirmed.failure));

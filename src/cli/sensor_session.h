@@ -1,7 +1,8 @@
 #pragma once
 
-#include "link/rtu_master.h"
+#include "device/parameter_write.h"
 #include "device/sensor_operations.h"
+#include "link/rtu_master.h"
 #include "protocol/reply_scan.h"
 
 #include <QString>
@@ -11,11 +12,11 @@
 #include <optional>
 #include <vector>
 
-// The six measurements of one reading, as register values.
+// The six measurements of one reading.
 struct Reading {
     int address = 0;                             // the sensor's
     std::chrono::system_clock::time_point time;  // when its request left
-    MeasurementValues raw{};
+    MeasurementValues values{};
 };
 
 // What an operation gives: its value, or one line saying what went wrong.
@@ -27,9 +28,6 @@ struct Outcome {
     static Outcome done(T v) { return {std::move(v), {}}; }
     static Outcome failed(QString why) { return {std::nullopt, std::move(why)}; }
 };
-
-// What an exception code means, in English.
-QString exceptionMeaning(ExceptionReason reason);
 
 // The device's operations run through the master, one or two requests
 // each; every failure becomes one English line.
@@ -43,6 +41,8 @@ public:
     // Writes the register value to parameter `index`, then reads the
     // parameter back; a value read back other than the one written is a failure.
     Outcome<ParameterValue> writeParameter(int index, std::uint16_t registerValue);
+    // Runs each step of `write` that is left; what the verdict is, in the tool's words.
+    Outcome<ParameterValue> runWrite(ParameterWrite& write);
     // Through the device's own query to address 250, whatever its address.
     Outcome<int> queryAddress();
     // Moves the device to `newAddress`, then asks for a reading there.
@@ -60,7 +60,7 @@ private:
     // What went wrong with a transaction that got no answer, in one line.
     QString failureOf(const Transaction& transaction) const;
     // The reply that answers the request, or what happened instead.
-    Outcome<Transaction> exchange(const RequestFrame& request);
+    Outcome<Transaction> exchange(const SensorRequest& request);
 
     RtuMaster& m_master;
     std::uint8_t m_address;

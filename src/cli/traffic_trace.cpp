@@ -1,11 +1,13 @@
 #include "cli/traffic_trace.h"
 
-#include "cli/gateway_words.h"
 #include "cli/output_format.h"
 #include "cli/sensor_session.h"
+#include "english/link_words.h"
+#include "english/transaction_words.h"
 #include "protocol/hex_text.h"
 #include "protocol/register_map.h"
 #include "protocol/request_description.h"
+#include "protocol/time_text.h"
 
 #include <span>
 

@@ -1,6 +1,6 @@
 #include "device/calibration_profile.h"
 
-#include "device/device_rules.h"
+#include "device/device_bounds.h"
 #include "device/settable_value.h"
 #include "protocol/register_map.h"
 
@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -21,6 +22,7 @@ const QString kDevice = QStringLiteral("device");
 const QString kSaved = QStringLiteral("saved");
 const QString kAddress = QStringLiteral("address");
 const QString kParameters = QStringLiteral("parameters");
+const QString kNoFileName = QStringLiteral("No file name specified");
 
 // The file's numbers have a point for the decimal separator whatever the
 // user's locale, as JSON has.
@@ -41,6 +43,13 @@ ProfileRead refused(ProfileProblem problem, const QString& name = {})
     ProfileRead read;
     read.problem = problem;
     read.name = name;
+    return read;
+}
+
+ProfileRead badField(ProfileField field, const QString& key)
+{
+    ProfileRead read = refused(ProfileProblem::BadField, key);
+    read.field = field;
     return read;
 }
 
@@ -100,13 +109,13 @@ ProfileRead readProfileDocument(const QByteArray& document)
     ProfileRead read;
     read.profile.saved = QDateTime::fromString(root.value(kSaved).toString(), Qt::ISODateWithMs).toUTC();
     if (!read.profile.saved.isValid())
-        return refused(ProfileProblem::BadField, kSaved);
+        return badField(ProfileField::Saved, kSaved);
     const std::optional<int> address = busAddress(root.value(kAddress));
     if (!address)
-        return refused(ProfileProblem::BadField, kAddress);
+        return badField(ProfileField::Address, kAddress);
     read.profile.address = *address;
     if (!root.value(kParameters).isObject())
-        return refused(ProfileProblem::BadField, kParameters);
+        return badField(ProfileField::Parameters, kParameters);
     const QJsonObject parameters = root.value(kParameters).toObject();
 
     for (auto it = parameters.begin(); it != parameters.end(); ++it) {
@@ -120,8 +129,11 @@ ProfileRead readProfileDocument(const QByteArray& document)
         const QJsonValue value = parameters.value(name);
         if (!value.isDouble())
             return refused(ProfileProblem::NotANumber, name);
-        if (!parameterEntry(index)->readOnly() && settableNumber(value.toDouble(), index).reason != SettableReason::Settable)
-            return refused(ProfileProblem::NotWritable, name);
+        if (!parameterEntry(index)->readOnly() && settableNumber(value.toDouble(), index).reason != SettableReason::Settable) {
+            ProfileRead notWritable = refused(ProfileProblem::NotWritable, name);
+            notWritable.range = settableRange(index);
+            return notWritable;
+        }
         read.profile.values[std::size_t(index)] = value.toDouble();
     }
     return read;
@@ -129,27 +141,59 @@ ProfileRead readProfileDocument(const QByteArray& document)
 
 ProfileRead readProfileFile(const QString& path)
 {
+    // Said here, as Qt says it, rather than by QFile with a warning of its own.
+    if (path.isEmpty())
+        return refused(ProfileProblem::Unreadable, kNoFileName);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return refused(ProfileProblem::Unreadable, file.errorString());
-    const QByteArray content = file.readAll();
+    const QByteArray content = file.read(kLargestProfileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         return refused(ProfileProblem::Unreadable, file.errorString());
+    if (content.size() > kLargestProfileBytes)
+        return refused(ProfileProblem::TooLarge);
     return readProfileDocument(content);
 }
 
-std::optional<QString> saveProfileFile(const QString& path, const CalibrationProfile& profile)
+SaveTarget saveTarget(const QString& path)
 {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(fs::path(QFile::encodeName(path).toStdString()), error);
+    switch (status.type()) {
+    case fs::file_type::regular: return SaveTarget::RegularFile;
+    case fs::file_type::directory: return SaveTarget::Directory;
+    case fs::file_type::character: return SaveTarget::CharacterDevice;
+    case fs::file_type::block: return SaveTarget::BlockDevice;
+    case fs::file_type::fifo: return SaveTarget::Fifo;
+    case fs::file_type::socket: return SaveTarget::Socket;
+    // Nothing there, or nothing to be told (a folder that cannot be searched):
+    // the save itself finds out, and says why in the system's words.
+    case fs::file_type::not_found:
+    case fs::file_type::none: return SaveTarget::NewName;
+    default: break;
+    }
+    return SaveTarget::Other;
+}
+
+std::optional<SaveFailure> saveProfileFile(const QString& path, const CalibrationProfile& profile)
+{
+    const auto failed = [](const QString& reason) { return SaveFailure{SaveTarget::NewName, reason}; };
+    if (path.isEmpty())
+        return failed(kNoFileName);
+    // QSaveFile would rename its temporary file over whatever is there.
+    if (const SaveTarget target = saveTarget(path); !takesAProfile(target))
+        return SaveFailure{target, {}};
     QSaveFile file(path);
     const QByteArray bytes = profileDocument(profile);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return file.errorString();
+        return failed(file.errorString());
     // A short final write (a full disk) shows only in the flush; commit alone
     // would rename it over the old file. Qt keeps no reason for it.
     if (!file.flush())
-        return qt_error_string(errno);
+        return failed(qt_error_string(errno));
     if (!file.commit())
-        return file.errorString();
+        return failed(file.errorString());
     return std::nullopt;
 }
 

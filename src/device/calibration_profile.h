@@ -1,6 +1,7 @@
 #pragma once
 
-#include "device/parameter_value.h"
+#include "device/answer_values.h"
+#include "device/settable_value.h"
 #include "protocol/register_numbers.h"
 
 #include <QByteArray>
@@ -44,17 +45,27 @@ enum class ProfileProblem {
     Unreadable,        // the file could not be read; name: the system's reason
     Damaged,           // not a JSON object; name: the parser's reason, empty when the JSON is no object
     WrongDevice,       // "device" is not "TV4182E"; name: what it says, empty when it is no text
-    BadField,          // name: "saved" (no ISO 8601 time), "address" (not 1 to 247) or "parameters" (no object)
+    BadField,          // field: which of "saved" (no ISO 8601 time), "address" (no bus address) or "parameters" (no object); name: its key
     MissingParameter,  // name: the parameter the file does not give
     UnknownParameter,  // name: a name in "parameters" that is no parameter
     NotANumber,        // name: a parameter whose value is not a JSON number
-    NotWritable,       // name: a writable parameter whose value its write rule refuses or folds onto another
+    NotWritable,       // name: a writable parameter whose value its write rule refuses or folds onto another; range: what it takes
+    TooLarge,          // larger than kLargestProfileBytes: no profile, and not read further
 };
+
+// A profile is a few hundred bytes. A file larger than this is no profile and
+// is read no further: a device that never ends would fill the memory.
+inline constexpr qint64 kLargestProfileBytes = 1024 * 1024;
+
+// The fields of the file's frame that a BadField problem names.
+enum class ProfileField { Saved, Address, Parameters };
 
 struct ProfileRead {
     ProfileProblem problem = ProfileProblem::None;
     QString name;
-    CalibrationProfile profile;  // whole only when problem is None
+    std::optional<ProfileField> field;   // BadField only
+    std::optional<SettableRange> range;  // NotWritable only: the values the parameter takes
+    CalibrationProfile profile;          // whole only when problem is None
 };
 
 // Checks the whole document; the first problem found is the refusal.
@@ -65,9 +76,26 @@ ProfileRead readProfileDocument(const QByteArray& document);
 // The file, read and checked; a file that cannot be read is Unreadable.
 ProfileRead readProfileFile(const QString& path);
 
+// What a path names, following symbolic links. A profile is saved only to a
+// regular file or a new name: the save replaces what is there, and a device
+// node or a FIFO replaced by a file would break whatever uses it.
+enum class SaveTarget { NewName, RegularFile, Directory, CharacterDevice, BlockDevice, Fifo, Socket, Other };
+SaveTarget saveTarget(const QString& path);
+constexpr bool takesAProfile(SaveTarget target)
+{
+    return target == SaveTarget::NewName || target == SaveTarget::RegularFile;
+}
+
+// Why a profile was not saved.
+struct SaveFailure {
+    // One that does not take a profile: refused, and left as it was.
+    SaveTarget target = SaveTarget::NewName;
+    QString reason;  // otherwise: the system's reason
+};
+
 // Writes through a temporary file renamed over any old one, so that a failed
-// save leaves no half file. Returns the system's reason, or nothing on success.
-std::optional<QString> saveProfileFile(const QString& path, const CalibrationProfile& profile);
+// save leaves no half file; nothing on success.
+std::optional<SaveFailure> saveProfileFile(const QString& path, const CalibrationProfile& profile);
 
 // The register value a valid profile writes to writable parameter `index`.
 std::uint16_t profileRegisterValue(const CalibrationProfile& profile, int index);

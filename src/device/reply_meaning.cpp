@@ -1,5 +1,7 @@
 #include "device/reply_meaning.h"
 
+#include "device/sensor_operations.h"
+
 #include "protocol/reply_frame.h"
 
 namespace {
@@ -32,6 +34,7 @@ ReplyMeaning replyMeaning(const QByteArray& received, const LastRequest& last, c
             BlockDecoding decoding = decodeBlockReply(reply, last.startReadId, locale);
             meaning.fields = std::move(decoding.texts);
             meaning.measurementFieldsToBlacken = decoding.valueFieldsToBlacken;
+            meaning.measurements = measurementsIn(reply, last.startReadId);
         }
         break;
     case RequestKind::ParameterRead:

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "device/request_kind.h"
+#include "device/answer_values.h"
+#include "device/sensor_request.h"
 #include "protocol/reply_decoders.h"
 #include "protocol/reply_scan.h"
 #include "protocol/request_frame.h"
@@ -23,6 +24,8 @@ struct LastRequest {
 // What a reply means for the window's fields.
 struct ReplyMeaning {
     std::vector<FieldText> fields;
+    // The measurement fields' values as numbers, for a face that draws them.
+    MeasurementValues measurements{};
     int measurementFieldsToBlacken = 0;  // txtValue(0) to txtValue(n-1) get black text
     std::optional<int> address;          // for the current-address and device-address boxes
     // The bytes end in the unfinished start of a write's echo: they stay

@@ -1,8 +1,13 @@
 #include "device/sensor_operations.h"
 
+#include "protocol/register_map.h"
 #include "protocol/reply_decoders.h"
 
 namespace {
+
+// Every write and the address query raise the receive event at six bytes:
+// the address query's answer is six bytes long, a write's echo eight.
+constexpr int kWriteThreshold = 6;
 
 // A register the answer does not carry reads as 0; the scanner's check of
 // the byte count keeps that from happening to an accepted answer.
@@ -13,23 +18,40 @@ int registerOf(const std::vector<int>& values, int k)
 
 }  // namespace
 
-RequestFrame measurementReadRequest(std::uint8_t address)
+SensorRequest measurementRead(std::uint8_t address, std::uint8_t function, std::uint8_t start, std::uint8_t count)
 {
-    return measurementReadFrame(address, kReadHoldingRegisters, 0, std::uint8_t(kMeasurementCount));
+    return {
+        .frame = measurementReadFrame(address, function, start, count),
+        .kind = RequestKind::BlockRead,
+        .receiveThreshold = blockReplyLength(count),
+        .firstRegister = 0,
+        .parameterIndex = std::nullopt,
+    };
 }
 
-MeasurementValues measurementsIn(const QByteArray& answer)
+MeasurementValues measurementsIn(const QByteArray& answer, int firstRegister)
 {
     const std::vector<int> values = replyRegisters(answer);
     MeasurementValues measurements{};
-    for (int k = 0; k < kMeasurementCount; ++k)
-        measurements[std::size_t(k)] = registerOf(values, k);
+    for (int k = 0; k < int(values.size()); ++k) {
+        const int reg = firstRegister + k;
+        if (registerKind(reg) != RegisterKind::Measurement)
+            continue;
+        const int raw = values[std::size_t(k)];
+        measurements[std::size_t(reg)] = Measurement{raw, measurementEntry(reg)->value(raw)};
+    }
     return measurements;
 }
 
-RequestFrame parameterBlockReadRequest(std::uint8_t address)
+SensorRequest parameterBlockRead(std::uint8_t address, std::uint8_t function)
 {
-    return parameterBlockReadFrame(address, kReadHoldingRegisters);
+    return {
+        .frame = parameterBlockReadFrame(address, function),
+        .kind = RequestKind::BlockRead,
+        .receiveThreshold = kParameterBlockReplyLength,
+        .firstRegister = kFirstParameterRegister,
+        .parameterIndex = std::nullopt,
+    };
 }
 
 std::vector<ParameterValue> parametersIn(const QByteArray& answer)
@@ -41,9 +63,15 @@ std::vector<ParameterValue> parametersIn(const QByteArray& answer)
     return parameters;
 }
 
-RequestFrame parameterReadRequest(std::uint8_t address, int index)
+SensorRequest parameterRead(std::uint8_t address, int index, std::uint8_t function)
 {
-    return parameterReadFrame(address, kReadHoldingRegisters, index);
+    return {
+        .frame = parameterReadFrame(address, function, index),
+        .kind = RequestKind::ParameterRead,
+        .receiveThreshold = kSingleReadReplyLength,
+        .firstRegister = std::nullopt,
+        .parameterIndex = index,
+    };
 }
 
 ParameterValue parameterIn(const QByteArray& answer, int index)
@@ -51,14 +79,26 @@ ParameterValue parameterIn(const QByteArray& answer, int index)
     return {index, registerOf(replyRegisters(answer), 0)};
 }
 
-RequestFrame parameterWriteRequest(std::uint8_t address, int index, std::uint16_t registerValue)
+SensorRequest parameterWrite(std::uint8_t address, int index, std::uint16_t registerValue)
 {
-    return parameterWriteFrame(address, index, registerValue);
+    return {
+        .frame = parameterWriteFrame(address, index, registerValue),
+        .kind = RequestKind::ParameterWrite,
+        .receiveThreshold = kWriteThreshold,
+        .firstRegister = std::nullopt,
+        .parameterIndex = index,
+    };
 }
 
-RequestFrame addressQueryRequest()
+SensorRequest addressQuery()
 {
-    return addressReadFrame();
+    return {
+        .frame = addressReadFrame(),
+        .kind = RequestKind::Address,
+        .receiveThreshold = kWriteThreshold,
+        .firstRegister = std::nullopt,
+        .parameterIndex = std::nullopt,
+    };
 }
 
 int addressIn(const QByteArray& answer, const RequestFrame& request)
@@ -66,12 +106,18 @@ int addressIn(const QByteArray& answer, const RequestFrame& request)
     return decodeAddressReply(answer, request).value_or(0);
 }
 
-RequestFrame addressChangeRequest(std::uint8_t currentAddress, std::uint8_t newAddress)
+SensorRequest addressChange(std::uint8_t currentAddress, std::uint8_t newAddress)
 {
-    return addressChangeFrame(currentAddress, newAddress);
+    return {
+        .frame = addressChangeFrame(currentAddress, newAddress),
+        .kind = RequestKind::Address,
+        .receiveThreshold = kWriteThreshold,
+        .firstRegister = std::nullopt,
+        .parameterIndex = std::nullopt,
+    };
 }
 
-RequestFrame addressConfirmRequest(std::uint8_t newAddress)
+SensorRequest addressConfirmation(std::uint8_t newAddress)
 {
-    return measurementReadFrame(newAddress, kReadHoldingRegisters, 0, 1);
+    return measurementRead(newAddress, kReadHoldingRegisters, 0, 1);
 }

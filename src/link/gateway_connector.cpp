@@ -48,7 +48,6 @@ SocketAddress socketAddressOf(const QHostAddress& address, quint16 port)
 GatewayConnector::GatewayConnector(const GatewayAddress& gateway, const HostLookupStart& lookup,
                                    std::chrono::milliseconds limit)
     : m_gateway(gateway)
-    , m_limit(limit)
     , m_giveUp(Clock::now() + limit)
     , m_lookup(lookup(gateway.host))
 {

@@ -53,7 +53,6 @@ private:
     void closeAttempts();
 
     GatewayAddress m_gateway;
-    std::chrono::milliseconds m_limit;
     Clock::time_point m_giveUp;
     std::unique_ptr<HostLookup> m_lookup;
     std::vector<QHostAddress> m_addresses;

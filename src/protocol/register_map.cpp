@@ -13,7 +13,11 @@ using enum WriteRule;
 // Registers 0 to 5 are the measurements, 6 to 21 the calibration parameters
 // (index = register - 6); register 22 only rides along in the read of all
 // parameters. Measurements are never signed: a temperature register holding
-// 65535 shows 655.35. Parameter 0 is read only.
+// 65535 shows 655.35. Parameter 0 is read only. Each writable parameter
+// carries the range and factory value the sensor's maker recommends; every
+// offset has the same.
+constexpr Recommendation kOffset{-2000, 2000, 0};
+
 constexpr std::array<RegisterEntry, kRegisterCount> kRegisterMap{{
     {0, "temperature", "℃", Hundredths, NeverWritten},
     {1, "humidity", "%Rh", Hundredths, NeverWritten},
@@ -22,21 +26,21 @@ constexpr std::array<RegisterEntry, kRegisterCount> kRegisterMap{{
     {4, "wind_speed", "m/s", Hundredths, NeverWritten},
     {5, "wind_direction", "°", Tenths, NeverWritten},
     {6, "wind_speed.voltage", "", TenThousandths, NeverWritten},
-    {7, "wind_speed.scale", "", TenThousandths, TimesTenThousand},
-    {8, "wind_speed.offset", "", Signed, AsTyped},
-    {9, "wind_speed.voltage_low", "", Integer, AsTyped},
-    {10, "wind_speed.voltage_high", "", Integer, AsTyped},
-    {11, "wind_speed.range_low", "", Integer, AsTyped},
-    {12, "wind_speed.range_high", "", Integer, AsTyped},
-    {13, "temperature.offset", "", Signed, AsTyped},
-    {14, "humidity.offset", "", Signed, AsTyped},
-    {15, "illuminance.scale", "", TenThousandths, TimesTenThousand},
-    {16, "illuminance.offset", "", Signed, AsTyped},
-    {17, "pressure.offset", "", Signed, AsTyped},
-    {18, "wind_direction.voltage_low", "", Integer, AsTyped},
-    {19, "wind_direction.voltage_high", "", Integer, AsTyped},
-    {20, "wind_direction.range_low", "", Integer, AsTyped},
-    {21, "wind_direction.range_high", "", Integer, AsTyped},
+    {7, "wind_speed.scale", "", TenThousandths, TimesTenThousand, Recommendation{0.5, 2.0, {}}},
+    {8, "wind_speed.offset", "", Signed, AsTyped, kOffset},
+    {9, "wind_speed.voltage_low", "", Integer, AsTyped, Recommendation{0, 10000, 4000}},
+    {10, "wind_speed.voltage_high", "", Integer, AsTyped, Recommendation{1000, 65535, 20000}},
+    {11, "wind_speed.range_low", "", Integer, AsTyped, Recommendation{0, 1000, 0}},
+    {12, "wind_speed.range_high", "", Integer, AsTyped, Recommendation{1000, 65000, 3000}},
+    {13, "temperature.offset", "", Signed, AsTyped, kOffset},
+    {14, "humidity.offset", "", Signed, AsTyped, kOffset},
+    {15, "illuminance.scale", "", TenThousandths, TimesTenThousand, Recommendation{0.2, 6.0, 1}},
+    {16, "illuminance.offset", "", Signed, AsTyped, kOffset},
+    {17, "pressure.offset", "", Signed, AsTyped, kOffset},
+    {18, "wind_direction.voltage_low", "", Integer, AsTyped, Recommendation{0, 10000, 400}},
+    {19, "wind_direction.voltage_high", "", Integer, AsTyped, Recommendation{1000, 65534, 2000}},
+    {20, "wind_direction.range_low", "", Integer, AsTyped, Recommendation{0, 1000, 0}},
+    {21, "wind_direction.range_high", "", Integer, AsTyped, Recommendation{1000, 65000, 3600}},
     {22, "", "", NotShown, NeverWritten},
 }};
 
@@ -96,13 +100,6 @@ QString parameterName(int index)
 {
     const RegisterEntry* entry = parameterEntry(index);
     return entry ? QString::fromUtf8(entry->name) : QString();
-}
-
-int signedRegisterValue(int value)
-{
-    // Threshold 32768 and 65535, not 32767 and 65536: the inverse of the
-    // write rule, which adds 65535 to a negative number.
-    return value > 32768 ? value - 65535 : value;
 }
 
 QString displayText(DisplayRule rule, int value, const QLocale& locale)

@@ -27,6 +27,54 @@ enum class WriteRule {
     NeverWritten,
 };
 
+// The decimals a display rule shows: the physical value's precision.
+constexpr int ruleDecimals(DisplayRule rule)
+{
+    switch (rule) {
+    case DisplayRule::Hundredths: return 2;
+    case DisplayRule::Tenths: return 1;
+    case DisplayRule::TenThousandths: return 4;
+    case DisplayRule::TimesTen:
+    case DisplayRule::Integer:
+    case DisplayRule::Signed:
+    case DisplayRule::NotShown: break;
+    }
+    return 0;
+}
+
+// The sensor reads back negatives as value - 65535, matching how we write them.
+constexpr int signedRegisterValue(int value)
+{
+    // Threshold 32768 and 65535, not 32767 and 65536: the inverse of the
+    // write rule, which adds 65535 to a negative number.
+    return value > 32768 ? value - 65535 : value;
+}
+
+// The physical value of a register's value by a display rule, in the unit
+// the window shows beside it: 2534 by /100 is 25.34 ℃.
+constexpr double ruleValue(DisplayRule rule, int value)
+{
+    switch (rule) {
+    case DisplayRule::Hundredths: return value / 100.0;
+    case DisplayRule::Tenths: return value / 10.0;
+    case DisplayRule::TenThousandths: return value / 10000.0;
+    case DisplayRule::TimesTen: return value * 10.0;
+    case DisplayRule::Integer: return value;
+    case DisplayRule::Signed: return signedRegisterValue(value);
+    case DisplayRule::NotShown: break;
+    }
+    return 0;
+}
+
+// What the sensor's maker recommends for a parameter, in the units the
+// window shows: the range and, where one is given, the factory value. Nothing
+// holds a typed value to it; the window's hints say it.
+struct Recommendation {
+    double lowest = 0;
+    double highest = 0;
+    std::optional<double> factoryValue;
+};
+
 // What a register holds: one of the six measurements, one of the sixteen
 // calibration parameters, or the spare register that rides along in the read
 // of all parameters.
@@ -40,10 +88,14 @@ struct RegisterEntry {
     const char* unit;  // physical unit, UTF-8; empty where the value has none
     DisplayRule display;
     WriteRule write;
+    std::optional<Recommendation> recommended{};  // parameters only
 
     // Read only: the sensor's measurements, and the one parameter that is
     // never written.
     constexpr bool readOnly() const { return write == WriteRule::NeverWritten; }
+    // The physical value of the register's value, and the decimals it is shown with.
+    constexpr double value(int registerValue) const { return ruleValue(display, registerValue); }
+    constexpr int decimals() const { return ruleDecimals(display); }
 };
 
 const std::array<RegisterEntry, kRegisterCount>& registerMap();
@@ -62,9 +114,6 @@ const RegisterEntry* measurementEntry(int index);
 const RegisterEntry* parameterNamed(QStringView name);
 // "illuminance.scale" for index 9; empty past the parameters.
 QString parameterName(int index);
-
-// The sensor reads back negatives as value - 65535, matching how we write them.
-int signedRegisterValue(int value);
 
 QString displayText(DisplayRule rule, int value, const QLocale& locale = QLocale());
 

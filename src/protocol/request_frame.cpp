@@ -67,6 +67,11 @@ void sealFrame(RequestFrame& frame)
     frame[7] = highByte(crc);
 }
 
+FrameCrc frameCrc(const RequestFrame& frame)
+{
+    return {frame[6], frame[7]};
+}
+
 QByteArray frameBytes(const RequestFrame& frame)
 {
     return QByteArray(reinterpret_cast<const char*>(frame.data()),

@@ -24,12 +24,16 @@ RequestFrame addressChangeFrame(std::uint8_t currentAddress, std::uint8_t newAdd
 // Fills bytes 6 and 7 with the CRC of bytes 0 to 5, low byte first.
 void sealFrame(RequestFrame& frame);
 
+// The two CRC bytes a sealed frame carries, in the order they are sent.
+struct FrameCrc {
+    std::uint8_t sentFirst = 0;   // the CRC's low-order byte
+    std::uint8_t sentSecond = 0;  // its high-order byte
+};
+FrameCrc frameCrc(const RequestFrame& frame);
+
 QByteArray frameBytes(const RequestFrame& frame);
 
 // Expected reply lengths: address, function, byte count, 2 bytes a register, CRC.
 constexpr int blockReplyLength(int registerCount) { return 2 * registerCount + 5; }
 constexpr int kParameterBlockReplyLength = blockReplyLength(kParameterBlockRegisterCount);
 constexpr int kSingleReadReplyLength = blockReplyLength(1);
-constexpr int kWriteReplyLength = 6;  // the threshold of every write and of the address read
-
-

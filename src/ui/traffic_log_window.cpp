@@ -12,7 +12,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -161,13 +160,9 @@ void TrafficLogWindow::writeCsv(QIODevice& out)
     out.write(text.toUtf8());
 }
 
-bool TrafficLogWindow::exportCsv(const QString& path)
+std::optional<QString> TrafficLogWindow::exportCsv(const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    writeCsv(file);
-    return file.commit();
+    return saveWhole(path, [this](QIODevice& out) { writeCsv(out); });
 }
 
 void TrafficLogWindow::askAndExportCsv()

@@ -3,6 +3,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
+
 class QCheckBox;
 class QIODevice;
 class QLabel;
@@ -31,7 +33,8 @@ public:
     void copySelection() const;
     // The rows shown, as a CSV with a header line.
     void writeCsv(QIODevice& out);
-    bool exportCsv(const QString& path);
+    // The system's reason when the file could not be written.
+    std::optional<QString> exportCsv(const QString& path);
 
     // Takes what was recorded since the last refresh (the timer does this
     // while the window is shown).

@@ -33,22 +33,6 @@ QString seriesTitle(int series)
     return TrendChart::tr("%1（%2）", "a measurement and its unit").arg(name, unit);
 }
 
-int decimalsOf(int series)
-{
-    const RegisterEntry* entry = registerEntry(series);
-    switch (entry ? entry->display : DisplayRule::Integer) {
-    case DisplayRule::Hundredths: return 2;
-    case DisplayRule::Tenths: return 1;
-    case DisplayRule::TenThousandths: return 4;
-    case DisplayRule::TimesTen:
-    case DisplayRule::Integer:
-    case DisplayRule::Signed:
-    case DisplayRule::NotShown: break;
-    }
-    return 0;
-}
-
-
 // The lowest and highest value of one series over the columns, widened a
 // little so that a flat line does not lie on the strip's edge.
 std::optional<std::pair<double, double>> valueRange(const std::vector<TrendColumn>& columns, int series)
@@ -71,7 +55,7 @@ std::optional<std::pair<double, double>> valueRange(const std::vector<TrendColum
 
 QString measurementValueText(int series, double value, const QLocale& locale)
 {
-    return locale.toString(value, 'f', decimalsOf(series));
+    return locale.toString(value, 'f', measurementEntry(series)->decimals());
 }
 
 TrendChart::TrendChart(const TrendHistory& history, QWidget* parent) : QWidget(parent), m_history(history)

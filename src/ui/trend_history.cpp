@@ -10,7 +10,7 @@ struct TrendHistory::Summary {
     int count = 0;
     std::array<SeriesExtent, kMeasurementCount> series{};
 
-    void add(qint64 time, const MeasurementValues& values)
+    void add(qint64 time, const TrendValues& values)
     {
         if (count == 0)
             firstTime = time;
@@ -35,7 +35,7 @@ struct TrendHistory::Summary {
 
 struct TrendHistory::Chunk {
     std::vector<qint64> times;
-    std::vector<MeasurementValues> values;
+    std::vector<TrendValues> values;
     std::vector<Summary> blocks;
     Summary whole;
 
@@ -72,6 +72,14 @@ void merge(TrendColumn& column, const Run& run)
 
 }  // namespace
 
+TrendValues trendValuesOf(const MeasurementValues& measurements)
+{
+    TrendValues values;
+    for (std::size_t s = 0; s < values.size(); ++s)
+        values[s] = measurements[s] ? float(measurements[s]->value) : std::numeric_limits<float>::quiet_NaN();
+    return values;
+}
+
 TrendHistory::TrendHistory(qint64 capacity) : m_capacity(capacity) {}
 
 TrendHistory::~TrendHistory() = default;
@@ -81,7 +89,7 @@ qint64 TrendHistory::lastTime() const
     return m_chunks.empty() ? std::numeric_limits<qint64>::min() : m_chunks.back()->times.back();
 }
 
-void TrendHistory::append(qint64 time, const MeasurementValues& values)
+void TrendHistory::append(qint64 time, const TrendValues& values)
 {
     time = std::max(time, lastTime());
     if (m_chunks.empty() || m_chunks.back()->isFull())
@@ -103,7 +111,7 @@ void TrendHistory::append(qint64 time, const MeasurementValues& values)
 
 void TrendHistory::appendGap(qint64 time)
 {
-    MeasurementValues none;
+    TrendValues none;
     none.fill(std::numeric_limits<float>::quiet_NaN());
     append(time, none);
 }
@@ -113,7 +121,7 @@ qint64 TrendHistory::timeAt(qint64 index) const
     return m_chunks[std::size_t(index / kChunkSamples)]->times[std::size_t(index % kChunkSamples)];
 }
 
-const MeasurementValues& TrendHistory::valuesAt(qint64 index) const
+const TrendValues& TrendHistory::valuesAt(qint64 index) const
 {
     return m_chunks[std::size_t(index / kChunkSamples)]->values[std::size_t(index % kChunkSamples)];
 }
@@ -186,7 +194,7 @@ qint64 TrendHistory::memoryBytes() const
     qint64 bytes = 0;
     for (const auto& chunk : m_chunks) {
         bytes += qint64(sizeof(Chunk) + chunk->times.capacity() * sizeof(qint64)
-                        + chunk->values.capacity() * sizeof(MeasurementValues)
+                        + chunk->values.capacity() * sizeof(TrendValues)
                         + chunk->blocks.capacity() * sizeof(Summary));
     }
     return bytes;

@@ -1,12 +1,21 @@
 #pragma once
 
+#include "device/answer_values.h"
 #include "protocol/register_numbers.h"
-#include "ui/watch_feed.h"
+
+#include <QtGlobal>
 
 #include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
+
+// The six values of one sample, kept as floats to halve the memory of a
+// long history; NaN where the sample has no value.
+using TrendValues = std::array<float, kMeasurementCount>;
+
+// The physical values of the measurements an answer carried, NaN for the others.
+TrendValues trendValuesOf(const MeasurementValues& measurements);
 
 // The lowest, highest, first and last value of each series over a run of
 // samples; first and last are NaN where that sample is a gap.
@@ -42,13 +51,13 @@ public:
     ~TrendHistory();
 
     // Times never go back: an earlier time (the clock set back) is taken as the last one.
-    void append(qint64 time, const MeasurementValues& values);
+    void append(qint64 time, const TrendValues& values);
     void appendGap(qint64 time);
 
     qint64 size() const { return m_size; }
     bool isEmpty() const { return m_size == 0; }
     qint64 timeAt(qint64 index) const;
-    const MeasurementValues& valuesAt(qint64 index) const;
+    const TrendValues& valuesAt(qint64 index) const;
     // The sample closest in time, none while empty.
     std::optional<qint64> nearest(qint64 time) const;
 

@@ -11,9 +11,9 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QImageWriter>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -44,7 +44,7 @@ TimeRange spanRange(TrendSpan span, qint64 end, qint64 startedAt)
 }
 
 TrendWindow::TrendWindow(WatchFeed& feed, QString placesFile, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_feed(feed), m_placesFile(std::move(placesFile)), m_startedAt(feed.now())
+    : QWidget(parent, Qt::Window), m_feed(feed), m_placesFile(std::move(placesFile))
 {
     setObjectName(QStringLiteral("frmTrend"));
     setWindowTitle(tr("趋势图"));
@@ -54,7 +54,7 @@ TrendWindow::TrendWindow(WatchFeed& feed, QString placesFile, QWidget* parent)
     m_span = new QComboBox(this);
     m_span->setObjectName(QStringLiteral("cboSpan"));
     m_span->addItems({tr("最近 1 分钟"), tr("最近 10 分钟"), tr("最近 1 小时"),
-                      tr("全部（自打开起）")});
+                      tr("全部（自程序启动起）")});
     m_span->setCurrentIndex(int(TrendSpan::TenMinutes));
     spanLabel->setBuddy(m_span);
 
@@ -66,7 +66,7 @@ TrendWindow::TrendWindow(WatchFeed& feed, QString placesFile, QWidget* parent)
     auto* savePng = new QPushButton(tr("保存图片…"), this);
     savePng->setObjectName(QStringLiteral("cmdSavePng"));
 
-    m_chart = new TrendChart(m_history, this);
+    m_chart = new TrendChart(feed.trend(), this);
     m_readout = new QLabel(tr("将指针移到曲线上（或用左右方向键）查看时间和数值"), this);
     m_readout->setObjectName(QStringLiteral("lblReadout"));
     m_readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -95,8 +95,6 @@ TrendWindow::TrendWindow(WatchFeed& feed, QString placesFile, QWidget* parent)
     connect(exportCsv, &QPushButton::clicked, this, &TrendWindow::askAndExportCsv);
     connect(savePng, &QPushButton::clicked, this, &TrendWindow::askAndSavePng);
     connect(m_chart, &TrendChart::cursorMoved, this, &TrendWindow::showReadout);
-    connect(&feed, &WatchFeed::measurementRequested, this, &TrendWindow::measurementRequested);
-    connect(&feed, &WatchFeed::measurementsDecoded, this, &TrendWindow::measurementsDecoded);
     connect(&m_repaint, &QTimer::timeout, this, &TrendWindow::refreshView);
 
     if (!restoreWindowPlace(this, m_placesFile, kPlaceKey))
@@ -112,23 +110,14 @@ TrendWindow::~TrendWindow()
         keepWindowPlace(this, m_placesFile, kPlaceKey);
 }
 
-void TrendWindow::measurementRequested(qint64 time)
+const TrendHistory& TrendWindow::history() const
 {
-    // The read before this one got no reply: nothing is drawn across it.
-    if (m_unansweredSince)
-        m_history.appendGap(*m_unansweredSince);
-    m_unansweredSince = time;
-}
-
-void TrendWindow::measurementsDecoded(qint64 time, const MeasurementValues& values)
-{
-    m_unansweredSince.reset();
-    m_history.append(time, values);
+    return m_feed.trend();
 }
 
 TimeRange TrendWindow::shownRange() const
 {
-    return spanRange(TrendSpan(m_span->currentIndex()), m_pausedAt.value_or(m_feed.now()), m_startedAt);
+    return spanRange(TrendSpan(m_span->currentIndex()), m_pausedAt.value_or(m_feed.now()), m_feed.startedAt());
 }
 
 void TrendWindow::setSpan(TrendSpan span)
@@ -183,8 +172,8 @@ void TrendWindow::showReadout(std::optional<qint64> sample)
         m_readout->clear();
         return;
     }
-    const MeasurementValues& values = m_history.valuesAt(*sample);
-    QStringList parts{timeOfDay(m_history.timeAt(*sample))};
+    const TrendValues& values = history().valuesAt(*sample);
+    QStringList parts{timeOfDay(history().timeAt(*sample))};
     for (int s = 0; s < kMeasurementCount; ++s) {
         const float value = values[std::size_t(s)];
         const QString text = std::isnan(value) ? QStringLiteral("—") : measurementValueText(s, value, locale());
@@ -203,15 +192,15 @@ void TrendWindow::writeCsv(QIODevice& out) const
         text += QByteArray(",") + measurementEntry(measurement)->name;
     text += '\n';
     const TimeRange range = shownRange();
-    for (qint64 i = m_history.nearest(range.from).value_or(m_history.size()); i < m_history.size(); ++i) {
-        const qint64 time = m_history.timeAt(i);
+    for (qint64 i = history().nearest(range.from).value_or(history().size()); i < history().size(); ++i) {
+        const qint64 time = history().timeAt(i);
         if (time < range.from)
             continue;
         if (time >= range.to)
             break;
         text += QDateTime::fromMSecsSinceEpoch(time, Qt::UTC).toString(Qt::ISODateWithMs).toLatin1();
         for (int s = 0; s < kMeasurementCount; ++s) {
-            const float value = m_history.valuesAt(i)[std::size_t(s)];
+            const float value = history().valuesAt(i)[std::size_t(s)];
             text += ',';
             if (!std::isnan(value))
                 text += measurementValueText(s, value, c).toLatin1();
@@ -221,18 +210,17 @@ void TrendWindow::writeCsv(QIODevice& out) const
     out.write(text);
 }
 
-bool TrendWindow::exportCsv(const QString& path) const
+std::optional<QString> TrendWindow::exportCsv(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    writeCsv(file);
-    return file.commit();
+    return saveWhole(path, [this](QIODevice& out) { writeCsv(out); });
 }
 
-bool TrendWindow::savePng(const QString& path) const
+std::optional<QString> TrendWindow::savePng(const QString& path) const
 {
-    return m_chart->grab().save(path, "PNG");
+    QImageWriter writer(path, "png");
+    if (!writer.write(m_chart->grab().toImage()))
+        return writer.errorString();
+    return std::nullopt;
 }
 
 void TrendWindow::askAndExportCsv()

@@ -27,15 +27,16 @@ struct TimeRange {
 TimeRange spanRange(TrendSpan span, qint64 end, qint64 startedAt);
 
 // "趋势图": the six measurements over time, from every measurement reply the
-// window decodes while it exists. A read of the measurements that got no
-// reply before the next one went out leaves a gap.
+// window has decoded since the program started (the feed keeps them). A read
+// of the measurements that got no reply before the next one went out leaves
+// a gap.
 class TrendWindow : public QWidget {
     Q_OBJECT
 public:
     TrendWindow(WatchFeed& feed, QString placesFile, QWidget* parent = nullptr);
     ~TrendWindow() override;
 
-    const TrendHistory& history() const { return m_history; }
+    const TrendHistory& history() const;
     TrendChart* chart() const { return m_chart; }
     TimeRange shownRange() const;
     void setSpan(TrendSpan span);
@@ -45,16 +46,15 @@ public:
     // measurements' machine names, then one line a sample, time in UTC;
     // values a reply did not carry, and the gaps, are empty.
     void writeCsv(QIODevice& out) const;
-    bool exportCsv(const QString& path) const;
-    bool savePng(const QString& path) const;
+    // Each gives the system's reason when the file could not be written.
+    std::optional<QString> exportCsv(const QString& path) const;
+    std::optional<QString> savePng(const QString& path) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void measurementRequested(qint64 time);
-    void measurementsDecoded(qint64 time, const MeasurementValues& values);
     void refreshView();
     void restartRepaintTimer();
     void showReadout(std::optional<qint64> sample);
@@ -63,9 +63,6 @@ private:
 
     WatchFeed& m_feed;
     const QString m_placesFile;
-    TrendHistory m_history;
-    const qint64 m_startedAt;
-    std::optional<qint64> m_unansweredSince;  // a measurement read waiting for its reply
     std::optional<qint64> m_pausedAt;
 
     QComboBox* m_span = nullptr;

@@ -1,19 +1,17 @@
 #include "ui/watch_feed.h"
 
 #include "protocol/mbap_frame.h"
-#include "protocol/number_text.h"
 #include "protocol/register_numbers.h"
 #include "protocol/reply_frame.h"
 
 #include <QDateTime>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
-
 
 WatchFeed::WatchFeed(Clock clock, QObject* parent)
-    : QObject(parent), m_clock(clock ? std::move(clock) : [] { return QDateTime::currentMSecsSinceEpoch(); })
+    : QObject(parent)
+    , m_clock(clock ? std::move(clock) : [] { return QDateTime::currentMSecsSinceEpoch(); })
+    , m_startedAt(m_clock())
 {
 }
 
@@ -54,8 +52,13 @@ void WatchFeed::reportSent(const LastRequest& request)
             entry = overTcp;
     }
     m_record.append(std::move(entry));
-    if (readsMeasurements(request))
-        emit measurementRequested(now);
+    if (!readsMeasurements(request))
+        return;
+    // The read before this one got no reply: nothing is drawn across it.
+    if (m_unansweredSince)
+        m_trend.appendGap(*m_unansweredSince);
+    m_unansweredSince = now;
+    emit measurementRequested(now);
 }
 
 void WatchFeed::reportReceived(const QByteArray& received, const LastRequest& request, const ReplyMeaning& meaning)
@@ -80,9 +83,12 @@ void WatchFeed::reportReceived(const QByteArray& received, const LastRequest& re
     }
     m_record.append(std::move(entry));
 
-    const MeasurementValues values = measurementValues(meaning);
-    if (std::any_of(values.begin(), values.end(), [](float v) { return !std::isnan(v); }))
-        emit measurementsDecoded(now, values);
+    const MeasurementValues& values = meaning.measurements;
+    if (std::none_of(values.begin(), values.end(), [](const auto& value) { return value.has_value(); }))
+        return;
+    m_unansweredSince.reset();
+    m_trend.append(now, trendValuesOf(values));
+    emit measurementsDecoded(now, values);
 }
 
 void WatchFeed::reportWire(const WireEvent& event)
@@ -109,19 +115,6 @@ void WatchFeed::reportWire(const WireEvent& event)
     entry.dropped = event.drop.reason;
     entry.transactionId = event.drop.awaitedTransactionId;
     m_record.append(std::move(entry));
-}
-
-MeasurementValues measurementValues(const ReplyMeaning& meaning)
-{
-    MeasurementValues values;
-    values.fill(std::numeric_limits<float>::quiet_NaN());
-    for (const FieldText& field : meaning.fields) {
-        if (field.field != RegisterKind::Measurement || field.index < 0 || field.index >= kMeasurementCount)
-            continue;
-        if (const std::optional<double> value = readNumber(field.text))
-            values[std::size_t(field.index)] = float(*value);
-    }
-    return values;
 }
 
 bool readsMeasurements(const LastRequest& request)

@@ -1,22 +1,21 @@
 #pragma once
 
+#include "device/answer_values.h"
 #include "device/reply_meaning.h"
 #include "link/wire_event.h"
-#include "protocol/register_numbers.h"
 #include "ui/traffic_record.h"
+#include "ui/trend_history.h"
 
 #include <QObject>
 
-#include <array>
 #include <functional>
-
-// The six measurements of one reply, NaN where the reply carried none.
-using MeasurementValues = std::array<float, kMeasurementCount>;
+#include <optional>
 
 // The window reports here every frame it sends and every set of bytes it
-// takes from the port, with what they meant. The traffic record keeps them
-// from the program's start; the trend listens to the measurements. Nothing
-// here touches the port or the window's fields.
+// takes from the port, with what they meant. From the program's start the
+// traffic record keeps them, and the trend's history the measurements, each
+// within its memory bound; the watching windows show them when opened.
+// Nothing here touches the port or the window's fields.
 class WatchFeed : public QObject {
     Q_OBJECT
 public:
@@ -33,8 +32,11 @@ public:
     void reportWire(const WireEvent& event);
 
     qint64 now() const { return m_clock(); }
+    // When the feed began: the start of "everything" in the trend.
+    qint64 startedAt() const { return m_startedAt; }
     TrafficRecord& record() { return m_record; }
     const TrafficRecord& record() const { return m_record; }
+    const TrendHistory& trend() const { return m_trend; }
 
 signals:
     // A read of one or more of the six measurements went out.
@@ -46,16 +48,15 @@ private:
     std::int32_t sinceLastSent(qint64 now) const;
 
     Clock m_clock;
+    const qint64 m_startedAt;
     TrafficRecord m_record;
+    TrendHistory m_trend;
     qint64 m_lastSent = -1;
     LastRequest m_lastRequest;
     QByteArray m_sentAdu;    // the ADU of the frame about to be reported sent
     QByteArray m_takenAdus;  // the ADUs of the bytes about to be reported received
+    std::optional<qint64> m_unansweredSince;  // a measurement read waiting for its reply
 };
-
-// The values of the measurement fields a reply fills, read back from the
-// very texts the window shows; NaN for the others.
-MeasurementValues measurementValues(const ReplyMeaning& meaning);
 
 // Whether a request reads any of the six measurement registers.
 bool readsMeasurements(const LastRequest& request);

@@ -1,8 +1,7 @@
 #include "ui/window_requests.h"
 
-#include "device/address_requests.h"
-#include "device/device_rules.h"
-#include "device/parameter_requests.h"
+#include "device/device_bounds.h"
+#include "device/sensor_operations.h"
 #include "protocol/number_text.h"
 #include "protocol/register_map.h"
 
@@ -10,8 +9,6 @@
 
 namespace {
 
-constexpr double kShortestPeriodMs = 50;
-constexpr double kLongestPeriodMs = 60000;
 constexpr double kHighestCurrentAddress = 255;
 
 }  // namespace
@@ -54,14 +51,14 @@ OrRefusal<int> pollingPeriod(const QString& text, const QLocale& locale)
     return int(nearestEven(*period));
 }
 
-DeviceRequest parameterRead(const QString& addressText, const QString& functionText, int index,
+SensorRequest parameterRead(const QString& addressText, const QString& functionText, int index,
                             const QLocale& locale)
 {
-    return parameterRead(byteFromWholePart(addressText, locale).value_or(0),
-                         byteFromNearest(functionText, locale).value_or(0), index);
+    return parameterRead(byteFromWholePart(addressText, locale).value_or(0), index,
+                         byteFromNearest(functionText, locale).value_or(0));
 }
 
-OrRefusal<DeviceRequest> parameterWrite(const QString& valueText, const QString& addressText, int index,
+OrRefusal<SensorRequest> parameterWrite(const QString& valueText, const QString& addressText, int index,
                                         const QLocale& locale)
 {
     // The register map's write rule alone: the read-only parameter has no
@@ -75,7 +72,7 @@ OrRefusal<DeviceRequest> parameterWrite(const QString& valueText, const QString&
     return parameterWrite(*address, index, *value);
 }
 
-OrRefusal<DeviceRequest> addressChange(const QString& currentText, const QString& newText, const QLocale& locale)
+OrRefusal<SensorRequest> addressChange(const QString& currentText, const QString& newText, const QLocale& locale)
 {
     const std::optional<double> current = readNumber(currentText, locale);
     if (!current)

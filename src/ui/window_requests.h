@@ -1,12 +1,12 @@
 #pragma once
 
-#include "device/device_request.h"
-#include "device/request_fields.h"
+#include "device/sensor_request.h"
 #include "ui/refusal_reason.h"
 
 #include <QLocale>
 #include <QString>
 
+#include <cstdint>
 #include <variant>
 
 // The window's checks of what the operator typed, in the order the operator
@@ -22,6 +22,14 @@ struct Refusal {
 
 template <class Result>
 using OrRefusal = std::variant<Result, Refusal>;
+
+// The request group's values as frame bytes, once read from its texts.
+struct RequestFields {
+    std::uint8_t address = 0;
+    std::uint8_t function = 0;
+    std::uint8_t start = 0;
+    std::uint8_t count = 0;  // 1 to 7
+};
 
 // The four texts of the request group, as the operator typed them.
 struct RequestFieldTexts {
@@ -43,17 +51,17 @@ OrRefusal<int> pollingPeriod(const QString& text, const QLocale& locale = QLocal
 
 // One parameter. The address and function texts are taken untested: one that
 // does not convert to a byte goes out as 0.
-DeviceRequest parameterRead(const QString& addressText, const QString& functionText, int index,
+SensorRequest parameterRead(const QString& addressText, const QString& functionText, int index,
                             const QLocale& locale = QLocale());
 
 // Writes one parameter by the register map's write rule. The value is tested
 // first, then the device address: one that is not a byte would put the write
 // on another device.
-OrRefusal<DeviceRequest> parameterWrite(const QString& valueText, const QString& addressText, int index,
+OrRefusal<SensorRequest> parameterWrite(const QString& valueText, const QString& addressText, int index,
                                         const QLocale& locale = QLocale());
 
 // Moves the device at the current address to the new address (1 to 35).
 // The current address has no upper limit of its own, so a device above 35
 // can still be moved down, but it must fit a byte.
-OrRefusal<DeviceRequest> addressChange(const QString& currentText, const QString& newText,
+OrRefusal<SensorRequest> addressChange(const QString& currentText, const QString& newText,
                                        const QLocale& locale = QLocale());

@@ -48,6 +48,7 @@ class WatchingWindowsTest : public QObject {
 private slots:
     void openedThroughContextMenus_data();
     void openedThroughContextMenus();
+    void requestsAndRepliesReachBothWindows_data();
     void requestsAndRepliesReachBothWindows();
     void windowsKeepTheirPlace_data();
     void windowsKeepTheirPlace();
@@ -102,13 +103,24 @@ void WatchingWindowsTest::openedThroughContextMenus()
     QVERIFY(!opened->isModal());
 }
 
+void WatchingWindowsTest::requestsAndRepliesReachBothWindows_data()
+{
+    QTest::addColumn<bool>("openedFirst");
+    QTest::newRow("opened before the readings") << true;
+    // Both keep what came from the program's start.
+    QTest::newRow("opened after the readings") << false;
+}
+
 void WatchingWindowsTest::requestsAndRepliesReachBothWindows()
 {
+    QFETCH(bool, openedFirst);
     WindowFixture f;
-    f.window->openTrendWindow();
-    f.window->openTrafficLog();
-    auto* trend = f.window->findChild<TrendWindow*>();
-    auto* log = f.window->findChild<TrafficLogWindow*>();
+    const auto openBoth = [&] {
+        f.window->openTrendWindow();
+        f.window->openTrafficLog();
+    };
+    if (openedFirst)
+        openBoth();
 
     click(f.c().comDoOnce);
     f.port.receive(blockReply({2534, 4512, 100, 1013, 250, 3599}));
@@ -120,6 +132,11 @@ void WatchingWindowsTest::requestsAndRepliesReachBothWindows()
 
     // The main window shows what it always did.
     QCOMPARE(f.c().txtValue[0]->text(), QStringLiteral("25.35"));
+
+    if (!openedFirst)
+        openBoth();
+    auto* trend = f.window->findChild<TrendWindow*>();
+    auto* log = f.window->findChild<TrafficLogWindow*>();
 
     const TrendHistory& history = trend->history();
     QCOMPARE(history.size(), 3);

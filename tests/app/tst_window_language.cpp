@@ -9,14 +9,16 @@
 #include "app/qt_message_boxes.h"
 #include "app/qt_profile_dialogs.h"
 #include "device/calibration_profile.h"
+#include "device/parameter_write.h"
+#include "device/settable_value.h"
 #include "support/reply_bytes.h"
 #include "support/ui_actions.h"
 #include "support/window_fixture.h"
 #include "ui/open_failure_text.h"
 #include "ui/profile_text.h"
-#include "ui/verdict_text.h"
 #include "ui/refusal_text.h"
 #include "ui/traffic_log_window.h"
+#include "ui/verdict_text.h"
 #include "ui/window_language.h"
 
 #include <QAbstractItemView>
@@ -308,11 +310,23 @@ void WindowLanguageTest::everyWordingOfTheModelHasItsEnglish()
     for (int failure = 1; failure <= int(OpenFailure::ConnectTimedOut); ++failure)
         texts << openFailureText(OpenFailure(failure), braille);
     const QStringList names{"saved", "address", "parameters", "temperature.offset", "bogus", "TV0000", "reason"};
-    for (int problem = 1; problem <= int(ProfileProblem::NotWritable); ++problem) {
-        for (const QString& name : names)
-            texts << profileRefusalText(ProfileProblem(problem), name);
+    for (int problem = 1; problem <= int(ProfileProblem::TooLarge); ++problem) {
+        for (const QString& name : names) {
+            ProfileRead refusal;
+            refusal.problem = ProfileProblem(problem);
+            refusal.name = name;
+            if (refusal.problem == ProfileProblem::BadField)
+                refusal.field = ProfileField(names.indexOf(name) % 3);
+            if (refusal.problem == ProfileProblem::NotWritable)
+                refusal.range = settableRange(7);
+            texts << profileRefusalText(refusal);
+        }
     }
     texts << changeText({3, 0, 4000});
+    for (int kind = 0; kind <= int(WriteVerdict::Kind::ReadBackDiffers); ++kind)
+        texts << writeFailureText({WriteVerdict::Kind(kind), 3, 65534}, 7);
+    for (int target = 0; target <= int(SaveTarget::Other); ++target)
+        texts << saveFailureText({SaveTarget(target), QStringLiteral("No space left on device")});
     for (int kind = 0; kind <= int(ReplyVerdict::NothingAsked); ++kind) {
         for (int code = 0; code <= 12; ++code) {
             ReplyScan verdict;
@@ -323,7 +337,7 @@ void WindowLanguageTest::everyWordingOfTheModelHasItsEnglish()
             texts << verdictText(verdict);
         }
     }
-    QCOMPARE(texts.size(), 12 + 8 + 8 * names.size() + 1 + 8 * 13);
+    QCOMPARE(texts.size(), 12 + 8 + 9 * names.size() + 1 + 6 + 8 + 8 * 13);
     QVERIFY(texts.contains(QStringLiteral("exception 02: illegal data address, after 2 bytes of noise")));
     QVERIFY(texts.contains(QStringLiteral("Wind speed, Low voltage: 0 → 4000")));
     QVERIFY2(chineseAmong(texts).isEmpty(), qPrintable(chineseAmong(texts).join(QLatin1Char('\n'))));

@@ -99,7 +99,8 @@ void TestCliOnABus::eachSensorInTurn()
 }
 
 // A silent sensor makes every round longer than the period: said once, the
-// rounds whose time passed skipped, every round still read in full.
+// rounds whose time passed skipped, every round still read in full, and
+// --count counts the rounds read.
 void TestCliOnABus::roundsLongerThanThePeriodSaidOnce()
 {
     LoggingSensor sensor(kThreeSensors);
@@ -123,8 +124,8 @@ void TestCliOnABus::roundsLongerThanThePeriodSaidOnce()
             QFAIL(line.constData());
     }
     QCOMPARE(overruns, 1);
-    QVERIFY2(timeouts >= 2 && timeouts < 6, qPrintable(QString::number(timeouts)));
-    QCOMPARE(read, QStringList(timeouts, QStringLiteral("1")));
+    QCOMPARE(timeouts, 6);
+    QCOMPARE(read, QStringList(6, QStringLiteral("1")));
 }
 
 void TestCliOnABus::everyFormatCarriesTheAddress_data()
@@ -175,6 +176,11 @@ void TestCliOnABus::scanFindsTheSensors_data()
     QTest::newRow("three bauds")
         << QStringList{"--address", "2", "--sensor", "5:4800", "--sensor", "3:19200"}
         << QStringList{"--to", "6", "--bauds", "19200,9600,4800"} << 0 << QStringList{"3@19200", "2@9600", "5@4800"};
+    // 14400 has no termios constant: the port sets it as a custom rate, and
+    // the virtual sensor reads it back from the line.
+    QTest::newRow("14400 among the bauds")
+        << QStringList{"--address", "2", "--sensor", "3:14400"} << QStringList{"--to", "4", "--bauds", "14400,9600"} << 0
+        << QStringList{"3@14400", "2@9600"};
     QTest::newRow("nobody in the range") << QStringList{"--address", "20"} << QStringList{"--from", "15", "--to", "19"}
                                          << 1 << QStringList{};
 }

@@ -71,6 +71,9 @@ void TestCliOptions::accepted_data()
                                     << int(Command::SetAddress) << none << 0 << 35;
     QTest::newRow("params, = forms") << QStringList{"--port=COM4", "--address=247", "--baud=19200", "params"}
                                      << int(Command::Params) << none << 0 << 0;
+    // The window's four baud rates, 14400 among them.
+    QTest::newRow("baud 14400") << QStringList{"--port", "COM4", "--baud", "14400", "read"} << int(Command::Read)
+                                << none << 0 << 0;
 }
 
 void TestCliOptions::accepted()
@@ -163,7 +166,8 @@ void TestCliOptions::scanSettings_data()
     QTest::newRow("defaults") << QStringList{"scan"} << 1 << 247 << QList<int>{} << false;
     QTest::newRow("one address") << QStringList{"scan", "--from", "9", "--to", "9"} << 9 << 9 << QList<int>{} << false;
     QTest::newRow("bauds in the order given, each once")
-        << QStringList{"scan", "--bauds", "19200,4800,19200", "--timeout", "80"} << 1 << 247 << QList<int>{19200, 4800}
+        << QStringList{"scan", "--bauds", "19200,4800,19200,14400", "--timeout", "80"} << 1 << 247
+        << QList<int>{19200, 4800, 14400}
         << true;
     QTest::newRow("influx") << QStringList{"scan", "--format", "influx", "--to", "10"} << 1 << 10 << QList<int>{}
                             << false;
@@ -206,8 +210,9 @@ void TestCliOptions::refused_data()
     QTest::newRow("gateway with a path") << QStringList{"--port", "tcp://10.0.0.5:502/x", "read"}
                                          << "SCHEME://HOST:PORT";
     QTest::newRow("option without value") << QStringList{"read", "--port"} << "port";
-    QTest::newRow("baud 14400") << QStringList{"--port", "COM4", "--baud", "14400", "read"}
-                                << "--baud 14400: must be 4800, 9600 or 19200";
+    QTest::newRow("baud 38400") << QStringList{"--port", "COM4", "--baud", "38400", "read"}
+                                << "--baud 38400: must be 4800, 9600, 14400 or 19200";
+    QTest::newRow("baud 09600") << QStringList{"--port", "COM4", "--baud", "09600", "read"} << "--baud 09600";
     QTest::newRow("address 0") << QStringList{"--port", "COM4", "--address", "0", "read"}
                                << "--address 0: the address must be 1 to 247";
     QTest::newRow("address 248") << QStringList{"--port", "COM4", "--address", "248", "read"} << "--address 248";
@@ -238,8 +243,8 @@ void TestCliOptions::refused_data()
     QTest::newRow("to 248") << QStringList{"--port", "COM4", "scan", "--to", "248"} << "--to 248";
     QTest::newRow("from after to") << QStringList{"--port", "COM4", "scan", "--from", "9", "--to", "8"}
                                    << "--from 9 --to 8: the range is empty";
-    QTest::newRow("bauds 9600,14400") << QStringList{"--port", "COM4", "scan", "--bauds", "9600,14400"}
-                                      << "--bauds 9600,14400: each must be 4800, 9600 or 19200";
+    QTest::newRow("bauds 9600,38400") << QStringList{"--port", "COM4", "scan", "--bauds", "9600,38400"}
+                                      << "--bauds 9600,38400: each must be 4800, 9600, 14400 or 19200";
     QTest::newRow("bauds empty item") << QStringList{"--port", "COM4", "scan", "--bauds", "9600,"} << "--bauds 9600,";
     QTest::newRow("timeout 0") << QStringList{"--port", "COM4", "--timeout", "0", "read"} << "--timeout 0";
     QTest::newRow("retries 11") << QStringList{"--port", "COM4", "--retries", "11", "read"} << "--retries 11";

@@ -4,10 +4,17 @@
 #include "cli_with_sensor.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <csignal>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/types.h>
 
 namespace {
 
@@ -45,6 +52,37 @@ QByteArray lines(const QStringList& list)
     return list.isEmpty() ? QByteArray() : (list.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 
+// A node of the kind named, made in a private folder (never the system's
+// own /dev); an empty string when made, else why not.
+QString makeNode(const QString& kind, const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int made = -1;
+    if (kind == QLatin1String("fifo"))
+        made = ::mkfifo(name.constData(), 0600);
+    else if (kind == QLatin1String("null device"))
+        made = ::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3));
+    else if (kind == QLatin1String("zero device"))
+        made = ::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 5));
+    else if (kind == QLatin1String("directory"))
+        made = QDir().mkdir(path) ? 0 : -1;
+    return made == 0 ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// S_IFCHR, S_IFIFO, ... of what is at the path, links not followed.
+mode_t nodeType(const QString& path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? (status.st_mode & S_IFMT) : 0;
+}
+
+const QByteArray kGoodProfile = R"({"device": "TV4182E", "saved": "2026-12-14T06:20:00Z", "address": 1, "parameters": {
+    "wind_speed.voltage": 1, "wind_speed.scale": 1, "wind_speed.offset": 0, "wind_speed.voltage_low": 4000,
+    "wind_speed.voltage_high": 20000, "wind_speed.range_low": 0, "wind_speed.range_high": 3000,
+    "temperature.offset": 0, "humidity.offset": 0, "illuminance.scale": 1, "illuminance.offset": 0,
+    "pressure.offset": 0, "wind_direction.voltage_low": 400, "wind_direction.voltage_high": 2000,
+    "wind_direction.range_low": 0, "wind_direction.range_high": 3600}})";
+
 }  // namespace
 
 class TestCliProfiles : public QObject {
@@ -54,7 +92,13 @@ private slots:
     void refusedWriteIsNamedTheRestApplied();
     void badFilesSendNothing_data();
     void badFilesSendNothing();
+    void endlessDeviceIsNoProfile();
     void saveThatCannotBeWritten();
+    void saveOnlyToARegularFile_data();
+    void saveOnlyToARegularFile();
+    void saveFollowsALinkToARegularFile();
+    void applyStopsBetweenParametersOnSignal_data();
+    void applyStopsBetweenParametersOnSignal();
 };
 
 // Save from a calibrated sensor, apply to the next one, diff to confirm:
@@ -136,12 +180,7 @@ void TestCliProfiles::badFilesSendNothing_data()
     QTest::addColumn<QStringList>("command");
     QTest::addColumn<QString>("reason");
 
-    const QByteArray good = R"({"device": "TV4182E", "saved": "2026-12-14T06:20:00Z", "address": 1, "parameters": {
-        "wind_speed.voltage": 1, "wind_speed.scale": 1, "wind_speed.offset": 0, "wind_speed.voltage_low": 4000,
-        "wind_speed.voltage_high": 20000, "wind_speed.range_low": 0, "wind_speed.range_high": 3000,
-        "temperature.offset": 0, "humidity.offset": 0, "illuminance.scale": 1, "illuminance.offset": 0,
-        "pressure.offset": 0, "wind_direction.voltage_low": 400, "wind_direction.voltage_high": 2000,
-        "wind_direction.range_low": 0, "wind_direction.range_high": 3600}})";
+    const QByteArray good = kGoodProfile;
     const QStringList diff{"profile", "diff"};
     const QStringList apply{"profile", "apply"};
     QTest::newRow("no file, apply") << QByteArray() << apply << "cannot be read: .*No such file or directory";
@@ -157,6 +196,11 @@ void TestCliProfiles::badFilesSendNothing_data()
                                          << apply << "illuminance.scale is not a value it takes \\(0 to 6.5535, as set takes it\\)";
     QTest::newRow("voltage as text, apply") << QByteArray(good).replace("\"wind_speed.voltage\": 1", "\"wind_speed.voltage\": \"1\"")
                                             << apply << "wind_speed.voltage is not a number";
+    // A good profile behind a megabyte of blanks is still no profile.
+    QTest::newRow("larger than 1 MB, diff") << QByteArray(1024 * 1024, ' ') + good << diff
+                                            << "larger than 1 MB, so no profile \\(a profile is a few hundred bytes\\)";
+    // The reason alone, with no warning of Qt's before it.
+    QTest::newRow("no name, diff") << QByteArray("no name") << diff << "cannot be read: No file name specified";
 }
 
 void TestCliProfiles::badFilesSendNothing()
@@ -165,8 +209,9 @@ void TestCliProfiles::badFilesSendNothing()
     QFETCH(QStringList, command);
     QFETCH(QString, reason);
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("profile.json"));
-    if (!content.isEmpty()) {
+    const bool noName = content == "no name";
+    const QString path = noName ? QString() : folder.filePath(QStringLiteral("profile.json"));
+    if (!content.isEmpty() && !noName) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
     }
@@ -185,6 +230,21 @@ void TestCliProfiles::badFilesSendNothing()
     QCOMPARE(sensor.requestsSeen(), 0);
 }
 
+// A device that never ends is read no further than a profile could be.
+void TestCliProfiles::endlessDeviceIsNoProfile()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("zero"));
+    if (const QString why = makeNode(QStringLiteral("zero device"), path); !why.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("mknod is not permitted here: ") + why));
+    const CliRun run = runCli(kOnCom4 + QStringList{"profile", "diff", path});
+    VERIFY_RUN(run, 2);
+    QCOMPARE(QString::fromUtf8(run.err),
+             QStringLiteral("tv4182e-cli: profile diff %1: larger than 1 MB, so no profile (a profile is a few hundred "
+                            "bytes); nothing was sent\n")
+                 .arg(path));
+}
+
 void TestCliProfiles::saveThatCannotBeWritten()
 {
     QTemporaryDir folder;
@@ -199,6 +259,113 @@ void TestCliProfiles::saveThatCannotBeWritten()
                                     .toUtf8()),
              run.err.constData());
     QVERIFY(QDir(folder.path()).isEmpty());
+}
+
+// Only a regular file or a new name takes a profile: a device node, a FIFO
+// or a folder is refused before anything is sent, and left as it was.
+void TestCliProfiles::saveOnlyToARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said");
+    const QString notRegular = QStringLiteral(
+        "it is %1, not a regular file: a profile is saved only to a regular file or a new name");
+    QTest::newRow("FIFO") << "fifo" << notRegular.arg("a FIFO");
+    QTest::newRow("character device") << "null device" << notRegular.arg("a character device");
+    QTest::newRow("directory") << "directory" << notRegular.arg("a directory");
+    QTest::newRow("no name") << "no name" << "cannot be written: No file name specified";
+}
+
+void TestCliProfiles::saveOnlyToARegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    QTemporaryDir folder;
+    const bool noName = kind == QLatin1String("no name");
+    const QString path = noName ? QString() : folder.filePath(QStringLiteral("node"));
+    if (const QString why = noName ? QString() : makeNode(kind, path); !why.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("cannot make a %1 here: %2").arg(kind, why)));
+    const mode_t before = nodeType(path);
+    LoggingSensor sensor;
+    QVERIFY(sensor.started());
+
+    const CliRun run = runCli(kOnCom4 + QStringList{"profile", "save", path});
+    VERIFY_RUN(run, 2);
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(QString::fromUtf8(run.err),
+             QStringLiteral("tv4182e-cli: profile save %1: %2; nothing was sent\n").arg(path, said));
+    QCOMPARE(nodeType(path), before);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             noName ? QStringList() : QStringList{"node"});
+    QCOMPARE(sensor.requestsSeen(), 0);
+}
+
+void TestCliProfiles::saveFollowsALinkToARegularFile()
+{
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("kept.json"));
+    const QString link = folder.filePath(QStringLiteral("link.json"));
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    QVERIFY(QFile::link(target, link));
+    LoggingSensor sensor;
+    QVERIFY(sensor.started());
+
+    VERIFY_RUN(runCli(kOnCom4 + QStringList{"profile", "save", link}), 0);
+    QCOMPARE(nodeType(link), mode_t(S_IFLNK));
+    QFile saved(target);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().contains("\"device\": \"TV4182E\""));
+}
+
+void TestCliProfiles::applyStopsBetweenParametersOnSignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGHUP") << SIGHUP;
+}
+
+// A stop signal while the second of five changes is written: that write
+// finishes with its read-back, the rest are not written, stderr names both,
+// and the status is a failure.
+void TestCliProfiles::applyStopsBetweenParametersOnSignal()
+{
+    QFETCH(int, signal);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("profile.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(kGoodProfile)
+                   .replace("\"wind_speed.scale\": 1", "\"wind_speed.scale\": 1.2")
+                   .replace("\"temperature.offset\": 0", "\"temperature.offset\": -1")
+                   .replace("\"humidity.offset\": 0", "\"humidity.offset\": 5")
+                   .replace("\"pressure.offset\": 0", "\"pressure.offset\": 2")
+                   .replace("\"wind_direction.range_high\": 3600", "\"wind_direction.range_high\": 3500"));
+    file.close();
+    // Its log, read as it goes, tells when a request has come; each reply waits.
+    VirtualSensorProcess sensor({"--verbose", "--delay", "200"});
+    QVERIFY(sensor.start());
+
+    QProcess process;
+    startCli(process, kOnCom4 + QStringList{"profile", "apply", path});
+    // The read of all, the first write and its read-back, the second write.
+    QTRY_VERIFY_WITH_TIMEOUT(sensor.requestsLogged() >= 4, 20000);
+    QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(process.readAllStandardOutput(),
+             QByteArray("wind_speed.scale                1.0000 -> 1.2000 (written, read back)\n"
+                        "temperature.offset                   0 -> -1 (written, read back)\n"));
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("tv4182e-cli: profile apply %1 at address 1 on COM4: stopped by a signal after 2 of 5 "
+                            "parameters; written and read back: wind_speed.scale, temperature.offset; not written: "
+                            "humidity.offset, pressure.offset, wind_direction.range_high\n")
+                 .arg(path));
+    // Nothing went out after the read-back of the write in flight.
+    sensor.stop();
+    QCOMPARE(sensor.requestsLogged(), 5);
 }
 
 QTEST_GUILESS_MAIN(TestCliProfiles)

@@ -295,7 +295,8 @@ void TestCliWithSensor::watchGoesOnThroughTimeouts()
             QFAIL(line.constData());
     }
     QCOMPARE(overruns, 1);
-    QVERIFY(readings >= 1 && readings < count);
+    // Every round is read, however many time slots pass meanwhile.
+    QCOMPARE(readings, count);
     QCOMPARE(sensor.requestsSeen(), readings);
 }
 

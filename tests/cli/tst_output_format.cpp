@@ -1,6 +1,8 @@
 // What each format prints, byte for byte, for one reading, parameters and
 // an address.
 #include "cli/output_format.h"
+#include "protocol/time_text.h"
+#include "support/reply_bytes.h"
 
 #include <QTest>
 
@@ -13,7 +15,7 @@ Reading sampleReading()
     Reading reading;
     reading.address = 7;
     reading.time = std::chrono::system_clock::time_point{std::chrono::milliseconds{1797156000000}};
-    reading.raw = {2129, 5828, 4129, 101, 241, 2792};
+    reading.values = measurementsIn(blockReply({2129, 5828, 4129, 101, 241, 2792}));
     return reading;
 }
 

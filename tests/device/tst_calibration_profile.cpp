@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 Q_DECLARE_METATYPE(ProfileProblem)
@@ -56,6 +58,8 @@ class TestCalibrationProfile : public QObject {
 private slots:
     void fileRoundTrip();
     void savingWhereNothingCanBeWritten();
+    void savedOnlyToARegularFileOrANewName();
+    void readNoFurtherThanAProfileCouldBe();
     void refusedDocuments_data();
     void refusedDocuments();
     void changesToApply_data();
@@ -104,9 +108,57 @@ void TestCalibrationProfile::savingWhereNothingCanBeWritten()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("missing/profile.json"));
-    const std::optional<QString> failure = saveProfileFile(path, profileFromSensor(sensorHolding(kFactory), 1, kSaved));
-    QVERIFY(failure && !failure->isEmpty());
+    const std::optional<SaveFailure> failure = saveProfileFile(path, profileFromSensor(sensorHolding(kFactory), 1, kSaved));
+    QVERIFY(failure && !failure->reason.isEmpty());
+    QVERIFY(takesAProfile(failure->target));
     QVERIFY(QDir(folder.path()).isEmpty());
+}
+
+void TestCalibrationProfile::savedOnlyToARegularFileOrANewName()
+{
+    QTemporaryDir folder;
+    const auto at = [&](const char* name) { return folder.filePath(QLatin1String(name)); };
+    QFile regular(at("regular.json"));
+    QVERIFY(regular.open(QIODevice::WriteOnly));
+    regular.close();
+    QVERIFY(QDir().mkdir(at("folder")));
+    QCOMPARE(::mkfifo(QFile::encodeName(at("fifo")).constData(), 0600), 0);
+    QVERIFY(QFile::link(at("regular.json"), at("to regular")));
+    QVERIFY(QFile::link(at("fifo"), at("to fifo")));
+    QVERIFY(QFile::link(at("nothing"), at("dangling")));
+
+    QCOMPARE(saveTarget(at("new.json")), SaveTarget::NewName);
+    QCOMPARE(saveTarget(at("regular.json")), SaveTarget::RegularFile);
+    QCOMPARE(saveTarget(at("to regular")), SaveTarget::RegularFile);
+    QCOMPARE(saveTarget(at("dangling")), SaveTarget::NewName);
+    QCOMPARE(saveTarget(at("folder")), SaveTarget::Directory);
+    QCOMPARE(saveTarget(at("fifo")), SaveTarget::Fifo);
+    QCOMPARE(saveTarget(at("to fifo")), SaveTarget::Fifo);
+
+    const CalibrationProfile profile = profileFromSensor(sensorHolding(kFactory), 1, kSaved);
+    const std::optional<SaveFailure> refused = saveProfileFile(at("to fifo"), profile);
+    QVERIFY(refused);
+    QCOMPARE(refused->target, SaveTarget::Fifo);
+    QCOMPARE(saveTarget(at("fifo")), SaveTarget::Fifo);
+    QVERIFY(!saveProfileFile(at("to regular"), profile));
+    QCOMPARE(readProfileFile(at("regular.json")).problem, ProfileProblem::None);
+}
+
+void TestCalibrationProfile::readNoFurtherThanAProfileCouldBe()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("profile.json"));
+    QVERIFY(!saveProfileFile(path, profileFromSensor(sensorHolding(kFactory), 1, kSaved)));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    // Blanks up to the limit still make a profile; one more byte does not.
+    QVERIFY(file.write(QByteArray(kLargestProfileBytes - file.size(), ' ')) > 0);
+    file.close();
+    QCOMPARE(readProfileFile(path).problem, ProfileProblem::None);
+    QVERIFY(file.open(QIODevice::Append) && file.write(" ") == 1);
+    file.close();
+    QCOMPARE(readProfileFile(path).problem, ProfileProblem::TooLarge);
+    QCOMPARE(readProfileFile(QString()).name, QStringLiteral("No file name specified"));
 }
 
 void TestCalibrationProfile::refusedDocuments_data()
@@ -173,6 +225,18 @@ void TestCalibrationProfile::refusedDocuments()
         QCOMPARE(read.name.isEmpty(), document.startsWith('['));
     else
         QCOMPARE(read.name, name);
+    // The faces word the field and the range from the refusal itself.
+    const QMap<QString, ProfileField> fields{
+        {"saved", ProfileField::Saved}, {"address", ProfileField::Address}, {"parameters", ProfileField::Parameters}};
+    QCOMPARE(read.field.has_value(), problem == ProfileProblem::BadField);
+    if (read.field)
+        QCOMPARE(*read.field, fields.value(name));
+    QCOMPARE(read.range.has_value(), problem == ProfileProblem::NotWritable);
+    if (read.range) {
+        const std::optional<SettableRange> range = settableRange(indexInKind(parameterNamed(name)->reg));
+        QCOMPARE(read.range->lowest, range->lowest);
+        QCOMPARE(read.range->highest, range->highest);
+    }
 }
 
 void TestCalibrationProfile::changesToApply_data()

@@ -15,7 +15,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -67,8 +70,9 @@ struct Bench : RunningSensor, BasicWindowFixture<QtCommControl> {
 
 // The operator asks for the calibration group's menu on `control` and takes
 // `item`; the item, started once the menu has closed, runs to its end before
-// this returns.
-void chooseFromMenu(frmMain& window, const QString& control, const QString& how, const QString& item)
+// this returns: it waits for the sensor from the event loop.
+void chooseFromMenu(frmMain& window, const QString& control, const QString& how, const QString& item,
+                    bool toTheEnd = true)
 {
     if (!window.isVisible())
         window.show();
@@ -105,6 +109,8 @@ void chooseFromMenu(frmMain& window, const QString& control, const QString& how,
     QTest::keyClick(menu, Qt::Key_Return);
     QVERIFY(!menu->isVisible());
     QCoreApplication::processEvents();
+    if (toTheEnd)
+        QTRY_VERIFY_WITH_TIMEOUT(!window.profileRuns(), 30000);
 }
 
 // A profile of the sensor as shipped, with some values changed.
@@ -130,7 +136,10 @@ private slots:
     void savedThroughTheMenu();
     void noReplyNoFile();
     void appliedThroughTheMenu();
+    void cancelledBetweenParameters();
+    void badFileSendsNothing_data();
     void badFileSendsNothing();
+    void savedOnlyToARegularFile();
     void refusedWhilePolling();
 };
 
@@ -213,18 +222,76 @@ void ProfilesInWindowTest::appliedThroughTheMenu()
     QCOMPARE(bench.c().txtCommand->text(), QStringLiteral("01 03 00 06 00 11 65 C7 "));
 }
 
+// 取消 in the progress box stops between parameters: the write in flight
+// finishes with its read-back, the rest are not written.
+void ProfilesInWindowTest::cancelledBetweenParameters()
+{
+    Bench bench({"--delay", "400"});
+    QVERIFY(bench.started);
+    QVERIFY(writeProfile(bench.dialogs.fileName, {{1, 1.2}, {7, -1}, {15, 3500}}));
+
+    chooseFromMenu(*bench.window, QStringLiteral("Frame3"), QStringLiteral("right click"), kApplyItem, false);
+    QProgressDialog* progress = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((progress = bench.window->findChild<QProgressDialog*>()) && progress->isVisible(), 20000);
+    QCOMPARE(progress->labelText(), QStringLiteral("正在写入 %1（1/3）…").arg(parameterCaption(1)));
+    auto* cancel = progress->findChild<QPushButton*>();
+    QVERIFY(cancel);
+    QCOMPARE(cancel->text(), QStringLiteral("取消"));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.window->profileRuns(), 20000);
+
+    const QString scale = parameterCaption(1) + QStringLiteral("：1.0000 → 1.2000");
+    const QString offset = parameterCaption(7) + QStringLiteral("：0 → -1");
+    const QString range = parameterCaption(15) + QStringLiteral("：3600 → 3500");
+    QCOMPARE(bench.boxes.texts(), QStringList{"已写入并核对 1 个参数。\n" + scale + "\n\n以下 2 个参数未能写入或核对：\n" + offset
+                                              + "（已取消，未写入）\n" + range + "（已取消，未写入）"});
+    QCOMPARE(bench.c().txtsetValue[1]->text(), QStringLiteral("1.2000"));
+    QCOMPARE(bench.c().txtsetValue[7]->text(), QStringLiteral("0"));
+    QVERIFY(!bench.window->findChild<QProgressDialog*>());
+}
+
+void ProfilesInWindowTest::badFileSendsNothing_data()
+{
+    QTest::addColumn<QByteArray>("tail");  // after the profile: blanks make it large
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a value not written") << QByteArray() << "参数 " + parameterCaption(9)
+                                                                + "（illuminance.scale）的值无法写入，值范围为0-6.5535";
+    QTest::newRow("larger than 1 MB") << QByteArray(1024 * 1024, ' ') << QStringLiteral("文件大于 1 MB，不是参数文件");
+}
+
 void ProfilesInWindowTest::badFileSendsNothing()
 {
+    QFETCH(QByteArray, tail);
+    QFETCH(QString, reason);
     Bench bench;
     QVERIFY(bench.started);
-    QVERIFY(writeProfile(bench.dialogs.fileName, {{9, 7}}));
+    QVERIFY(writeProfile(bench.dialogs.fileName, tail.isEmpty() ? std::map<int, double>{{9, 7}} : std::map<int, double>{}));
+    QFile file(bench.dialogs.fileName);
+    QVERIFY(file.open(QIODevice::Append) && file.write(tail) == tail.size());
+    file.close();
     chooseFromMenu(*bench.window, QStringLiteral("Frame3"), QStringLiteral("right click"), kApplyItem);
     QCOMPARE(bench.boxes.texts(),
-             QStringList{"无法使用参数文件 " + bench.dialogs.fileName + "：参数 " + parameterCaption(9)
-                         + "（illuminance.scale）的值无法写入，值范围为0-6.5535。未向传感器发送任何命令。"});
+             QStringList{"无法使用参数文件 " + bench.dialogs.fileName + "：" + reason + "。未向传感器发送任何命令。"});
     QCOMPARE(bench.boxes.shown[0].icon, MessageBoxes::Icon::Warning);
     QCOMPARE(bench.dialogs.asked, QStringList{"open"});
     QVERIFY(bench.c().txtCommand->text().isEmpty());
+}
+
+// A FIFO is not replaced by a file: the save is refused and it is left as it was.
+void ProfilesInWindowTest::savedOnlyToARegularFile()
+{
+    Bench bench;
+    QVERIFY(bench.started);
+    bench.dialogs.fileName = bench.files.filePath(QStringLiteral("fifo"));
+    const QByteArray name = QFile::encodeName(bench.dialogs.fileName);
+    QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+
+    chooseFromMenu(*bench.window, QStringLiteral("Frame3"), QStringLiteral("right click"), kSaveItem);
+    QCOMPARE(bench.boxes.texts(), QStringList{"无法保存参数到 " + bench.dialogs.fileName + "：它是命名管道，不是普通文件"});
+    QCOMPARE(bench.boxes.shown[0].icon, MessageBoxes::Icon::Warning);
+    struct stat status {};
+    QCOMPARE(::lstat(name.constData(), &status), 0);
+    QVERIFY(S_ISFIFO(status.st_mode));
 }
 
 void ProfilesInWindowTest::refusedWhilePolling()

@@ -4,6 +4,7 @@
 #include "faults/sensor_bench.h"
 #include "support/ui_actions.h"
 #include "ui/lamps.h"
+#include "ui/trend_history.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -73,10 +74,16 @@ void SoakTest::pollsDecodedWithFlatMemory()
     // Runs after the window's own tick handler, which has sent the poll.
     int ticks = 0;
     qint64 warmKiB = -1;
+    // The trend keeps every reply's values from the start, as designed, within
+    // its own ceiling: what its store holds is no growth of the program's.
+    const TrendHistory& trend = bench.window->watchFeed().trend();
+    qint64 warmTrendKiB = 0;
     connect(&bench.window->timer2(), &QTimer::timeout, bench.window.get(), [&] {
         ++ticks;
-        if (ticks == warmUp)
+        if (ticks == warmUp) {
             warmKiB = residentKiB();
+            warmTrendKiB = trend.memoryBytes() / 1024;
+        }
         if (ticks == polls)
             click(bench.c().cmdStopOnce);
     });
@@ -90,11 +97,13 @@ void SoakTest::pollsDecodedWithFlatMemory()
     // No tick comes after the last poll to discard its reply, so it always arrives.
     QTRY_COMPARE_WITH_TIMEOUT(frontLamp(bench.c()), bench.c().imgConnected, kReplyWaitMs);
     const qint64 endKiB = residentKiB();
+    const qint64 trendGrowthKiB = trend.memoryBytes() / 1024 - warmTrendKiB;
     const int missed = 1 + polls - bench.window->eventCount();
 
     qInfo("%d polls in %.1f s, %d replies missed their period; VmRSS %lld KiB after %d polls, "
-          "%lld KiB at the end (%+lld KiB)",
-          polls, double(clock.elapsed()) / 1000.0, missed, warmKiB, warmUp, endKiB, endKiB - warmKiB);
+          "%lld KiB at the end (%+lld KiB, of which the trend's samples %+lld KiB)",
+          polls, double(clock.elapsed()) / 1000.0, missed, warmKiB, warmUp, endKiB, endKiB - warmKiB,
+          trendGrowthKiB);
     QCOMPARE(bench.c().lblCounter->text().toInt(), 1 + polls);
     // One receive event a reply, on top of the 1 that polling starts from. Nothing
     // waits for a reply: on a busy machine a request or its reply may take longer
@@ -111,7 +120,7 @@ void SoakTest::pollsDecodedWithFlatMemory()
     if (kAddressSanitizer)
         qInfo("memory bound not checked under AddressSanitizer");
     else
-        QVERIFY2(endKiB - warmKiB < kMostGrowthKiB, "resident memory grew while polling");
+        QVERIFY2(endKiB - warmKiB - trendGrowthKiB < kMostGrowthKiB, "resident memory grew while polling");
 }
 
 int main(int argc, char* argv[])

@@ -158,6 +158,11 @@ void TestRegisterMap::display()
     QFETCH(int, value);
     QFETCH(QString, expected);
     QCOMPARE(displayText(rule, value, locale), expected);
+    // The physical value, to its decimals, is the text the window shows.
+    QLocale noGroups = locale;
+    noGroups.setNumberOptions(QLocale::OmitGroupSeparator);
+    if (rule != DisplayRule::NotShown)
+        QCOMPARE(noGroups.toString(ruleValue(rule, value), 'f', ruleDecimals(rule)), expected);
 }
 
 void TestRegisterMap::writeValue_data()

@@ -1,4 +1,6 @@
 #include "app/app_identity.h"
+#include "device/device_bounds.h"
+#include "protocol/register_map.h"
 #include "ui/layout_table.h"
 #include "ui/main_window_controls.h"
 #include "ui/port_list.h"
@@ -28,6 +30,7 @@ private slots:
     void pixelRectangles();
     void interactiveControlsDoNotOverlap();
     void onlyTheUnreachableRowsAreHidden();
+    void hintsAndBaudsAgreeWithTheDevice();
     void designTexts_data();
     void designTexts();
     void dropDownsOfferFixedEntriesWithNoneSelected();
@@ -160,6 +163,39 @@ void TestMainWindowLayout::onlyTheUnreachableRowsAreHidden()
         if (row.name.startsWith(QLatin1String("txtsetValue(")))
             QCOMPARE(row.accessibleDescription.isEmpty(), row.name == QLatin1String("txtsetValue(0)"));
     }
+}
+
+// The hints beside the fields say what the register map recommends, and the
+// baud list offers the sensor's baud rates.
+void TestMainWindowLayout::hintsAndBaudsAgreeWithTheDevice()
+{
+    int hinted = 0;
+    for (const LayoutRow& row : mainWindowLayout()) {
+        if (!row.name.startsWith(QLatin1String("txtsetValue(")))
+            continue;
+        const int index = row.name.mid(12).chopped(1).toInt();
+        const RegisterEntry* entry = parameterEntry(index);
+        QCOMPARE(entry->recommended.has_value(), !row.accessibleDescription.isEmpty());
+        if (!entry->recommended)
+            continue;
+        const Recommendation& recommended = *entry->recommended;
+        QString said = entry->decimals() > 0 ? QStringLiteral("值范围为：%1-%2")
+                                                   .arg(recommended.lowest, 0, 'f', entry->decimals())
+                                                   .arg(recommended.highest, 0, 'f', entry->decimals())
+                                             : QStringLiteral("值%1-%2").arg(recommended.lowest).arg(recommended.highest);
+        if (recommended.factoryValue)
+            said += QStringLiteral("，默认为%1").arg(*recommended.factoryValue);
+        QVERIFY2(row.accessibleDescription.startsWith(said), qPrintable(row.accessibleDescription + " / " + said));
+        ++hinted;
+    }
+    QCOMPARE(hinted, kParameterCount - 1);
+
+    QStringList bauds;
+    for (const int baud : kSensorBaudRates)
+        bauds << QString::number(baud);
+    QCOMPARE(m_controls.Combo2->count(), bauds.size());
+    for (int i = 0; i < bauds.size(); ++i)
+        QCOMPARE(m_controls.Combo2->itemText(i), bauds[i]);
 }
 
 void TestMainWindowLayout::designTexts_data()

@@ -1,7 +1,7 @@
 // The traffic record and its window: the ring's bound, what each entry says,
 // errors only, pause, clear, copy and the CSV export, through the window's
 // own buttons.
-#include "device/measurement_requests.h"
+#include "device/sensor_operations.h"
 #include "support/reply_bytes.h"
 #include "support/ui_actions.h"
 #include "ui/traffic_log_model.h"
@@ -21,10 +21,10 @@ namespace {
 
 constexpr qint64 kStart = 1'700'000'000'000;
 
-LastRequest measurementRead()
+LastRequest measurementQuery()
 {
-    const DeviceRequest request = measurementQuery({1, 3, 0, 6});
-    return {request.kind, *request.startReadId, 0, request.frame};
+    const SensorRequest request = measurementRead(1);
+    return {request.kind, std::int16_t(*request.firstRegister), 0, request.frame};
 }
 
 // A feed on a clock the test moves, and a log window over its record.
@@ -34,9 +34,9 @@ struct LogFixture {
     void exchange(qint64 at, const QByteArray& reply, qint64 replyAfter = 30)
     {
         now = at;
-        feed.reportSent(measurementRead());
+        feed.reportSent(measurementQuery());
         now = at + replyAfter;
-        feed.reportReceived(reply, measurementRead(), replyMeaning(reply, measurementRead()));
+        feed.reportReceived(reply, measurementQuery(), replyMeaning(reply, measurementQuery()));
     }
     QString cell(int row, int column) const
     {

@@ -1,14 +1,16 @@
 // The trend's store and window: replies into the right series, gaps where
 // replies were missing, spans, the ceiling on samples, columns that match
 // the samples in them, and the CSV export.
-#include "device/measurement_requests.h"
+#include "device/sensor_operations.h"
 #include "support/reply_bytes.h"
+#include "ui/save_as.h"
 #include "ui/trend_chart.h"
 #include "ui/trend_history.h"
 #include "ui/trend_window.h"
 #include "ui/watch_feed.h"
 
 #include <QBuffer>
+#include <QLabel>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,15 +22,15 @@ namespace {
 constexpr qint64 kStart = 1'700'000'000'000;  // 2023-11-14T22:13:20Z
 const float kNone = std::numeric_limits<float>::quiet_NaN();
 
-MeasurementValues values(float first)
+TrendValues values(float first)
 {
     return {first, first + 1, first + 2, first + 3, first + 4, first + 5};
 }
 
-LastRequest measurementRead(std::uint8_t start, std::uint8_t count)
+LastRequest measurementQuery(std::uint8_t start, std::uint8_t count)
 {
-    const DeviceRequest request = measurementQuery({1, 3, start, count});
-    return {request.kind, *request.startReadId, 0, request.frame};
+    const SensorRequest request = measurementRead(1, kReadHoldingRegisters, start, count);
+    return {request.kind, std::int16_t(*request.firstRegister), 0, request.frame};
 }
 
 // A feed whose clock the test sets.
@@ -38,7 +40,7 @@ struct ClockedFeed {
 
     void poll(qint64 at, const QByteArray& reply)
     {
-        const LastRequest request = measurementRead(0, 6);
+        const LastRequest request = measurementQuery(0, 6);
         now = at;
         feed.reportSent(request);
         if (!reply.isEmpty())
@@ -65,6 +67,8 @@ private slots:
     void columnsSumUpTheirSamples();
     void samplesHaveACeiling();
     void csvExport();
+    void exportSaysWhyItFailed();
+    void recordsFromTheStart();
 
 private:
     QTemporaryDir m_folder;
@@ -93,14 +97,14 @@ void TrendTest::repliesReachTheirSeries()
     QFETCH(QList<float>, expected);
 
     const auto count = std::uint8_t((reply.size() - 5) / 2);
-    const LastRequest request = measurementRead(std::uint8_t(start), count);
+    const LastRequest request = measurementQuery(std::uint8_t(start), count);
     WatchFeed feed;
     TrendWindow window(feed, m_folder.filePath(QStringLiteral("windows.ini")));
     feed.reportSent(request);
     feed.reportReceived(reply, request, replyMeaning(reply, request));
 
     QCOMPARE(window.history().size(), 1);
-    const MeasurementValues& got = window.history().valuesAt(0);
+    const TrendValues& got = window.history().valuesAt(0);
     for (std::size_t s = 0; s < got.size(); ++s)
         QVERIFY2(same(got[s], expected[qsizetype(s)]), qPrintable(QStringLiteral("series %1").arg(s)));
 }
@@ -191,7 +195,7 @@ void TrendTest::columnsSumUpTheirSamples()
     for (int i = 0; i < 3 * TrendHistory::kChunkSamples + 100; ++i) {
         time += 40 + random.bounded(20);
         const float value = i % 997 == 0 ? kNone : float(random.bounded(1000));
-        MeasurementValues v;
+        TrendValues v;
         v.fill(value);
         h.append(time, v);
         samples.emplace_back(time, value);
@@ -274,6 +278,39 @@ void TrendTest::csvExport()
     later.open(QIODevice::WriteOnly);
     window.writeCsv(later);
     QCOMPARE(later.data().count('\n'), 1);
+}
+
+void TrendTest::exportSaysWhyItFailed()
+{
+    WatchFeed feed;
+    TrendWindow window(feed, m_folder.filePath(QStringLiteral("windows.ini")));
+    QLabel status;
+    const FileWriter exportCsv = [&](const QString& path) { return window.exportCsv(path); };
+
+    const QString nowhere = m_folder.filePath(QStringLiteral("missing/趋势.csv"));
+    saveTo(&status, nowhere, exportCsv);
+    const QString said = QStringLiteral("无法写入 %1：").arg(nowhere);
+    QVERIFY2(status.text().startsWith(said) && status.text().size() > said.size(), qPrintable(status.text()));
+
+    const QString somewhere = m_folder.filePath(QStringLiteral("趋势.csv"));
+    saveTo(&status, somewhere, exportCsv);
+    QCOMPARE(status.text(), QStringLiteral("已保存到 %1").arg(somewhere));
+    QVERIFY(QFile::exists(somewhere));
+}
+
+// The feed keeps the samples from its start: a trend opened later shows them,
+// and "everything" begins where the feed began.
+void TrendTest::recordsFromTheStart()
+{
+    ClockedFeed clocked;
+    clocked.poll(kStart + 1000, blockReply({2534, 4512, 100, 1013, 250, 3599}));
+    clocked.poll(kStart + 2000, blockReply({2535, 4512, 100, 1013, 250, 3599}));
+    clocked.now = kStart + 60'000;
+    TrendWindow window(clocked.feed, m_folder.filePath(QStringLiteral("windows.ini")));
+    QCOMPARE(window.history().size(), 2);
+    QCOMPARE(window.history().valuesAt(1)[0], 25.35f);
+    window.setSpan(TrendSpan::Everything);
+    QCOMPARE(window.shownRange(), (TimeRange{kStart, kStart + 60'000}));
 }
 
 QTEST_MAIN(TrendTest)

@@ -1,6 +1,6 @@
 // The window's checks of what the operator typed: from the texts to the
 // request that goes out, or the reason it does not, in the order of the checks.
-#include "device/measurement_requests.h"
+#include "device/sensor_operations.h"
 #include "support/reply_bytes.h"
 #include "ui/window_requests.h"
 
@@ -11,7 +11,7 @@ Q_DECLARE_METATYPE(std::optional<RefusalReason>)
 
 namespace {
 
-QByteArray bytes(const DeviceRequest& request)
+QByteArray bytes(const SensorRequest& request)
 {
     return frameBytes(request.frame);
 }
@@ -55,11 +55,12 @@ void WindowRequestsTest::requestFields()
     const OrRefusal<RequestFields> fields = testRequestFields({texts[0], texts[1], texts[2], texts[3]}, QLocale::c());
     if (!reason) {
         QVERIFY(std::holds_alternative<RequestFields>(fields));
-        const DeviceRequest request = measurementQuery(std::get<RequestFields>(fields));
+        const RequestFields f = std::get<RequestFields>(fields);
+        const SensorRequest request = measurementRead(f.address, f.function, f.start, f.count);
         QCOMPARE(bytes(request), frame);
         QCOMPARE(request.kind, RequestKind::BlockRead);
-        QCOMPARE(*request.replyLength, std::int16_t(2 * frame[5] + 5));
-        QCOMPARE(*request.startReadId, std::int16_t(0));
+        QCOMPARE(request.receiveThreshold, 2 * frame[5] + 5);
+        QCOMPARE(*request.firstRegister, 0);
     } else {
         QCOMPARE(std::get<Refusal>(fields).reason, *reason);
     }
@@ -67,18 +68,18 @@ void WindowRequestsTest::requestFields()
 
 void WindowRequestsTest::textsGiveTheDevicesRequests()
 {
-    const DeviceRequest one = parameterRead("1", "3", 9, QLocale::c());
+    const SensorRequest one = parameterRead("1", "3", 9, QLocale::c());
     QCOMPARE(bytes(one), hexBytes("01 03 00 0F 00 01 B4 09"));
-    QCOMPARE(*one.parameterIndex, std::int16_t(9));
+    QCOMPARE(*one.parameterIndex, 9);
     // Texts that are no byte go out as 0.
     QCOMPARE(bytes(parameterRead("x", "300", 9, QLocale::c())), bytes(parameterRead("0", "0", 9, QLocale::c())));
 
     const auto write = parameterWrite("1.5", "1", 9, QLocale::c());
-    QCOMPARE(bytes(std::get<DeviceRequest>(write)), hexBytes("01 06 0A 0F 3A 98 A9 1B"));
-    QCOMPARE(std::get<DeviceRequest>(write).kind, RequestKind::ParameterWrite);
+    QCOMPARE(bytes(std::get<SensorRequest>(write)), hexBytes("01 06 0A 0F 3A 98 A9 1B"));
+    QCOMPARE(std::get<SensorRequest>(write).kind, RequestKind::ParameterWrite);
 
     const auto change = addressChange("1", "2", QLocale::c());
-    QCOMPARE(bytes(std::get<DeviceRequest>(change)), hexBytes("01 06 0B 00 00 02 0A 2F"));
+    QCOMPARE(bytes(std::get<SensorRequest>(change)), hexBytes("01 06 0B 00 00 02 0A 2F"));
 }
 
 void WindowRequestsTest::refusals_data()

@@ -22,32 +22,7 @@ std::string failed(const char* step)
 constexpr int kSettleMs = 20;
 constexpr int kPollMs = 5;
 
-struct Speed {
-    speed_t code;
-    int baud;
-};
-
-constexpr Speed kSpeeds[] = {
-    {B300, 300},     {B600, 600},     {B1200, 1200},     {B2400, 2400},     {B4800, 4800},
-    {B9600, 9600},   {B19200, 19200}, {B38400, 38400},   {B57600, 57600},   {B115200, 115200},
-    {B230400, 230400},
-};
-
 }  // namespace
-
-std::optional<int> terminalBaud(int fd)
-{
-    termios settings{};
-    if (::tcgetattr(fd, &settings) != 0)
-        return std::nullopt;
-    const speed_t code = ::cfgetospeed(&settings);
-    for (const Speed& speed : kSpeeds) {
-        if (speed.code == code)
-            return speed.baud;
-    }
-    // A speed outside the table: no sensor's, so nobody answers.
-    return 0;
-}
 
 PseudoTerminal::~PseudoTerminal()
 {

@@ -1,5 +1,7 @@
 #include "sim_options.h"
 
+#include "device/device_bounds.h"
+
 #include <algorithm>
 #include <charconv>
 #include <functional>
@@ -42,7 +44,7 @@ std::optional<Measurements> parseValues(std::string_view text)
 std::optional<BusSensor> parseBusSensor(std::string_view text)
 {
     const std::size_t colon = text.find(':');
-    const std::optional<int> address = parseInt(text.substr(0, colon), 1, 247);
+    const std::optional<int> address = parseInt(text.substr(0, colon), kLowestAddress, kHighestBusAddress);
     if (!address)
         return std::nullopt;
     BusSensor sensor{static_cast<std::uint8_t>(*address), std::nullopt};
@@ -71,7 +73,7 @@ const std::map<std::string_view, Setter>& valueOptions()
     static const std::map<std::string_view, Setter> kOptions{
         {"--port", intSetter(1, 255, [](SimOptions& o, int v) { o.port = v; })},
         {"--dir", [](SimOptions& o, std::string_view v) { o.portDir = v; return !v.empty(); }},
-        {"--address", intSetter(1, 247, [](SimOptions& o, int v) { o.address = static_cast<std::uint8_t>(v); })},
+        {"--address", intSetter(kLowestAddress, kHighestBusAddress, [](SimOptions& o, int v) { o.address = static_cast<std::uint8_t>(v); })},
         {"--baud", intSetter(300, 4'000'000, [](SimOptions& o, int v) { o.baud = v; })},
         {"--sensor", [](SimOptions& o, std::string_view v) {
              const std::optional<BusSensor> sensor = parseBusSensor(v);

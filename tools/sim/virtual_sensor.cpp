@@ -1,5 +1,6 @@
 #include "virtual_sensor.h"
 
+#include "device/device_bounds.h"
 #include "protocol/crc16.h"
 
 namespace sim {
@@ -14,8 +15,6 @@ constexpr std::uint8_t kIllegalFunction = 1;
 constexpr std::uint8_t kIllegalAddress = 2;
 constexpr std::uint8_t kIllegalValue = 3;
 
-constexpr int kLowestAddress = 1;
-constexpr int kHighestAddress = 247;
 
 constexpr std::size_t kShortestFrame = 4;
 
@@ -90,7 +89,7 @@ std::vector<std::uint8_t> VirtualSensor::writeRegister(const RequestDescription&
         return echo;
     }
     case RequestOperation::AddressChange:
-        if (request.value < kLowestAddress || request.value > kHighestAddress)
+        if (!isBusAddress(request.value))
             return exceptionReply(kWriteSingle, kIllegalValue);
         // The echo still carries the old address; the new one holds from the next request.
         m_address = static_cast<std::uint8_t>(request.value);

@@ -1,0 +1,268 @@
+#include "bridge/bridge_service.h"
+
+#include "bridge/bridge_log.h"
+#include "bridge/metrics_server.h"
+#include "bridge/metrics_text.h"
+#include "bridge/mqtt_connection.h"
+#include "bridge/mqtt_messages.h"
+
+#include <csignal>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How long a stop waits for the broker to take the bridge's "offline".
+constexpr auto kGoodbyeLimit = 1500ms;
+
+QString sensorCount(std::size_t count)
+{
+    return count == 1 ? QStringLiteral("1 sensor") : QStringLiteral("%1 sensors").arg(count);
+}
+
+std::size_t sensorsIn(const BridgeConfig& config)
+{
+    std::size_t count = 0;
+    for (const BusSettings& bus : config.buses)
+        count += bus.addresses.size();
+    return count;
+}
+
+}  // namespace
+
+BridgeService::BridgeService(QString configPath, BridgeConfig config, QObject* parent)
+    : QObject(parent)
+    , m_configPath(std::move(configPath))
+    , m_config(std::move(config))
+{
+}
+
+BridgeService::~BridgeService()
+{
+    stopPollers();
+}
+
+bool BridgeService::start()
+{
+    if (m_config.metrics && !listenForScrapes(*m_config.metrics))
+        return false;
+    m_registry.track(m_config.buses);
+    startPollers();
+    startMqtt();
+    logEvent(QStringLiteral("started: %1 on %2 %3%4%5")
+                 .arg(sensorCount(sensorsIn(m_config)))
+                 .arg(m_config.buses.size())
+                 .arg(m_config.buses.size() == 1 ? QStringLiteral("bus") : QStringLiteral("buses"))
+                 .arg(m_config.mqtt ? QStringLiteral(", MQTT to ") + m_config.mqtt->url : QString())
+                 .arg(m_config.metrics ? QStringLiteral(", metrics at http://%1/metrics").arg(m_config.metrics->listen)
+                                       : QString()));
+    return true;
+}
+
+bool BridgeService::listenForScrapes(const MetricsSettings& settings)
+{
+    auto* server = new MetricsServer([this] { return metrics(); }, this);
+    QString error;
+    if (!server->listen(settings.address, settings.port, error)) {
+        logEvent(QStringLiteral("cannot listen for scrapes at %1: %2").arg(settings.listen, error));
+        delete server;
+        return false;
+    }
+    delete m_metrics;
+    m_metrics = server;
+    return true;
+}
+
+void BridgeService::startPollers()
+{
+    ++m_generation;
+    for (const BusSettings& bus : m_config.buses) {
+        BusPoller::Listener listener{
+            [this](PollOutcome outcome) {
+                QMetaObject::invokeMethod(this, [this, outcome] { takeOutcome(outcome); }, Qt::QueuedConnection);
+            },
+            [this](BusNotice notice) {
+                QMetaObject::invokeMethod(this, [this, notice] { takeNotice(notice); }, Qt::QueuedConnection);
+            },
+        };
+        auto poller = std::make_unique<BusPoller>(bus, m_generation, m_registry.availabilities(bus.name), listener);
+        poller->start();
+        m_pollers.push_back(std::move(poller));
+    }
+}
+
+void BridgeService::stopPollers()
+{
+    // Every poller is woken first, then each is waited for: they end together.
+    for (const auto& poller : m_pollers)
+        poller->wake();
+    for (const auto& poller : m_pollers)
+        poller->stop();
+    m_pollers.clear();
+}
+
+void BridgeService::startMqtt()
+{
+    if (!m_config.mqtt)
+        return;
+    m_topics = std::make_unique<MqttTopics>(*m_config.mqtt);
+    m_mqtt = new MqttConnection(*m_config.mqtt, m_topics->bridgeAvailability(), this);
+    const QString url = m_config.mqtt->url;
+    connect(m_mqtt, &MqttConnection::connected, this, &BridgeService::mqttConnected);
+    connect(m_mqtt, &MqttConnection::connectionLost, this, [url](const QString& reason) {
+        logEvent(QStringLiteral("MQTT: the connection to %1 was lost: %2; connecting again").arg(url, reason));
+    });
+    connect(m_mqtt, &MqttConnection::connectFailed, this, [this, url](const QString& reason) {
+        // Said when the reason changes, not at every try.
+        if (reason != m_lastMqttFailure)
+            logEvent(QStringLiteral("MQTT: cannot connect to %1: %2; trying again, less often, until it connects")
+                         .arg(url, reason));
+        m_lastMqttFailure = reason;
+    });
+    connect(m_mqtt, &MqttConnection::messageReceived, this, [this](const QString& topic, const QByteArray& payload) {
+        if (topic == m_topics->homeAssistantStatus() && payload == kOnline) {
+            logEvent(QStringLiteral("Home Assistant started: discovery sent again"));
+            announce();
+        }
+    });
+    m_mqtt->start();
+}
+
+void BridgeService::mqttConnected()
+{
+    m_lastMqttFailure.clear();
+    logEvent(QStringLiteral("MQTT: connected to %1").arg(m_config.mqtt->url));
+    m_mqtt->publish({m_topics->bridgeAvailability(), kOnline, true}, 1);
+    m_mqtt->subscribe(m_topics->homeAssistantStatus());
+    // A broker without persistence forgot every retained message.
+    announce();
+}
+
+void BridgeService::announce()
+{
+    if (!m_mqtt || !m_mqtt->isConnected())
+        return;
+    m_mqtt->publish(bridgeDiscovery(*m_topics), 1);
+    for (const BusSettings& bus : m_config.buses) {
+        for (const std::uint8_t address : bus.addresses) {
+            for (const MqttMessage& config : sensorDiscovery(*m_topics, bus, address))
+                m_mqtt->publish(config, 1);
+        }
+    }
+    for (const auto& [key, sensor] : m_registry.sensors()) {
+        if (sensor.availability != Availability::Unknown)
+            m_mqtt->publish({m_topics->sensorAvailability(key.first, key.second),
+                             sensor.availability == Availability::Online ? kOnline : kOffline, true},
+                            1);
+    }
+}
+
+void BridgeService::takeOutcome(const PollOutcome& outcome)
+{
+    if (m_stopping || outcome.generation != m_generation)
+        return;
+    m_registry.record(outcome);
+    if (m_mqtt && m_mqtt->isConnected()) {
+        if (outcome.reading)
+            m_mqtt->publish({m_topics->sensorState(outcome.bus, outcome.address),
+                             statePayload(outcome.bus, outcome.address, *outcome.reading), false},
+                            0);
+        if (outcome.availabilityChanged)
+            m_mqtt->publish({m_topics->sensorAvailability(outcome.bus, outcome.address),
+                             outcome.availability == Availability::Online ? kOnline : kOffline, true},
+                            1);
+    }
+    if (!outcome.availabilityChanged)
+        return;
+    const QString sensor = QStringLiteral("bus %1: sensor %2").arg(outcome.bus).arg(outcome.address);
+    if (outcome.availability == Availability::Online)
+        logEvent(sensor + QStringLiteral(" online"));
+    else
+        logEvent(sensor + QStringLiteral(" offline after %1 readings in a row without an answer: %2")
+                              .arg(SensorHealth::kMissesToOffline)
+                              .arg(outcome.failure));
+}
+
+void BridgeService::takeNotice(const BusNotice& notice)
+{
+    if (m_stopping || notice.generation != m_generation)
+        return;
+    if (notice.kind == BusNotice::Kind::RoundTime)
+        m_registry.roundTook(notice.bus, notice.roundTime);
+    else
+        logEvent(QStringLiteral("bus %1: %2").arg(notice.bus, notice.text));
+}
+
+QByteArray BridgeService::metrics() const
+{
+    return metricsText(m_registry, m_mqtt ? std::optional<bool>(m_mqtt->isConnected()) : std::nullopt);
+}
+
+void BridgeService::stop(int signalNumber)
+{
+    if (m_stopping)
+        return;
+    m_stopping = true;
+    logEvent(QStringLiteral("%1: stopping").arg(signalNumber == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM")));
+    stopPollers();
+    if (!m_mqtt) {
+        QMetaObject::invokeMethod(this, &BridgeService::stopped, Qt::QueuedConnection);
+        return;
+    }
+    connect(m_mqtt, &MqttConnection::finished, this, &BridgeService::stopped);
+    m_mqtt->finish({m_topics->bridgeAvailability(), kOffline, true}, kGoodbyeLimit);
+}
+
+void BridgeService::forget(const std::vector<SensorRegistry::Key>& sensors)
+{
+    if (!m_mqtt || !m_mqtt->isConnected())
+        return;
+    for (const auto& [bus, address] : sensors) {
+        for (const MqttMessage& removal : sensorRemoval(*m_topics, bus, address))
+            m_mqtt->publish(removal, 1);
+    }
+}
+
+void BridgeService::reload()
+{
+    if (m_stopping)
+        return;
+    const ConfigResult loaded = loadBridgeConfig(m_configPath);
+    if (const auto* errors = std::get_if<ConfigErrors>(&loaded)) {
+        for (const QString& line : errors->lines())
+            logEvent(QStringLiteral("SIGHUP: %1; the configuration in use is kept").arg(line));
+        return;
+    }
+    BridgeConfig next = std::get<BridgeConfig>(loaded);
+    if (next.metrics != m_config.metrics) {
+        if (!next.metrics) {
+            delete m_metrics;
+            m_metrics = nullptr;
+        } else if (!listenForScrapes(*next.metrics)) {
+            logEvent(QStringLiteral("SIGHUP: the endpoint stays where it was"));
+            next.metrics = m_config.metrics;
+        }
+    }
+    stopPollers();
+    const std::vector<SensorRegistry::Key> gone = m_registry.track(next.buses);
+    forget(gone);
+    const bool brokerChanged = next.mqtt != m_config.mqtt;
+    if (brokerChanged && m_mqtt) {
+        // The old connection says goodbye on its own time.
+        MqttConnection* old = m_mqtt;
+        m_mqtt = nullptr;
+        connect(old, &MqttConnection::finished, old, &QObject::deleteLater);
+        old->finish({m_topics->bridgeAvailability(), kOffline, true}, kGoodbyeLimit);
+        m_topics.reset();
+    }
+    m_config = std::move(next);
+    startPollers();
+    if (brokerChanged)
+        startMqtt();
+    else
+        announce();
+    logEvent(QStringLiteral("SIGHUP: %1 read again: %2 on %3 %4")
+                 .arg(m_configPath, sensorCount(sensorsIn(m_config)))
+                 .arg(m_config.buses.size())
+                 .arg(m_config.buses.size() == 1 ? QStringLiteral("bus") : QStringLiteral("buses")));
+}

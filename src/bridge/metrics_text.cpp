@@ -1,0 +1,107 @@
+#include "bridge/metrics_text.h"
+
+#include "tv4182e_version.h"
+
+namespace {
+
+// Read in the background: every HELP says so, since a scrape asks nothing
+// of the sensors and a value may be up to a round old.
+constexpr char kPolled[] = " From the bridge's background polling, not read at the scrape.";
+
+struct ValueMetric {
+    Quantity quantity;
+    const char* name;
+    const char* help;
+    int exponent;  // from the window's unit to the base unit: 10^exponent
+};
+
+constexpr ValueMetric kValueMetrics[] = {
+    {Quantity::Temperature, "tv4182e_temperature_celsius", "Air temperature at the last reading, in degrees Celsius.", 0},
+    {Quantity::Humidity, "tv4182e_relative_humidity_ratio", "Relative humidity at the last reading, 0 to 1.", -2},
+    {Quantity::Illuminance, "tv4182e_illuminance_lux", "Illuminance at the last reading, in lux.", 0},
+    {Quantity::Pressure, "tv4182e_air_pressure_pascals", "Air pressure at the last reading, in pascals.", 3},
+    {Quantity::WindSpeed, "tv4182e_wind_speed_meters_per_second", "Wind speed at the last reading, in metres per second.", 0},
+    {Quantity::WindDirection, "tv4182e_wind_direction_degrees", "Wind direction at the last reading, in degrees.", 0},
+};
+
+const char* reasonLabel(FailureReason reason)
+{
+    switch (reason) {
+    case FailureReason::Timeout: return "timeout";
+    case FailureReason::Damaged: return "damaged";
+    case FailureReason::Exception: return "exception";
+    case FailureReason::LineNotQuiet: return "line_not_quiet";
+    case FailureReason::Port: return "port";
+    }
+    return "unknown";
+}
+
+class Exposition {
+public:
+    void family(const char* name, const char* type, const char* help, bool polled = true)
+    {
+        m_text += QByteArray("# HELP ") + name + ' ' + help + (polled ? kPolled : "") + "\n# TYPE " + name + ' ' + type + '\n';
+    }
+    void sample(const char* name, const SensorRegistry::Key& sensor, const QByteArray& value, const QByteArray& moreLabels = {})
+    {
+        m_text += QByteArray(name) + "{bus=\"" + sensor.first.toUtf8() + "\",address=\"" + QByteArray::number(sensor.second)
+                  + '"' + moreLabels + "} " + value + '\n';
+    }
+    void line(const QByteArray& text) { m_text += text + '\n'; }
+    QByteArray text() const { return m_text; }
+
+private:
+    QByteArray m_text;
+};
+
+QByteArray secondsText(std::chrono::system_clock::time_point time)
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
+    return PhysicalValue{ms, 3}.text().toLatin1();
+}
+
+}  // namespace
+
+QByteArray metricsText(const SensorRegistry& registry, std::optional<bool> mqttConnected)
+{
+    Exposition out;
+    for (const ValueMetric& metric : kValueMetrics) {
+        out.family(metric.name, "gauge", metric.help);
+        for (const auto& [key, sensor] : registry.sensors()) {
+            if (sensor.last && sensor.availability != Availability::Offline)
+                out.sample(metric.name, key,
+                           sensor.last->values[std::size_t(metric.quantity)].scaled(metric.exponent).text().toLatin1());
+        }
+    }
+    out.family("tv4182e_sensor_up", "gauge",
+               "1 while the sensor answers; 0 once 3 readings in a row went without an answer, or before its first.");
+    for (const auto& [key, sensor] : registry.sensors())
+        out.sample("tv4182e_sensor_up", key, sensor.availability == Availability::Online ? "1" : "0");
+    out.family("tv4182e_requests_total", "counter", "Readings asked of the sensor, one a round it was due.");
+    for (const auto& [key, sensor] : registry.sensors())
+        out.sample("tv4182e_requests_total", key, QByteArray::number(qulonglong(sensor.requests)));
+    out.family("tv4182e_request_failures_total", "counter",
+               "Readings that got no good answer after every try, by reason: timeout (no reply), damaged, "
+               "exception (the sensor refused), line_not_quiet, port (the line was down or failed).");
+    for (const auto& [key, sensor] : registry.sensors()) {
+        for (const FailureReason reason : kFailureReasons)
+            out.sample("tv4182e_request_failures_total", key, QByteArray::number(qulonglong(sensor.failures[std::size_t(reason)])),
+                       QByteArray(",reason=\"") + reasonLabel(reason) + '"');
+    }
+    out.family("tv4182e_last_success_timestamp_seconds", "gauge", "When the sensor's last good reading was asked for, in Unix time.");
+    for (const auto& [key, sensor] : registry.sensors()) {
+        if (sensor.lastSuccess)
+            out.sample("tv4182e_last_success_timestamp_seconds", key, secondsText(*sensor.lastSuccess));
+    }
+    out.family("tv4182e_bus_round_duration_seconds", "gauge", "How long the bus's last round of readings took.");
+    for (const auto& [bus, took] : registry.roundTimes())
+        out.line("tv4182e_bus_round_duration_seconds{bus=\"" + bus.toUtf8() + "\"} "
+                 + PhysicalValue{took.count(), 3}.text().toLatin1());
+    if (mqttConnected) {
+        out.family("tv4182e_mqtt_connected", "gauge", "1 while the bridge is connected to its MQTT broker.", false);
+        out.line(QByteArray("tv4182e_mqtt_connected ") + (*mqttConnected ? "1" : "0"));
+    }
+    out.family("tv4182e_build_info", "gauge", "The bridge's version, as a label; always 1.", false);
+    out.line(QByteArray("tv4182e_build_info{version=\"") + kProgramVersion + "\"} 1");
+    return out.text();
+}

@@ -1,0 +1,306 @@
+#include "bridge/mqtt_connection.h"
+
+#include <mosquitto.h>
+
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kFirstBackoff = 500ms;
+constexpr auto kLongestBackoff = 30s;
+constexpr int kKeepAliveSeconds = 30;
+// A broker that has not taken the connection by then is tried again: a
+// connection that hangs half made never stops the bridge from trying.
+constexpr auto kAttemptLimit = 10s;
+// Where Debian keeps the authorities every program trusts.
+constexpr char kSystemAuthorities[] = "/etc/ssl/certs";
+
+// libmosquitto's sentences end in a full stop; a log line goes on after them.
+QString libraryText(int code)
+{
+    QString text = QString::fromUtf8(mosquitto_strerror(code));
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+QByteArray utf8(const QString& text)
+{
+    return text.toUtf8();
+}
+
+const char* orNull(const QByteArray& text)
+{
+    return text.isEmpty() ? nullptr : text.constData();
+}
+
+}  // namespace
+
+void releaseMqttLibrary()
+{
+    mosquitto_lib_cleanup();
+}
+
+MqttConnection::MqttConnection(const MqttSettings& settings, const QString& willTopic, QObject* parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_willTopic(utf8(willTopic))
+    , m_backoff(kFirstBackoff)
+{
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { mosquitto_lib_init(); });
+    // Many bridges may share a broker: each its own client id.
+    m_client = mosquitto_new(utf8(QStringLiteral("tv4182e-bridge-") + settings.bridgeId).constData(), true, this);
+    mosquitto_connect_callback_set(m_client, &MqttConnection::onConnect);
+    mosquitto_message_callback_set(m_client, &MqttConnection::onMessage);
+    mosquitto_publish_callback_set(m_client, &MqttConnection::onPublish);
+    mosquitto_log_callback_set(m_client, &MqttConnection::onLog);
+    mosquitto_will_set(m_client, m_willTopic.constData(), int(std::strlen(kOffline)), kOffline, 1, true);
+    if (!settings.username.isEmpty())
+        mosquitto_username_pw_set(m_client, utf8(settings.username).constData(),
+                                  settings.password.isEmpty() ? nullptr : settings.password.constData());
+    if (settings.tls) {
+        const QByteArray ca = utf8(settings.caFile);
+        mosquitto_tls_set(m_client, orNull(ca), ca.isEmpty() ? kSystemAuthorities : nullptr,
+                          orNull(utf8(settings.certFile)), orNull(utf8(settings.keyFile)), nullptr);
+    }
+
+    m_keepAlive.setInterval(1s);
+    connect(&m_keepAlive, &QTimer::timeout, this, [this] { service(); });
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &MqttConnection::connectNow);
+    m_attemptLimit.setSingleShot(true);
+    connect(&m_attemptLimit, &QTimer::timeout, this, [this] {
+        if (!m_connected)
+            lost(QStringLiteral("no connection within %1 s").arg(std::chrono::seconds(kAttemptLimit).count()));
+    });
+    m_finishLimit.setSingleShot(true);
+    connect(&m_finishLimit, &QTimer::timeout, this, [this] {
+        mosquitto_disconnect(m_client);
+        end();
+    });
+}
+
+MqttConnection::~MqttConnection()
+{
+    stopWatching();
+    mosquitto_destroy(m_client);
+}
+
+void MqttConnection::start()
+{
+    connectNow();
+}
+
+void MqttConnection::connectNow()
+{
+    if (m_finishing)
+        return;
+    m_refusal.clear();
+    m_libraryError.clear();
+    m_socketConnected = false;
+    stopWatching();
+    m_attemptLimit.start(kAttemptLimit);
+    // Resolving the name blocks, but only a broker's name; the connection
+    // itself is made without waiting.
+    const int code = mosquitto_connect_async(m_client, utf8(m_settings.host).constData(), m_settings.port, kKeepAliveSeconds);
+    if (code != MOSQ_ERR_SUCCESS) {
+        const int error = errno;
+        lost(code == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(std::strerror(error)) : libraryText(code));
+        return;
+    }
+    watchSocket();
+    service();
+}
+
+void MqttConnection::watchSocket()
+{
+    const int socket = mosquitto_socket(m_client);
+    if (socket < 0)
+        return;
+    m_readable = new QSocketNotifier(socket, QSocketNotifier::Read, this);
+    connect(m_readable, &QSocketNotifier::activated, this, &MqttConnection::service);
+    m_writable = new QSocketNotifier(socket, QSocketNotifier::Write, this);
+    connect(m_writable, &QSocketNotifier::activated, this, [this] { service(true); });
+    m_keepAlive.start();
+}
+
+void MqttConnection::stopWatching()
+{
+    // Disabled at once: libmosquitto may already have closed the descriptor.
+    for (QPointer<QSocketNotifier>* notifier : {&m_readable, &m_writable}) {
+        if (*notifier) {
+            (*notifier)->setEnabled(false);
+            (*notifier)->deleteLater();
+        }
+        *notifier = nullptr;
+    }
+    m_keepAlive.stop();
+}
+
+QString MqttConnection::socketFailure()
+{
+    const int socket = mosquitto_socket(m_client);
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (socket >= 0 && ::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error != 0)
+        return QString::fromLocal8Bit(std::strerror(error));
+    sockaddr_storage peer{};
+    socklen_t peerLength = sizeof peer;
+    m_socketConnected = socket >= 0 && ::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0;
+    return {};
+}
+
+void MqttConnection::service(bool writable)
+{
+    if (!m_readable)
+        return;
+    // libmosquitto does not look at a socket still connecting, and its TLS
+    // handshake may already have met (and cleared) the error of a refused
+    // connection: a socket that became writable unconnected has failed.
+    if (!m_socketConnected) {
+        QString failure = socketFailure();
+        if (failure.isEmpty() && writable && !m_socketConnected)
+            failure = QStringLiteral("the connection could not be made");
+        if (!failure.isEmpty()) {
+            if (!m_libraryError.isEmpty())
+                failure += QStringLiteral(" (%1)").arg(m_libraryError);
+            lost(failure);
+            return;
+        }
+    }
+    // One pass of libmosquitto's own loop with no wait: it reads, writes,
+    // carries a TLS handshake on and keeps the connection alive, as the
+    // notifiers said it could.
+    const int code = mosquitto_loop(m_client, 0, 1);
+    const int error = errno;
+    if (code == MOSQ_ERR_SUCCESS && mosquitto_socket(m_client) >= 0) {
+        updateWriteInterest();
+        return;
+    }
+    QString reason;
+    if (!m_refusal.isEmpty())
+        reason = m_refusal;
+    else if (code == MOSQ_ERR_ERRNO)
+        reason = QString::fromLocal8Bit(std::strerror(error));
+    else if (code == MOSQ_ERR_SUCCESS)
+        reason = QStringLiteral("the broker closed the connection");
+    else
+        reason = libraryText(code);
+    if (!m_libraryError.isEmpty())
+        reason += QStringLiteral(" (%1)").arg(m_libraryError);
+    lost(reason);
+}
+
+void MqttConnection::updateWriteInterest()
+{
+    // Writable is also when a connection being made is made, or refused.
+    if (m_writable)
+        m_writable->setEnabled(!m_socketConnected || mosquitto_want_write(m_client));
+}
+
+void MqttConnection::lost(const QString& reason)
+{
+    stopWatching();
+    m_attemptLimit.stop();
+    if (m_finishing) {
+        end();
+        return;
+    }
+    const bool wasConnected = m_connected;
+    m_connected = false;
+    if (wasConnected)
+        emit connectionLost(reason);
+    else
+        emit connectFailed(reason, m_backoff);
+    m_retry.start(m_backoff);
+    m_backoff = std::min<std::chrono::milliseconds>(m_backoff * 2, kLongestBackoff);
+}
+
+void MqttConnection::publish(const MqttMessage& message, int qos)
+{
+    if (!m_connected)
+        return;
+    mosquitto_publish(m_client, nullptr, utf8(message.topic).constData(), int(message.payload.size()),
+                      message.payload.constData(), qos, message.retain);
+    updateWriteInterest();
+}
+
+void MqttConnection::subscribe(const QString& topic)
+{
+    if (!m_connected)
+        return;
+    mosquitto_subscribe(m_client, nullptr, utf8(topic).constData(), 1);
+    updateWriteInterest();
+}
+
+void MqttConnection::finish(const MqttMessage& last, std::chrono::milliseconds limit)
+{
+    m_finishing = true;
+    m_retry.stop();
+    if (!m_connected) {
+        // Said from the event loop, as when connected.
+        QTimer::singleShot(0, this, &MqttConnection::end);
+        return;
+    }
+    mosquitto_publish(m_client, &m_finishMessageId, utf8(last.topic).constData(), int(last.payload.size()),
+                      last.payload.constData(), 1, last.retain);
+    updateWriteInterest();
+    m_finishLimit.start(limit);
+}
+
+void MqttConnection::end()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_finishLimit.stop();
+    m_connected = false;
+    stopWatching();
+    emit finished();
+}
+
+void MqttConnection::onConnect(mosquitto*, void* self, int code)
+{
+    auto* connection = static_cast<MqttConnection*>(self);
+    if (code != 0) {
+        connection->m_refusal = QStringLiteral("the broker refused the connection: %1")
+                                    .arg(QString::fromUtf8(mosquitto_connack_string(code)));
+        return;
+    }
+    connection->m_connected = true;
+    connection->m_attemptLimit.stop();
+    connection->m_backoff = kFirstBackoff;
+    // Said from the event loop, outside libmosquitto's own call.
+    QMetaObject::invokeMethod(connection, &MqttConnection::connected, Qt::QueuedConnection);
+}
+
+void MqttConnection::onMessage(mosquitto*, void* self, const mosquitto_message* message)
+{
+    auto* connection = static_cast<MqttConnection*>(self);
+    const QString topic = QString::fromUtf8(message->topic);
+    const QByteArray payload(static_cast<const char*>(message->payload), message->payloadlen);
+    QMetaObject::invokeMethod(
+        connection, [connection, topic, payload] { emit connection->messageReceived(topic, payload); },
+        Qt::QueuedConnection);
+}
+
+void MqttConnection::onPublish(mosquitto* client, void* self, int messageId)
+{
+    auto* connection = static_cast<MqttConnection*>(self);
+    // The last message is the broker's: the clean goodbye may go.
+    if (connection->m_finishing && messageId == connection->m_finishMessageId)
+        mosquitto_disconnect(client);
+}
+
+void MqttConnection::onLog(mosquitto*, void* self, int level, const char* text)
+{
+    if (level & (MOSQ_LOG_ERR | MOSQ_LOG_WARNING))
+        static_cast<MqttConnection*>(self)->m_libraryError = QString::fromUtf8(text);
+}

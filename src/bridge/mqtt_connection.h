@@ -1,0 +1,91 @@
+#pragma once
+
+#include "bridge/bridge_config.h"
+#include "bridge/mqtt_messages.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <chrono>
+
+struct mosquitto;
+// What libmosquitto holds for the whole process, given back at its end.
+void releaseMqttLibrary();
+
+struct mosquitto_message;
+
+// The bridge's MQTT connection: libmosquitto driven from the Qt event loop
+// (a notifier on its socket, a timer for its keep-alive), so that the
+// broker, the metrics endpoint and the pollers' readings share one thread
+// and need no locks. It connects with the last will `willTopic` = "offline"
+// (retained), and connects again after every loss, forever, waiting 0.5 s,
+// then twice as long each time up to 30 s. Messages published while it is
+// not connected are dropped: what others depend on is said again on
+// connecting (connected()).
+class MqttConnection : public QObject {
+    Q_OBJECT
+
+public:
+    MqttConnection(const MqttSettings& settings, const QString& willTopic, QObject* parent = nullptr);
+    ~MqttConnection() override;
+
+    void start();
+    bool isConnected() const { return m_connected; }
+    const MqttSettings& settings() const { return m_settings; }
+
+    // QoS 0 for readings, 1 for what is retained.
+    void publish(const MqttMessage& message, int qos);
+    void subscribe(const QString& topic);
+
+    // Publishes `last` (QoS 1) and disconnects cleanly, so that the broker
+    // sends no will; finished() once the broker has it, or after `limit`.
+    // Not connected, it only stops trying.
+    void finish(const MqttMessage& last, std::chrono::milliseconds limit);
+
+signals:
+    void connected();
+    // Was connected: why it ended.
+    void connectionLost(const QString& reason);
+    // An attempt failed: why, and when the next one goes.
+    void connectFailed(const QString& reason, std::chrono::milliseconds retryIn);
+    void messageReceived(const QString& topic, const QByteArray& payload);
+    void finished();
+
+private:
+    static void onConnect(mosquitto* client, void* self, int code);
+    static void onMessage(mosquitto* client, void* self, const mosquitto_message* message);
+    static void onPublish(mosquitto* client, void* self, int messageId);
+    static void onLog(mosquitto* client, void* self, int level, const char* text);
+
+    void connectNow();
+    void watchSocket();
+    void stopWatching();
+    // Lets libmosquitto read, write and keep the connection alive, then
+    // looks at what became of the connection.
+    void service(bool writable = false);
+    void lost(const QString& reason);
+    void end();
+    void updateWriteInterest();
+    // While the attempt's TCP connection is being made: empty, or why it failed.
+    QString socketFailure();
+
+    MqttSettings m_settings;
+    QByteArray m_willTopic;
+    mosquitto* m_client = nullptr;
+    QPointer<QSocketNotifier> m_readable;
+    QPointer<QSocketNotifier> m_writable;
+    QTimer m_keepAlive;
+    QTimer m_retry;
+    QTimer m_finishLimit;
+    QTimer m_attemptLimit;
+    std::chrono::milliseconds m_backoff;
+    bool m_connected = false;
+    bool m_socketConnected = false;  // the TCP connection of the attempt is made
+    bool m_finishing = false;
+    bool m_ended = false;
+    int m_finishMessageId = -1;
+    QString m_refusal;       // the broker's answer to an attempt it refused
+    QString m_libraryError;  // libmosquitto's last error (TLS, mostly)
+};

@@ -1,0 +1,119 @@
+#include "bridge/mqtt_messages.h"
+
+#include "protocol/time_text.h"
+#include "tv4182e_version.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace {
+
+struct QuantityLooks {
+    const char* name;         // the entity's name in Home Assistant
+    const char* deviceClass;  // none where older Home Assistant has no class for it
+};
+
+QuantityLooks looksOf(Quantity quantity)
+{
+    switch (quantity) {
+    case Quantity::Temperature: return {"Temperature", "temperature"};
+    case Quantity::Humidity: return {"Humidity", "humidity"};
+    case Quantity::Illuminance: return {"Illuminance", "illuminance"};
+    case Quantity::Pressure: return {"Air pressure", "pressure"};
+    case Quantity::WindSpeed: return {"Wind speed", "wind_speed"};
+    // Wind direction got a device class only recently, with a state class
+    // of its own; older Home Assistant refuses a config that names it. Unit
+    // and state class alone keep it a measurement everywhere.
+    case Quantity::WindDirection: return {"Wind direction", nullptr};
+    }
+    return {"", nullptr};
+}
+
+QByteArray compact(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+}  // namespace
+
+QByteArray statePayload(const QString& bus, std::uint8_t address, const SensorReading& reading)
+{
+    QByteArray json = "{\"time\":\"" + utcTimeText(reading.time).toLatin1() + "\",\"bus\":\"" + bus.toUtf8() + "\",\"address\":" + QByteArray::number(address);
+    // Written as the window shows them, with their decimals: 21.30 stays 21.30.
+    for (const Quantity quantity : kQuantities)
+        json += ",\"" + quantityName(quantity).toLatin1() + "\":" + reading.values[std::size_t(quantity)].text().toLatin1();
+    return json + '}';
+}
+
+int expireAfterSeconds(const BusSettings& bus)
+{
+    const auto longestRound = bus.timeout * (1 + bus.retries) * std::ssize(bus.addresses);
+    const auto round = std::max<std::chrono::milliseconds>(bus.period, longestRound);
+    return std::max(1, int(std::ceil(3.0 * double(round.count()) / 1000.0)));
+}
+
+std::vector<MqttMessage> sensorDiscovery(const MqttTopics& topics, const BusSettings& bus, std::uint8_t address)
+{
+    const QJsonObject device{
+        {"identifiers", QJsonArray{topics.sensorDeviceId(bus.name, address)}},
+        {"name", QStringLiteral("TV4182E %1 %2").arg(bus.name).arg(address)},
+        {"model", "TV4182E"},
+        {"via_device", topics.bridgeDeviceId()},
+    };
+    const QJsonArray availability{QJsonObject{{"topic", topics.bridgeAvailability()}},
+                                  QJsonObject{{"topic", topics.sensorAvailability(bus.name, address)}}};
+    const QJsonObject origin{{"name", "tv4182e-bridge"}, {"sw_version", kProgramVersion}};
+    std::vector<MqttMessage> messages;
+    for (const Quantity quantity : kQuantities) {
+        const QuantityLooks looks = looksOf(quantity);
+        QJsonObject config{
+            {"name", looks.name},
+            {"unique_id", topics.entityId(bus.name, address, quantity)},
+            {"state_topic", topics.sensorState(bus.name, address)},
+            {"value_template", QStringLiteral("{{ value_json.%1 }}").arg(quantityName(quantity))},
+            {"unit_of_measurement", quantityUnit(quantity)},
+            {"state_class", "measurement"},
+            {"suggested_display_precision", quantityDecimals(quantity)},
+            {"expire_after", expireAfterSeconds(bus)},
+            {"availability", availability},
+            {"availability_mode", "all"},
+            {"device", device},
+            {"origin", origin},
+        };
+        if (looks.deviceClass)
+            config.insert(QStringLiteral("device_class"), QLatin1String(looks.deviceClass));
+        messages.push_back({topics.sensorDiscovery(bus.name, address, quantity), compact(config), true});
+    }
+    return messages;
+}
+
+MqttMessage bridgeDiscovery(const MqttTopics& topics)
+{
+    const QJsonObject config{
+        {"name", "Connection"},
+        {"unique_id", topics.bridgeDeviceId() + QStringLiteral("_connectivity")},
+        {"state_topic", topics.bridgeAvailability()},
+        {"payload_on", kOnline},
+        {"payload_off", kOffline},
+        {"device_class", "connectivity"},
+        {"entity_category", "diagnostic"},
+        {"device", QJsonObject{{"identifiers", QJsonArray{topics.bridgeDeviceId()}},
+                               {"name", QStringLiteral("TV4182E bridge %1").arg(topics.bridgeId())},
+                               {"model", "tv4182e-bridge"},
+                               {"sw_version", kProgramVersion}}},
+        {"origin", QJsonObject{{"name", "tv4182e-bridge"}, {"sw_version", kProgramVersion}}},
+    };
+    return {topics.bridgeDiscovery(), compact(config), true};
+}
+
+std::vector<MqttMessage> sensorRemoval(const MqttTopics& topics, const QString& bus, std::uint8_t address)
+{
+    std::vector<MqttMessage> messages;
+    for (const Quantity quantity : kQuantities)
+        messages.push_back({topics.sensorDiscovery(bus, address, quantity), {}, true});
+    messages.push_back({topics.sensorAvailability(bus, address), {}, true});
+    return messages;
+}

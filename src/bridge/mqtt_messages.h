@@ -1,0 +1,35 @@
+#pragma once
+
+#include "bridge/bridge_config.h"
+#include "bridge/mqtt_topics.h"
+#include "bridge/sensor_model.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+struct MqttMessage {
+    QString topic;
+    QByteArray payload;
+    bool retain = false;
+};
+
+// One reading as its state message: a JSON object with the time (UTC, ms),
+// the bus, the address and the six values in the units the window shows,
+// with its decimals: {"time":"…","bus":"mast","address":1,"temperature":21.29,…}.
+QByteArray statePayload(const QString& bus, std::uint8_t address, const SensorReading& reading);
+
+// Home Assistant's discovery configs of one sensor, one a quantity, and of
+// the bridge's own device (its connectivity, which the sensors' devices
+// name as the device they come through). Retained.
+std::vector<MqttMessage> sensorDiscovery(const MqttTopics& topics, const BusSettings& bus, std::uint8_t address);
+MqttMessage bridgeDiscovery(const MqttTopics& topics);
+// Empty retained messages on a sensor's configs and availability: Home
+// Assistant forgets the sensor, the broker its retained messages.
+std::vector<MqttMessage> sensorRemoval(const MqttTopics& topics, const QString& bus, std::uint8_t address);
+
+// After how many seconds without a reading Home Assistant shows a value as
+// unavailable: three rounds, a round being the period or, when longer, the
+// longest a round of the bus can take (every sensor on every try).
+int expireAfterSeconds(const BusSettings& bus);

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+
+// The one place where the bridge meets the device model: what a
+// measurement read's answer means in physical values, and the bounds the
+// sensor sets, for numbers as a configuration file gives them. Every other
+// file of the bridge words these values and nothing more.
+
+// An address on the bus, and the bauds the sensor's line can run at.
+bool takesBusAddress(std::int64_t address);
+bool takesBaudRate(std::int64_t baud);
+// "4800, 9600, 14400 or 19200", for a message that refuses another.
+QString sensorBaudsText();
+
+// The six quantities of a reading, in the order the sensor sends them.
+enum class Quantity { Temperature, Humidity, Illuminance, Pressure, WindSpeed, WindDirection };
+inline constexpr std::array<Quantity, 6> kQuantities{Quantity::Temperature, Quantity::Humidity,
+                                                     Quantity::Illuminance, Quantity::Pressure,
+                                                     Quantity::WindSpeed,   Quantity::WindDirection};
+inline constexpr std::size_t kQuantityCount = kQuantities.size();
+
+// The quantity's machine name, as the command-line tool's formats name it:
+// "temperature", "wind_speed".
+QString quantityName(Quantity quantity);
+// The unit the window shows it in: °C, %, lx, kPa, m/s, °.
+QString quantityUnit(Quantity quantity);
+// How many decimals the window shows: 2 for 21.29 °C.
+int quantityDecimals(Quantity quantity);
+
+// A value as the window shows it, kept exact: `digits` × 10^-`decimals`
+// (2129 and 2 for 21.29 °C).
+struct PhysicalValue {
+    std::int64_t digits = 0;
+    int decimals = 0;
+
+    // The same value moved by a power of ten, still exact: 10^`exponent` × this.
+    PhysicalValue scaled(int exponent) const;
+    // Plain decimal text with all its decimals, point as separator: "21.29", "-0.05", "101".
+    QString text() const;
+    double number() const;
+    friend bool operator==(const PhysicalValue&, const PhysicalValue&) = default;
+};
+
+using PhysicalValues = std::array<PhysicalValue, kQuantityCount>;
+
+struct SensorReading {
+    std::chrono::system_clock::time_point time;  // when its request left
+    PhysicalValues values{};
+};
+
+// The values in the answer to a measurement read (device/sensor_operations)
+// that the master accepted for it.
+PhysicalValues physicalValuesIn(const QByteArray& answer);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "link/gateway_problem.h"
+#include "link/open_failure.h"
+#include "link/rtu_master.h"
+#include "link/serial_line.h"
+
+#include <QString>
+
+// The link's reasons in the English of the command line and the bridge's log.
+
+// Why a line would not open: "no such device", "the port is in use by
+// another program (minicom, process 812)", "connection refused: nothing
+// listens at that port", a gateway's problem.
+QString openFailureReason(OpenFailure failure, const SerialLine& line, const QString& devicePath);
+// The whole line: "cannot open COM4 (/dev/pts/3): REASON".
+QString cannotOpenText(OpenFailure failure, const SerialLine& line, const QString& portName, const QString& devicePath);
+
+// Why a gateway's connection could not be made: "Host not found", "no
+// answer within 5 s", the system's reason.
+QString gatewayProblemText(const GatewayProblem& problem);
+
+// Why the line dropped an answer it received, for the traffic trace:
+// "dropped: unit 0, not the unit asked, 3".
+QString droppedText(const LineEvent& event);
