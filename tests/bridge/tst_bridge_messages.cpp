@@ -1,0 +1,301 @@
+// What the bridge says of a reading, without a broker: the values as the
+// window shows them, the state message, Home Assistant's discovery configs
+// (their templates applied to the state message as Home Assistant applies
+// them), the metrics text, and when a sensor counts as offline.
+#include "bridge/metrics_text.h"
+#include "bridge/mqtt_messages.h"
+#include "bridge/sensor_health.h"
+#include "bridge/sensor_model.h"
+#include "protocol/register_map.h"
+#include "support/reply_bytes.h"
+#include "tv4182e_version.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <set>
+
+namespace {
+
+using Registers = std::array<int, kQuantityCount>;
+
+PhysicalValues valuesOf(const Registers& r)
+{
+    return physicalValuesIn(blockReply({r[0], r[1], r[2], r[3], r[4], r[5]}));
+}
+
+MqttSettings mqttSettings()
+{
+    MqttSettings settings;
+    settings.bridgeId = QStringLiteral("roof");
+    return settings;
+}
+
+BusSettings mastBus()
+{
+    BusSettings bus;
+    bus.name = QStringLiteral("mast");
+    bus.addresses = {1, 7};
+    bus.period = std::chrono::milliseconds(2000);
+    bus.timeout = std::chrono::milliseconds(100);
+    bus.retries = 2;
+    return bus;
+}
+
+QJsonObject jsonObject(const QByteArray& payload)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
+    return error.error == QJsonParseError::NoError ? document.object() : QJsonObject();
+}
+
+// What Home Assistant shows for a config: its value_template (only the one
+// form the bridge writes, "{{ value_json.NAME }}") applied to the state
+// message, rounded to the suggested precision.
+QString shownByHomeAssistant(const QJsonObject& config, const QByteArray& state)
+{
+    static const QRegularExpression form(QStringLiteral("^\\{\\{ value_json\\.([a-z_]+) \\}\\}$"));
+    const QRegularExpressionMatch match = form.match(config[QLatin1String("value_template")].toString());
+    if (!match.hasMatch())
+        return QStringLiteral("(template of another form)");
+    const QJsonValue value = jsonObject(state).value(match.captured(1));
+    if (!value.isDouble())
+        return QStringLiteral("(no number %1 in the state)").arg(match.captured(1));
+    return QString::number(value.toDouble(), 'f', config[QLatin1String("suggested_display_precision")].toInt());
+}
+
+}  // namespace
+
+class TestBridgeMessages : public QObject {
+    Q_OBJECT
+
+private slots:
+    void valuesAsTheWindowShows_data();
+    void valuesAsTheWindowShows();
+    void templatesGiveTheWindowsValues();
+    void discoveryContent();
+    void removalClearsEveryRetainedMessage();
+    void metricsOfOnlineAndOfflineSensors();
+    void offlineAfterThreeMisses_data();
+    void offlineAfterThreeMisses();
+};
+
+void TestBridgeMessages::valuesAsTheWindowShows_data()
+{
+    QTest::addColumn<Registers>("registers");
+    QTest::newRow("typical") << Registers{2129, 5828, 4129, 101, 241, 2792};
+    QTest::newRow("zeros") << Registers{0, 0, 0, 0, 0, 0};
+    QTest::newRow("small fractions") << Registers{5, 1, 1, 1, 9, 7};
+    // Measurements are never signed: 65535 shows 655.35.
+    QTest::newRow("largest") << Registers{65535, 65535, 65535, 65535, 65535, 65535};
+}
+
+void TestBridgeMessages::valuesAsTheWindowShows()
+{
+    QFETCH(Registers, registers);
+    const PhysicalValues values = valuesOf(registers);
+    for (const Quantity quantity : kQuantities) {
+        const auto i = std::size_t(quantity);
+        QCOMPARE(values[i].text(), displayText(measurementEntry(int(i))->display, registers[i], QLocale::c()));
+        QCOMPARE(values[i].decimals, quantityDecimals(quantity));
+    }
+}
+
+void TestBridgeMessages::templatesGiveTheWindowsValues()
+{
+    const MqttTopics topics(mqttSettings());
+    const Registers registers{2130, 5800, 4129, 101, 5, 2790};
+    const SensorReading reading{std::chrono::system_clock::time_point(std::chrono::milliseconds(1797266470205)),
+                                valuesOf(registers)};
+    const QByteArray state = statePayload(QStringLiteral("mast"), 7, reading);
+    const QJsonObject stateObject = jsonObject(state);
+    QCOMPARE(stateObject[QLatin1String("time")].toString(), QStringLiteral("2026-12-14T16:41:10.205Z"));
+    QCOMPARE(stateObject[QLatin1String("bus")].toString(), QStringLiteral("mast"));
+    QCOMPARE(stateObject[QLatin1String("address")].toInt(), 7);
+    // The window's decimals stay, trailing zeros too.
+    QVERIFY2(state.contains("\"temperature\":21.30,") && state.contains("\"wind_speed\":0.05,"), state.constData());
+
+    const std::vector<MqttMessage> configs = sensorDiscovery(topics, mastBus(), 7);
+    QCOMPARE(configs.size(), kQuantityCount);
+    for (const Quantity quantity : kQuantities) {
+        const auto i = std::size_t(quantity);
+        const QJsonObject config = jsonObject(configs[i].payload);
+        QCOMPARE(config[QLatin1String("state_topic")].toString(), topics.sensorState(QStringLiteral("mast"), 7));
+        QCOMPARE(shownByHomeAssistant(config, state), displayText(measurementEntry(int(i))->display, registers[i], QLocale::c()));
+    }
+}
+
+void TestBridgeMessages::discoveryContent()
+{
+    const MqttTopics topics(mqttSettings());
+    const BusSettings bus = mastBus();
+    struct Expected {
+        const char* unit;
+        const char* deviceClass;  // empty: none
+    };
+    const std::map<QString, Expected> expected{
+        {"temperature", {"°C", "temperature"}}, {"humidity", {"%", "humidity"}},
+        {"illuminance", {"lx", "illuminance"}}, {"pressure", {"kPa", "pressure"}},
+        {"wind_speed", {"m/s", "wind_speed"}},  {"wind_direction", {"°", ""}},
+    };
+    std::set<QString> uniqueIds;
+    for (const std::uint8_t address : bus.addresses) {
+        for (const MqttMessage& message : sensorDiscovery(topics, bus, address)) {
+            const QString quantity = message.topic.section(QLatin1Char('/'), -2, -2);
+            QCOMPARE(message.topic, QStringLiteral("homeassistant/sensor/tv4182e_roof_mast_%1/%2/config").arg(address).arg(quantity));
+            QVERIFY(message.retain);
+            const QJsonObject config = jsonObject(message.payload);
+            QVERIFY2(!config.isEmpty(), message.payload.constData());
+            QVERIFY(expected.contains(quantity));
+            QCOMPARE(config[QLatin1String("unit_of_measurement")].toString(), QString::fromUtf8(expected.at(quantity).unit));
+            QCOMPARE(config[QLatin1String("device_class")].toString(), QString::fromUtf8(expected.at(quantity).deviceClass));
+            QCOMPARE(config[QLatin1String("state_class")].toString(), QStringLiteral("measurement"));
+            QVERIFY(uniqueIds.insert(config[QLatin1String("unique_id")].toString()).second);
+            QCOMPARE(config[QLatin1String("availability_mode")].toString(), QStringLiteral("all"));
+            QCOMPARE(config[QLatin1String("availability")].toArray(),
+                     (QJsonArray{QJsonObject{{"topic", "tv4182e/roof/availability"}},
+                                 QJsonObject{{"topic", QStringLiteral("tv4182e/roof/mast/%1/availability").arg(address)}}}));
+            // Three rounds: a round of 2 sensors × 3 tries × 100 ms is shorter than the period of 2 s.
+            QCOMPARE(config[QLatin1String("expire_after")].toInt(), 6);
+            const QJsonObject device = config[QLatin1String("device")].toObject();
+            QCOMPARE(device[QLatin1String("identifiers")].toArray(), QJsonArray{QStringLiteral("tv4182e_roof_mast_%1").arg(address)});
+            QCOMPARE(device[QLatin1String("name")].toString(), QStringLiteral("TV4182E mast %1").arg(address));
+            QCOMPARE(device[QLatin1String("model")].toString(), QStringLiteral("TV4182E"));
+            QCOMPARE(device[QLatin1String("via_device")].toString(), topics.bridgeDeviceId());
+        }
+    }
+    QCOMPARE(uniqueIds.size(), 2 * kQuantityCount);
+
+    // The device the sensors come through is there for Home Assistant to name.
+    const MqttMessage bridge = bridgeDiscovery(topics);
+    QCOMPARE(bridge.topic, QStringLiteral("homeassistant/binary_sensor/tv4182e_roof/connectivity/config"));
+    const QJsonObject config = jsonObject(bridge.payload);
+    QCOMPARE(config[QLatin1String("state_topic")].toString(), topics.bridgeAvailability());
+    QCOMPARE(config[QLatin1String("device")].toObject()[QLatin1String("identifiers")].toArray(),
+             QJsonArray{topics.bridgeDeviceId()});
+
+    // A slow bus: 2 sensors × 3 tries × 1 s is longer than the period.
+    BusSettings slow = bus;
+    slow.timeout = std::chrono::milliseconds(1000);
+    QCOMPARE(expireAfterSeconds(slow), 18);
+}
+
+void TestBridgeMessages::removalClearsEveryRetainedMessage()
+{
+    const MqttTopics topics(mqttSettings());
+    std::set<QString> retained;
+    for (const MqttMessage& message : sensorDiscovery(topics, mastBus(), 7))
+        retained.insert(message.topic);
+    retained.insert(topics.sensorAvailability(QStringLiteral("mast"), 7));
+    std::set<QString> cleared;
+    for (const MqttMessage& message : sensorRemoval(topics, QStringLiteral("mast"), 7)) {
+        QVERIFY(message.retain && message.payload.isEmpty());
+        cleared.insert(message.topic);
+    }
+    QCOMPARE(cleared, retained);
+}
+
+void TestBridgeMessages::metricsOfOnlineAndOfflineSensors()
+{
+    SensorRegistry registry;
+    BusSettings bus = mastBus();
+    bus.addresses = {1, 7, 9};
+    registry.track({bus});
+    const SensorReading reading{std::chrono::system_clock::time_point(std::chrono::milliseconds(1797266470205)),
+                                valuesOf({2129, 5828, 4129, 101, 241, 2792})};
+    const auto outcome = [&](std::uint8_t address, bool answered, Availability availability) {
+        PollOutcome o;
+        o.bus = bus.name;
+        o.address = address;
+        if (answered)
+            o.reading = reading;
+        o.reason = FailureReason::Timeout;
+        o.availability = availability;
+        registry.record(o);
+    };
+    outcome(1, true, Availability::Online);
+    outcome(7, true, Availability::Online);
+    for (int i = 0; i < 3; ++i)
+        outcome(7, false, i < 2 ? Availability::Online : Availability::Offline);
+    registry.roundTook(bus.name, std::chrono::milliseconds(57));
+
+    const QString text = QString::fromUtf8(metricsText(registry, false));
+    const auto has = [&text](const QString& line) { return text.split(QLatin1Char('\n')).contains(line); };
+    // Base units: a ratio for humidity, pascals for pressure.
+    for (const char* line : {"tv4182e_temperature_celsius{bus=\"mast\",address=\"1\"} 21.29",
+                             "tv4182e_relative_humidity_ratio{bus=\"mast\",address=\"1\"} 0.5828",
+                             "tv4182e_illuminance_lux{bus=\"mast\",address=\"1\"} 41290",
+                             "tv4182e_air_pressure_pascals{bus=\"mast\",address=\"1\"} 101000",
+                             "tv4182e_wind_speed_meters_per_second{bus=\"mast\",address=\"1\"} 2.41",
+                             "tv4182e_wind_direction_degrees{bus=\"mast\",address=\"1\"} 279.2",
+                             "tv4182e_sensor_up{bus=\"mast\",address=\"1\"} 1",
+                             "tv4182e_sensor_up{bus=\"mast\",address=\"7\"} 0",
+                             "tv4182e_sensor_up{bus=\"mast\",address=\"9\"} 0",
+                             "tv4182e_requests_total{bus=\"mast\",address=\"7\"} 4",
+                             "tv4182e_request_failures_total{bus=\"mast\",address=\"7\",reason=\"timeout\"} 3",
+                             "tv4182e_request_failures_total{bus=\"mast\",address=\"7\",reason=\"port\"} 0",
+                             "tv4182e_last_success_timestamp_seconds{bus=\"mast\",address=\"1\"} 1797266470.205",
+                             "tv4182e_last_success_timestamp_seconds{bus=\"mast\",address=\"7\"} 1797266470.205",
+                             "tv4182e_bus_round_duration_seconds{bus=\"mast\"} 0.057",
+                             "tv4182e_mqtt_connected 0"})
+        QVERIFY2(has(QString::fromUtf8(line)), line);
+    QVERIFY(has(QStringLiteral("tv4182e_build_info{version=\"%1\"} 1").arg(QLatin1String(kProgramVersion))));
+    // An offline sensor's values are dropped, not repeated; one never heard has none.
+    QVERIFY(!text.contains(QStringLiteral("tv4182e_temperature_celsius{bus=\"mast\",address=\"7\"}")));
+    QVERIFY(!text.contains(QStringLiteral("tv4182e_temperature_celsius{bus=\"mast\",address=\"9\"}")));
+    // Every family says what it is, and that the values come from polling.
+    const QStringList helps = text.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^# HELP tv4182e_(temp|sensor_up)")));
+    QCOMPARE(helps.size(), 2);
+    for (const QString& help : helps)
+        QVERIFY2(help.contains(QStringLiteral("background polling")), qPrintable(help));
+    QCOMPARE(text.count(QStringLiteral("# TYPE ")), text.count(QStringLiteral("# HELP ")));
+
+    // Without a broker, no broker's metric.
+    QVERIFY(!QString::fromUtf8(metricsText(registry, std::nullopt)).contains(QStringLiteral("tv4182e_mqtt_connected")));
+}
+
+void TestBridgeMessages::offlineAfterThreeMisses_data()
+{
+    QTest::addColumn<QString>("story");  // a: answered, m: missed; one a round while due
+    QTest::addColumn<QString>("availabilities");  // after each: u unknown, 1 online, 0 offline
+    QTest::addColumn<QString>("changes");         // after each: whether it changed
+    QTest::addColumn<QList<int>>("roundsTried");
+
+    QTest::newRow("answers") << "aaa" << "111" << "100" << QList<int>{0, 1, 2};
+    QTest::newRow("never heard") << "mmmm" << "uu00" << "0010" << QList<int>{0, 1, 2, 4};
+    QTest::newRow("two misses are no outage") << "ammamm" << "111111" << "100000" << QList<int>{0, 1, 2, 3, 4, 5};
+    // Offline, it is tried after 2, 4, 8 rounds, and is back at its next answer.
+    QTest::newRow("dead, then back") << "ammmmmma" << "11100001" << "10010001"
+                                     << QList<int>{0, 1, 2, 3, 5, 9, 17, 33};
+}
+
+void TestBridgeMessages::offlineAfterThreeMisses()
+{
+    QFETCH(QString, story);
+    QFETCH(QString, availabilities);
+    QFETCH(QString, changes);
+    QFETCH(QList<int>, roundsTried);
+
+    SensorHealth health(/*longestGap=*/16);
+    QList<int> tried;
+    int step = 0;
+    for (int round = 0; step < story.size() && round < 1000; ++round) {
+        if (!health.dueAt(round))
+            continue;
+        tried << round;
+        const bool changed = story[step] == QLatin1Char('a') ? health.answered() : health.missed(round);
+        const Availability expected = availabilities[step] == QLatin1Char('u')   ? Availability::Unknown
+                                      : availabilities[step] == QLatin1Char('1') ? Availability::Online
+                                                                                 : Availability::Offline;
+        QCOMPARE(health.availability(), expected);
+        QCOMPARE(changed, changes[step] == QLatin1Char('1'));
+        ++step;
+    }
+    QCOMPARE(tried, roundsTried);
+}
+
+QTEST_GUILESS_MAIN(TestBridgeMessages)
+#include "tst_bridge_messages.moc"
