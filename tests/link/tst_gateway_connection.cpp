@@ -76,6 +76,22 @@ QString nameOf(quint16 port, const char* scheme = "rtu-over-tcp")
     return QStringLiteral("%1://gateway.test:%2").arg(QLatin1String(scheme)).arg(port);
 }
 
+// A gateway listening on loopback, and a line of the given kind opened to it
+// through notices: its connection is made from the event loop.
+template <typename Line>
+struct LineToLoopback {
+    QTcpServer gateway;
+    Line line{-1, {5s, lookupAnswering({"127.0.0.1"})}};
+    ToldNotices told;
+
+    bool open(const char* scheme)
+    {
+        line.setNotices(told.notices());
+        return gateway.listen(QHostAddress::LocalHost, 0)
+               && line.open(nameOf(gateway.serverPort(), scheme), 9600) == OpenFailure::None;
+    }
+};
+
 }  // namespace
 
 class TestGatewayConnection : public QObject {
@@ -176,12 +192,9 @@ void TestGatewayConnection::openDrivenByNoticesDoesNotWait()
 
 void TestGatewayConnection::requestWrittenWhileConnectingLeavesOnceConnected()
 {
-    QTcpServer gateway;
-    QVERIFY(gateway.listen(QHostAddress::LocalHost, 0));
-    TcpLine line(-1, {5s, lookupAnswering({"127.0.0.1"})});
-    ToldNotices told;
-    line.setNotices(told.notices());
-    QCOMPARE(line.open(nameOf(gateway.serverPort()), 9600), OpenFailure::None);
+    LineToLoopback<TcpLine> f;
+    QVERIFY(f.open("rtu-over-tcp"));
+    auto& [gateway, line, told] = f;
     // Only the last request written waits for the connection.
     QVERIFY(line.write("old"));
     QVERIFY(line.write("new"));
@@ -194,12 +207,9 @@ void TestGatewayConnection::requestWrittenWhileConnectingLeavesOnceConnected()
 
 void TestGatewayConnection::noNoticeInsideTheSendStep()
 {
-    QTcpServer gateway;
-    QVERIFY(gateway.listen(QHostAddress::LocalHost, 0));
-    TcpLine line(-1, {5s, lookupAnswering({"127.0.0.1"})});
-    ToldNotices told;
-    line.setNotices(told.notices());
-    QCOMPARE(line.open(nameOf(gateway.serverPort()), 9600), OpenFailure::None);
+    LineToLoopback<TcpLine> f;
+    QVERIFY(f.open("rtu-over-tcp"));
+    auto& [gateway, line, told] = f;
     QTRY_COMPARE(told.connectEnds, QList<OpenFailure>{OpenFailure::None});
     QTRY_VERIFY(gateway.hasPendingConnections());
     QTcpSocket* accepted = gateway.nextPendingConnection();
@@ -218,12 +228,9 @@ void TestGatewayConnection::noNoticeInsideTheSendStep()
 
 void TestGatewayConnection::lostConnectionFailsAndTheNextWriteConnectsAgain()
 {
-    QTcpServer gateway;
-    QVERIFY(gateway.listen(QHostAddress::LocalHost, 0));
-    TcpLine line(-1, {5s, lookupAnswering({"127.0.0.1"})});
-    ToldNotices told;
-    line.setNotices(told.notices());
-    QCOMPARE(line.open(nameOf(gateway.serverPort()), 9600), OpenFailure::None);
+    LineToLoopback<TcpLine> f;
+    QVERIFY(f.open("rtu-over-tcp"));
+    auto& [gateway, line, told] = f;
     QTRY_VERIFY(gateway.hasPendingConnections());
     gateway.nextPendingConnection()->abort();
 
@@ -242,12 +249,9 @@ void TestGatewayConnection::lostConnectionFailsAndTheNextWriteConnectsAgain()
 
 void TestGatewayConnection::modbusTcpFramingStartsAfreshOnANewConnection()
 {
-    QTcpServer gateway;
-    QVERIFY(gateway.listen(QHostAddress::LocalHost, 0));
-    ModbusTcpLine line(-1, {5s, lookupAnswering({"127.0.0.1"})});
-    ToldNotices told;
-    line.setNotices(told.notices());
-    QCOMPARE(line.open(nameOf(gateway.serverPort(), "tcp"), 9600), OpenFailure::None);
+    LineToLoopback<ModbusTcpLine> f;
+    QVERIFY(f.open("tcp"));
+    auto& [gateway, line, told] = f;
     QTRY_VERIFY(gateway.hasPendingConnections());
     QTcpSocket* first = gateway.nextPendingConnection();
 
