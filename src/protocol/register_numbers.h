@@ -21,3 +21,5 @@ inline constexpr std::uint8_t kAddressQueryFunction = 0x25;
 inline constexpr std::uint8_t kReadHoldingRegisters = 3;  // the function code the window's box holds at start-up
 inline constexpr std::uint8_t kReadInputRegisters = 4;
 inline constexpr std::uint8_t kWriteSingleRegister = 6;
+// A refusal answers with the request's function code and this bit set.
+inline constexpr std::uint8_t kExceptionFlag = 0x80;

@@ -1,13 +1,13 @@
 #include "protocol/reply_frame.h"
 
 #include "protocol/crc16.h"
+#include "protocol/register_numbers.h"
 
 #include <algorithm>
 #include <span>
 
 namespace {
 
-constexpr std::uint8_t kExceptionFlag = 0x80;
 constexpr std::uint8_t kBroadcastAddress = 0;
 // A read asks for 1 to 125 registers, so that their bytes fit the byte count.
 constexpr int kMostRegistersRead = 125;

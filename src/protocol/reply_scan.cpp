@@ -1,6 +1,7 @@
 #include "protocol/reply_scan.h"
 
 #include "protocol/crc16.h"
+#include "protocol/register_numbers.h"
 #include "protocol/reply_frame.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr std::uint8_t kExceptionFlag = 0x80;
 constexpr qsizetype kCrcLength = 2;
 constexpr qsizetype kByteCountPosition = 2;
 constexpr qsizetype kHeaderLength = 3;  // address, function, byte count

@@ -34,6 +34,17 @@ std::int32_t WatchFeed::sinceLastSent(qint64 now) const
     return std::int32_t(std::clamp<qint64>(now - m_lastSent, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
+TrafficEntry WatchFeed::receivedEntry(qint64 now, const LastRequest& request, const QByteArray& received) const
+{
+    TrafficEntry entry;
+    entry.time = now;
+    entry.direction = TrafficEntry::Direction::Received;
+    entry.request = request;
+    entry.received = received;
+    entry.sinceRequest = sinceLastSent(now);
+    return entry;
+}
+
 void WatchFeed::reportSent(const LastRequest& request)
 {
     const qint64 now = m_clock();
@@ -64,12 +75,7 @@ void WatchFeed::reportSent(const LastRequest& request)
 void WatchFeed::reportReceived(const QByteArray& received, const LastRequest& request, const ReplyMeaning& meaning)
 {
     const qint64 now = m_clock();
-    TrafficEntry entry;
-    entry.time = now;
-    entry.direction = TrafficEntry::Direction::Received;
-    entry.request = request;
-    entry.received = received;
-    entry.sinceRequest = sinceLastSent(now);
+    TrafficEntry entry = receivedEntry(now, request, received);
     entry.error = !meaning.verdict.isCleanAnswer();
     if (const QByteArray adus = std::exchange(m_takenAdus, {}); !adus.isEmpty()) {
         TrafficEntry overTcp = entry;
@@ -103,14 +109,8 @@ void WatchFeed::reportWire(const WireEvent& event)
     case WireEvent::Kind::Dropped:
         break;
     }
-    const qint64 now = m_clock();
-    TrafficEntry entry;
-    entry.time = now;
-    entry.direction = TrafficEntry::Direction::Received;
+    TrafficEntry entry = receivedEntry(m_clock(), m_lastRequest, event.bytes);
     entry.error = true;
-    entry.request = m_lastRequest;
-    entry.received = event.bytes;
-    entry.sinceRequest = sinceLastSent(now);
     entry.wire = TrafficEntry::Wire::Mbap;
     entry.dropped = event.drop.reason;
     entry.transactionId = event.drop.awaitedTransactionId;

@@ -46,6 +46,7 @@ signals:
 
 private:
     std::int32_t sinceLastSent(qint64 now) const;
+    TrafficEntry receivedEntry(qint64 now, const LastRequest& request, const QByteArray& received) const;
 
     Clock m_clock;
     const qint64 m_startedAt;

@@ -213,7 +213,7 @@ bool GatewayFrontEnd::answersAwaited(const Frame& frame) const
         return false;
     // The address query reaches every sensor, and some answer it from their own address.
     const bool addressQuery = m_awaited->unitId == kAddressQuerySlave && m_awaited->function == kAddressQueryFunction;
-    return (addressQuery || frame[0] == m_awaited->unitId) && (frame[1] & 0x7F) == m_awaited->function;
+    return (addressQuery || frame[0] == m_awaited->unitId) && (frame[1] & ~kExceptionFlag) == m_awaited->function;
 }
 
 void GatewayFrontEnd::sendNextRequest(SteadyTime now)

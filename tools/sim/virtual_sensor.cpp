@@ -40,13 +40,13 @@ std::optional<std::vector<std::uint8_t>> VirtualSensor::handleRequest(std::span<
     // address 250 with the address it has.
     if (request.operation == RequestOperation::AddressQuery) {
         if (m_refusal)
-            return withCrc({kAddressQuerySlave, static_cast<std::uint8_t>(kAddressQueryFunction | 0x80), *m_refusal});
+            return exceptionReply(kAddressQuerySlave, kAddressQueryFunction, *m_refusal);
         return addressReply();
     }
     if (request.address != m_address)
         return std::nullopt;
     if (m_refusal)
-        return exceptionReply(request.function, *m_refusal);
+        return exceptionReply(m_address, request.function, *m_refusal);
 
     switch (request.function) {
     case kReadHolding:
@@ -55,16 +55,16 @@ std::optional<std::vector<std::uint8_t>> VirtualSensor::handleRequest(std::span<
     case kWriteSingle:
         return writeRegister(request, frame);
     default:
-        return exceptionReply(request.function, kIllegalFunction);
+        return exceptionReply(m_address, request.function, kIllegalFunction);
     }
 }
 
 std::vector<std::uint8_t> VirtualSensor::readRegisters(const RequestDescription& request) const
 {
     if (request.operation == RequestOperation::Malformed || request.count < 1 || request.count > kRegisterCount)
-        return exceptionReply(request.function, kIllegalValue);
+        return exceptionReply(m_address, request.function, kIllegalValue);
     if (request.start + request.count > kRegisterCount)
-        return exceptionReply(request.function, kIllegalAddress);
+        return exceptionReply(m_address, request.function, kIllegalAddress);
 
     std::vector<std::uint8_t> reply{m_address, request.function, static_cast<std::uint8_t>(2 * request.count)};
     for (int reg = request.start; reg < request.start + request.count; ++reg) {
@@ -84,22 +84,22 @@ std::vector<std::uint8_t> VirtualSensor::writeRegister(const RequestDescription&
     case RequestOperation::ParameterWrite: {
         const int reg = kFirstParameterRegister + request.parameterIndex;
         if (m_refusedWrite == reg)
-            return exceptionReply(kWriteSingle, kIllegalValue);
+            return exceptionReply(m_address, kWriteSingle, kIllegalValue);
         m_registers.setValue(reg, request.value);
         return echo;
     }
     case RequestOperation::AddressChange:
         if (!isBusAddress(request.value))
-            return exceptionReply(kWriteSingle, kIllegalValue);
+            return exceptionReply(m_address, kWriteSingle, kIllegalValue);
         // The echo still carries the old address; the new one holds from the next request.
         m_address = static_cast<std::uint8_t>(request.value);
         return echo;
     case RequestOperation::Malformed:
-        return exceptionReply(kWriteSingle, kIllegalValue);
+        return exceptionReply(m_address, kWriteSingle, kIllegalValue);
     default:
         break;
     }
-    return exceptionReply(kWriteSingle, kIllegalAddress);
+    return exceptionReply(m_address, kWriteSingle, kIllegalAddress);
 }
 
 std::vector<std::uint8_t> VirtualSensor::addressReply() const
@@ -109,9 +109,9 @@ std::vector<std::uint8_t> VirtualSensor::addressReply() const
     return withCrc({kAddressQuerySlave, kAddressQueryFunction, 1, m_address});
 }
 
-std::vector<std::uint8_t> VirtualSensor::exceptionReply(std::uint8_t function, std::uint8_t code) const
+std::vector<std::uint8_t> VirtualSensor::exceptionReply(std::uint8_t address, std::uint8_t function, std::uint8_t code)
 {
-    return withCrc({m_address, static_cast<std::uint8_t>(function | 0x80), code});
+    return withCrc({address, static_cast<std::uint8_t>(function | kExceptionFlag), code});
 }
 
 }  // namespace sim

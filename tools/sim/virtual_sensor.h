@@ -40,7 +40,7 @@ private:
     std::vector<std::uint8_t> readRegisters(const RequestDescription& request) const;
     std::vector<std::uint8_t> writeRegister(const RequestDescription& request, std::span<const std::uint8_t> frame);
     std::vector<std::uint8_t> addressReply() const;
-    std::vector<std::uint8_t> exceptionReply(std::uint8_t function, std::uint8_t code) const;
+    static std::vector<std::uint8_t> exceptionReply(std::uint8_t address, std::uint8_t function, std::uint8_t code);
 
     std::uint8_t m_address;
     std::optional<std::uint8_t> m_refusal;
