@@ -39,17 +39,6 @@ bool takesBaudRate(std::int64_t baud)
     return value && isSensorBaudRate(*value);
 }
 
-QString sensorBaudsText()
-{
-    QString text;
-    for (std::size_t i = 0; i < kSensorBaudRates.size(); ++i) {
-        if (i > 0)
-            text += i + 1 == kSensorBaudRates.size() ? QStringLiteral(" or ") : QStringLiteral(", ");
-        text += QString::number(kSensorBaudRates[i]);
-    }
-    return text;
-}
-
 QString quantityName(Quantity quantity)
 {
     return QString::fromUtf8(measurementEntry(int(quantity))->name);
@@ -98,11 +87,10 @@ double PhysicalValue::number() const
     return double(digits) / double(powerOfTen(decimals));
 }
 
-PhysicalValues physicalValuesIn(const QByteArray& answer)
+PhysicalValues physicalValuesOf(const MeasurementValues& measurements)
 {
     // The model's physical value is exact in the decimals it is shown with
     // (21.29 °C is 2129 hundredths), so the digits come back whole.
-    const MeasurementValues measurements = measurementsIn(answer);
     PhysicalValues values{};
     for (std::size_t i = 0; i < kQuantityCount; ++i) {
         const int decimals = quantityDecimals(kQuantities[i]);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/answer_values.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,8 +17,6 @@
 // An address on the bus, and the bauds the sensor's line can run at.
 bool takesBusAddress(std::int64_t address);
 bool takesBaudRate(std::int64_t baud);
-// "4800, 9600, 14400 or 19200", for a message that refuses another.
-QString sensorBaudsText();
 
 // The six quantities of a reading, in the order the sensor sends them.
 enum class Quantity { Temperature, Humidity, Illuminance, Pressure, WindSpeed, WindDirection };
@@ -54,6 +54,5 @@ struct SensorReading {
     PhysicalValues values{};
 };
 
-// The values in the answer to a measurement read (device/sensor_operations)
-// that the master accepted for it.
-PhysicalValues physicalValuesIn(const QByteArray& answer);
+// The values of a measurement read's answer.
+PhysicalValues physicalValuesOf(const MeasurementValues& measurements);

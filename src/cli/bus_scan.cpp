@@ -1,8 +1,9 @@
 #include "cli/bus_scan.h"
 
+#include "bus/sensor_session.h"
 #include "cli/cli_run.h"
-#include "cli/sensor_session.h"
 #include "device/sensor_operations.h"
+#include "english/session_words.h"
 #include "link/gateway_address.h"
 #include "link/rtu_master.h"
 #include "protocol/line_timing.h"
@@ -125,7 +126,7 @@ int scanBus(const CliOptions& options, RtuMaster& master, const QString& deviceP
             // Somebody is there, but gave no reading: worth a line.
             const QString where = withBaud ? QStringLiteral("address %1 at %2 baud").arg(address).arg(baud)
                                            : QStringLiteral("address %1").arg(address);
-            console.error(QStringLiteral("scan on %1, %2: %3").arg(options.portName, where, reading.failure));
+            console.error(QStringLiteral("scan on %1, %2: %3").arg(options.portName, where, sessionFailureText(reading.failure)));
             if (session.portFailed() || session.stopped())
                 return kExitDeviceFailed;
         }

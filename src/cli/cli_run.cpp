@@ -1,15 +1,15 @@
 #include "cli/cli_run.h"
 
+#include "bus/sensor_session.h"
 #include "cli/bus_scan.h"
 #include "cli/cli_options.h"
 #include "cli/console.h"
-#include "cli/lost_connection.h"
 #include "cli/output_format.h"
+#include "cli/port_opening.h"
 #include "cli/profile_command.h"
 #include "cli/sensor_readings.h"
-#include "cli/sensor_session.h"
 #include "cli/traffic_trace.h"
-#include "link/gateway_address.h"
+#include "english/session_words.h"
 #include "link/line_for_port.h"
 #include "link/port_naming.h"
 #include "link/rtu_master.h"
@@ -23,7 +23,7 @@ template <typename T, typename Print>
 int report(Console& console, const QString& asked, const Outcome<T>& outcome, Print print)
 {
     if (!outcome.value) {
-        console.error(asked + QStringLiteral(": ") + outcome.failure);
+        console.error(asked + QStringLiteral(": ") + sessionFailureText(outcome.failure));
         return kExitDeviceFailed;
     }
     print(*outcome.value);
@@ -31,7 +31,7 @@ int report(Console& console, const QString& asked, const Outcome<T>& outcome, Pr
 }
 
 int runCommand(const CliOptions& options, const CheckedProfile& file, RtuMaster& master, const QString& devicePath,
-               const StopSignals& stop, Console& console, const Reopen& reopen)
+               const StopSignals& stop, Console& console)
 {
     const OutputFormatter format(options.format);
     SensorSession session(master, options.address);
@@ -49,7 +49,7 @@ int runCommand(const CliOptions& options, const CheckedProfile& file, RtuMaster&
     case Command::Read:
         return readSensors(options, master, format, console);
     case Command::Watch:
-        return watchSensors(options, master, stop, format, console, reopen);
+        return watchSensors(options, master, devicePath, stop, format, console);
     case Command::Scan:
         return scanBus(options, master, devicePath, format, console);
     case Command::Params:
@@ -118,11 +118,7 @@ int runCommandLine(const QStringList& arguments, Console& console)
         console.error(failure);
         return kExitPortFailed;
     }
-    // A gateway's connection lost during watch is made again for the next reading.
-    const Reopen reopen = namesGateway(devicePath)
-                              ? Reopen([&] { return openPort(master, *line, options.portName, devicePath); })
-                              : Reopen();
-    return runCommand(options, file, master, devicePath, stop, console, reopen);
+    return runCommand(options, file, master, devicePath, stop, console);
 }
 
 }  // namespace

@@ -35,34 +35,50 @@ QString busyReason(const std::optional<PortHolder>& holder)
 
 QString openFailureReason(OpenFailure failure, const SerialLine& line, const QString& devicePath)
 {
+    return openFailureReason(LineOpenFailure{failure, line.gatewayProblem()}, devicePath);
+}
+
+QString openFailureReason(const LineOpenFailure& why, const QString& devicePath)
+{
+    const OpenFailure failure = why.failure;
+    const GatewayProblem& problem = why.gatewayProblem;
     switch (failure) {
     case OpenFailure::NoSuchDevice:
         // A COM link whose target starts like a gateway's name but is none.
         if (namesGateway(devicePath))
-            return QStringLiteral("no such device (%1)").arg(gatewayProblemText(line.gatewayProblem()));
+            return QStringLiteral("no such device (%1)").arg(gatewayProblemText(problem));
         return QStringLiteral("no such device");
     case OpenFailure::AccessDenied:
         return QStringLiteral("permission denied (the user needs the dialout group)");
     case OpenFailure::Busy: return busyReason(findPortHolder(devicePath));
     case OpenFailure::ConnectionRefused: return QStringLiteral("connection refused: nothing listens at that port");
     case OpenFailure::HostUnreachable:
-        return QStringLiteral("the host is unreachable (%1)").arg(gatewayProblemText(line.gatewayProblem()));
+        return QStringLiteral("the host is unreachable (%1)").arg(gatewayProblemText(problem));
     case OpenFailure::UnknownHost:
-        return QStringLiteral("unknown host (%1)").arg(gatewayProblemText(line.gatewayProblem()));
+        return QStringLiteral("unknown host (%1)").arg(gatewayProblemText(problem));
     case OpenFailure::ConnectTimedOut:
-        return QStringLiteral("the host did not answer (%1)").arg(gatewayProblemText(line.gatewayProblem()));
+        return QStringLiteral("the host did not answer (%1)").arg(gatewayProblemText(problem));
     case OpenFailure::None:
     case OpenFailure::Other: break;
     }
     if (namesGateway(devicePath))
-        return QStringLiteral("the connection could not be made (%1)").arg(gatewayProblemText(line.gatewayProblem()));
+        return QStringLiteral("the connection could not be made (%1)").arg(gatewayProblemText(problem));
     return QStringLiteral("the port could not be opened");
 }
 
 QString cannotOpenText(OpenFailure failure, const SerialLine& line, const QString& portName, const QString& devicePath)
 {
-    const QString port = devicePath == portName ? devicePath : QStringLiteral("%1 (%2)").arg(portName, devicePath);
-    return QStringLiteral("cannot open %1: %2").arg(port, openFailureReason(failure, line, devicePath));
+    return cannotOpenText(LineOpenFailure{failure, line.gatewayProblem()}, portName, devicePath);
+}
+
+QString cannotOpenText(const LineOpenFailure& why, const QString& portName, const QString& devicePath)
+{
+    return QStringLiteral("cannot open %1: %2").arg(portText(portName, devicePath), openFailureReason(why, devicePath));
+}
+
+QString portText(const QString& portName, const QString& devicePath)
+{
+    return devicePath == portName ? devicePath : QStringLiteral("%1 (%2)").arg(portName, devicePath);
 }
 
 QString gatewayProblemText(const GatewayProblem& problem)

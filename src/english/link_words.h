@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bus/session_failure.h"
 #include "link/gateway_problem.h"
 #include "link/open_failure.h"
 #include "link/rtu_master.h"
@@ -13,8 +14,12 @@
 // another program (minicom, process 812)", "connection refused: nothing
 // listens at that port", a gateway's problem.
 QString openFailureReason(OpenFailure failure, const SerialLine& line, const QString& devicePath);
+QString openFailureReason(const LineOpenFailure& why, const QString& devicePath);
 // The whole line: "cannot open COM4 (/dev/pts/3): REASON".
 QString cannotOpenText(OpenFailure failure, const SerialLine& line, const QString& portName, const QString& devicePath);
+QString cannotOpenText(const LineOpenFailure& why, const QString& portName, const QString& devicePath);
+// "COM4 (/dev/ttyUSB0)", or the device path alone when that is the name given.
+QString portText(const QString& portName, const QString& devicePath);
 
 // Why a gateway's connection could not be made: "Host not found", "no
 // answer within 5 s", the system's reason.

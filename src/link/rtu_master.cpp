@@ -25,6 +25,13 @@ std::chrono::milliseconds since(Clock::time_point then)
 
 }  // namespace
 
+bool heardNobody(const Transaction& transaction)
+{
+    return transaction.result == Transaction::Result::NoReply
+           || (transaction.result == Transaction::Result::Exception
+               && meansNobodyThere(exceptionReason(transaction.exceptionCode)));
+}
+
 RtuMaster::RtuMaster(SerialLine& line, const Settings& settings)
     : m_line(line)
     , m_settings(settings)
@@ -85,8 +92,7 @@ Transaction RtuMaster::transact(const RequestFrame& request)
             return transaction;
         if (end == TryEnd::Answered) {
             // A gateway saying that nobody is at the address, while scanning, is silence.
-            if (m_settings.silenceMeansAbsent && transaction.result == Transaction::Result::Exception
-                && meansNobodyThere(exceptionReason(transaction.exceptionCode))) {
+            if (m_settings.silenceMeansAbsent && heardNobody(transaction)) {
                 transaction = {.result = Transaction::Result::NoReply,
                                .tries = transaction.tries,
                                .sentAt = transaction.sentAt};

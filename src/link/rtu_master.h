@@ -70,6 +70,11 @@ struct LateAnswer {
 };
 using LineObserver = std::function<void(const LineEvent&)>;
 
+// Whether the device asked was not heard at all: no reply, or a gateway's
+// answer that nobody is at that address (exceptions 0x0A and 0x0B), which
+// is the gateway's way of saying it heard silence.
+bool heardNobody(const Transaction& transaction);
+
 // A Modbus RTU master on one serial line. It waits for each reply in turn
 // (blocking, no event loop), reads it with the window's reply scanner, and
 // tries again after a timeout or a damaged reply.
@@ -112,6 +117,7 @@ public:
     // For the requests from now on; a new baud holds once the device is opened again.
     void setSettings(const Settings& settings) { m_settings = settings; }
     const Settings& settings() const { return m_settings; }
+    const SerialLine& line() const { return m_line; }
     // Whether the line has a baud rate of its own to set (a serial line), or
     // leaves it to whatever is at the far end (a network gateway).
     bool lineHasBaudRate() const { return m_line.hasBaudRate(); }

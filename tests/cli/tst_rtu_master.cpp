@@ -2,7 +2,8 @@
 // replies to other requests, late replies and refusals, try by try; and a
 // stop while it waits.
 #include "link/rtu_master.h"
-#include "cli/sensor_session.h"
+#include "bus/sensor_session.h"
+#include "english/session_words.h"
 #include "cli/traffic_trace.h"
 #include "protocol/hex_text.h"
 #include "support/fake_serial_line.h"
@@ -228,7 +229,7 @@ void TestRtuMaster::lateReplyBetweenTwoRuns()
     next.open(QStringLiteral("COM4"));
     SensorSession session(next, 1);
     const Outcome<ParameterValue> value = session.readParameter(8);
-    QVERIFY2(value.value, qPrintable(value.failure));
+    QVERIFY2(value.value, qPrintable(sessionFailureText(value.failure)));
     QCOMPARE(value.value->raw, 9);
 }
 
@@ -244,10 +245,10 @@ void TestRtuMaster::lineThatNeverFallsQuiet()
     const Outcome<Reading> reading = session.readMeasurements();
     QVERIFY(!reading.value);
     QVERIFY(line.written.isEmpty());
-    QVERIFY2(reading.failure.startsWith(QStringLiteral("the line did not fall quiet, so nothing could be sent safely (")),
-             qPrintable(reading.failure));
-    QVERIFY2(reading.failure.endsWith(QStringLiteral(" bytes with nothing asked within 10 ms; the last: 55 AA 55 AA 55 AA 55 AA)")),
-             qPrintable(reading.failure));
+    QVERIFY2(sessionFailureText(reading.failure).startsWith(QStringLiteral("the line did not fall quiet, so nothing could be sent safely (")),
+             qPrintable(sessionFailureText(reading.failure)));
+    QVERIFY2(sessionFailureText(reading.failure).endsWith(QStringLiteral(" bytes with nothing asked within 10 ms; the last: 55 AA 55 AA 55 AA 55 AA)")),
+             qPrintable(sessionFailureText(reading.failure)));
 }
 
 // The limit the failure names is the time the master waited: a line still
@@ -411,7 +412,7 @@ void TestRtuMaster::sessionWordsTheOutcome()
     SensorSession session(master, 1);
     const Outcome<Reading> reading = session.readMeasurements();
     QVERIFY(!reading.value);
-    QCOMPARE(reading.failure, failure);
+    QCOMPARE(sessionFailureText(reading.failure), failure);
 }
 
 // The answer to the address query in both forms a sensor may send, and damaged.
@@ -438,7 +439,7 @@ void TestRtuMaster::addressAnswers()
     QCOMPARE(asked.value.value_or(-1), address);
     if (address < 0)
         // Damaged answers to the query are what several sensors answering at once give.
-        QCOMPARE(asked.failure, QStringLiteral("only damaged replies (3 tries); the last try received 6 bytes: "
+        QCOMPARE(sessionFailureText(asked.failure), QStringLiteral("only damaged replies (3 tries); the last try received 6 bytes: "
                                                "07 25 02 07 00 00; several sensors may share the line and answer it "
                                                "at once: find each with scan (see --help)"));
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 
+#include <thread>
 #include <utility>
 
 // A serial line with a scripted device behind it: each request written draws
@@ -26,6 +27,9 @@ public:
     QByteArray babble;
     // False: a line whose baud is the far end's business, as a gateway's.
     bool baudOfItsOwn = true;
+    // A wait with nothing left to arrive lasts until its deadline, as a
+    // silent device's does: for tests of how long rounds take.
+    bool silenceTakesItsTime = false;
 
     QList<QByteArray> written;
     QString openedPath;
@@ -33,6 +37,7 @@ public:
     LineSettings settings;  // as last opened with or applied
     Notices notices;        // as the user set them, for a test to fire
     int clears = 0;
+    int opens = 0;
 
     // Bytes arrive for a user told by notices.
     void deliver(const QByteArray& bytes)
@@ -44,6 +49,7 @@ public:
 
     OpenFailure open(const QString& devicePath, const LineSettings& lineSettings) override
     {
+        ++opens;
         openedPath = devicePath;
         openedBaud = lineSettings.baudRate;
         settings = lineSettings;
@@ -69,15 +75,18 @@ public:
         ++clears;
         m_arrived.clear();
     }
-    Wait waitForBytes(Clock::time_point) override
+    Wait waitForBytes(Clock::time_point deadline) override
     {
         if (failsAfterWrite && !written.isEmpty())
             return Wait::LineFailed;
         if (m_arriving.isEmpty()) {
             if (stopsOnceWritten > 0 && written.size() >= stopsOnceWritten)
                 return Wait::Stopped;
-            if (babble.isEmpty())
+            if (babble.isEmpty()) {
+                if (silenceTakesItsTime)
+                    std::this_thread::sleep_until(deadline);
                 return Wait::DeadlinePassed;
+            }
             m_arrived += babble;
             return Wait::BytesArrived;
         }
