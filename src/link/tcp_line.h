@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/gateway_connector.h"
+#include "link/reopen_backoff.h"
 #include "link/serial_line.h"
 
 #include <QObject>
@@ -71,6 +72,8 @@ public:
     // Counts the connections made, so that a user framing the stream knows
     // when a new one starts.
     quint64 connectionCount() const { return m_connectionCount; }
+    // Connections tried, made or not.
+    quint64 connectAttempts() const { return m_connectAttempts; }
 
 private:
     bool drivenByNotices() const { return bool(m_notices.bytesArrived); }
@@ -94,6 +97,10 @@ private:
     QString m_error;
     GatewayProblem m_problem;
     quint64 m_connectionCount = 0;
+    quint64 m_connectAttempts = 0;
+    // A user driven by notices connects again at a write; after a failed
+    // attempt, not before the backoff allows.
+    ReopenBackoff m_reconnect;
 
     std::unique_ptr<GatewayConnector> m_connector;
     QByteArray m_held;  // the request written while the connection is made
