@@ -51,8 +51,8 @@ void BusThread::stop()
 
 void BusThread::run()
 {
-    const QString devicePath = devicePathForPortName(m_bus.port);
-    const std::unique_ptr<SerialLine> line = lineForPort(devicePath, m_wake);
+    const QString lineName = lineNameForPortName(m_bus.port);
+    const std::unique_ptr<BusLine> line = lineForPort(lineName, m_wake);
     RtuMaster master(*line, {m_bus.baud, int(m_bus.timeout.count()), m_bus.retries, false});
     const auto tell = [this](BusNotice::Kind kind, const QString& text, std::chrono::milliseconds took = {}) {
         m_listener.notice({m_bus.name, m_generation, kind, text, took});
@@ -87,7 +87,7 @@ void BusThread::run()
                                                        durationText(m_bus.period)));
             return;
         case BusEvent::Kind::OpenFailed:
-            lineFailure = cannotOpenText(event.openFailure, m_bus.port, devicePath);
+            lineFailure = cannotOpenText(event.openFailure, m_bus.port, lineName);
             // Said when it first fails and when the reason changes, not at every try.
             if (event.newReason)
                 tell(BusNotice::Kind::LineDown, lineFailure + QStringLiteral("; trying again, less often, until it opens"));
@@ -107,6 +107,6 @@ void BusThread::run()
         }
     };
     PollSettings settings{.addresses = m_bus.addresses, .period = m_bus.period, .thinSilentSensors = true};
-    BusPoller poller(master, devicePath, std::move(settings), {sensorPolled, busEvent}, m_known);
+    BusPoller poller(master, lineName, std::move(settings), {sensorPolled, busEvent}, m_known);
     poller.run(m_wake);
 }

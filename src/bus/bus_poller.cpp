@@ -21,10 +21,10 @@ bool sameFailure(const LineOpenFailure& a, const LineOpenFailure& b)
 
 }  // namespace
 
-BusPoller::BusPoller(RtuMaster& master, QString devicePath, PollSettings settings, Listener listener,
+BusPoller::BusPoller(RtuMaster& master, QString lineName, PollSettings settings, Listener listener,
                      const std::map<std::uint8_t, Availability>& known)
     : m_master(master)
-    , m_devicePath(std::move(devicePath))
+    , m_devicePath(std::move(lineName))
     , m_settings(std::move(settings))
     , m_listener(std::move(listener))
     , m_steady(master.settings())

@@ -84,7 +84,7 @@ public:
     // The master's line is opened at the first round unless it is open
     // already. `known`: what a poller before this one knew of each sensor
     // (after a reload), so that a sensor offline stays offline until it answers.
-    BusPoller(RtuMaster& master, QString devicePath, PollSettings settings, Listener listener,
+    BusPoller(RtuMaster& master, QString lineName, PollSettings settings, Listener listener,
               const std::map<std::uint8_t, Availability>& known = {});
 
     // Runs rounds until they are done, the listener gives up, or

@@ -58,9 +58,9 @@ int scanTimeoutMs(int baud)
     return int(std::chrono::ceil<std::chrono::milliseconds>(characterTime(bytes, baud) + kTurnaround).count());
 }
 
-int scanTimeoutMs(const QString& devicePath, int baud)
+int scanTimeoutMs(const QString& lineName, int baud)
 {
-    const std::optional<GatewayAddress> gateway = gatewayAddress(devicePath);
+    const std::optional<GatewayAddress> gateway = gatewayAddress(lineName);
     if (!gateway)
         return scanTimeoutMs(baud);
     return gateway->mode == GatewayAddress::Mode::ModbusTcp ? kGatewayAnswerLimitMs : kTransparentGatewayTimeoutMs;
@@ -72,7 +72,7 @@ int suggestedTimeoutMs(qint64 afterMs, int timeoutMs)
     return int((roomy + kSuggestionStepMs - 1) / kSuggestionStepMs * kSuggestionStepMs);
 }
 
-int scanBus(const CliOptions& options, RtuMaster& master, const QString& devicePath, const OutputFormatter& format,
+int scanBus(const CliOptions& options, RtuMaster& master, const QString& lineName, const OutputFormatter& format,
             Console& console)
 {
     // A gateway's line has no baud to try: its own is the one there is.
@@ -90,10 +90,10 @@ int scanBus(const CliOptions& options, RtuMaster& master, const QString& deviceP
         RtuMaster::Settings settings = master.settings();
         const bool newBaud = settings.baudRate != baud;
         settings.baudRate = baud;
-        settings.timeoutMs = options.timeoutGiven ? options.timeoutMs : scanTimeoutMs(devicePath, baud);
+        settings.timeoutMs = options.timeoutGiven ? options.timeoutMs : scanTimeoutMs(lineName, baud);
         settings.silenceMeansAbsent = true;
         master.setSettings(settings);
-        if (newBaud && master.open(devicePath) != OpenFailure::None) {
+        if (newBaud && master.open(lineName) != OpenFailure::None) {
             console.error(QStringLiteral("scan on %1: the port could not be opened again at %2 baud")
                               .arg(options.portName)
                               .arg(baud));

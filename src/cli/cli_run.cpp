@@ -30,7 +30,7 @@ int report(Console& console, const QString& asked, const Outcome<T>& outcome, Pr
     return kExitDone;
 }
 
-int runCommand(const CliOptions& options, const CheckedProfile& file, RtuMaster& master, const QString& devicePath,
+int runCommand(const CliOptions& options, const CheckedProfile& file, RtuMaster& master, const QString& lineName,
                const StopSignals& stop, Console& console)
 {
     const OutputFormatter format(options.format);
@@ -49,9 +49,9 @@ int runCommand(const CliOptions& options, const CheckedProfile& file, RtuMaster&
     case Command::Read:
         return readSensors(options, master, format, console);
     case Command::Watch:
-        return watchSensors(options, master, devicePath, stop, format, console);
+        return watchSensors(options, master, lineName, stop, format, console);
     case Command::Scan:
-        return scanBus(options, master, devicePath, format, console);
+        return scanBus(options, master, lineName, format, console);
     case Command::Params:
         return report(console, asked, session.readParameters(), [&](const std::vector<ParameterValue>& values) {
             QString lines = format.parametersHeader();
@@ -105,8 +105,8 @@ int runCommandLine(const QStringList& arguments, Console& console)
     const bool applies = options.command == Command::Profile && options.profileAction == ProfileAction::Apply;
     const bool stopsInOrder = (options.command == Command::Watch || applies) && stop.install();
     const bool wakesLine = stopsInOrder && options.command == Command::Watch;
-    const QString devicePath = devicePathForPortName(options.portName);
-    const std::unique_ptr<SerialLine> line = lineForPort(devicePath, wakesLine ? stop.fd() : -1);
+    const QString lineName = lineNameForPortName(options.portName);
+    const std::unique_ptr<BusLine> line = lineForPort(lineName, wakesLine ? stop.fd() : -1);
     RtuMaster master(*line, {options.baudRate, options.timeoutMs, options.retries});
     if (options.trace)
         master.setObserver([&console](const LineEvent& event) { console.error(traceLine(event)); });
@@ -114,11 +114,11 @@ int runCommandLine(const QStringList& arguments, Console& console)
         console.error(QStringLiteral("--bauds: the line through %1 has no baud of its own to try").arg(options.portName));
         return kExitBadUsage;
     }
-    if (const QString failure = openPort(master, *line, options.portName, devicePath); !failure.isEmpty()) {
+    if (const QString failure = openPort(master, *line, options.portName, lineName); !failure.isEmpty()) {
         console.error(failure);
         return kExitPortFailed;
     }
-    return runCommand(options, file, master, devicePath, stop, console);
+    return runCommand(options, file, master, lineName, stop, console);
 }
 
 }  // namespace

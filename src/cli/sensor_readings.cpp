@@ -53,13 +53,13 @@ int readSensors(const CliOptions& options, RtuMaster& master, const OutputFormat
     return status;
 }
 
-int watchSensors(const CliOptions& options, RtuMaster& master, const QString& devicePath, const StopSignals& stop,
+int watchSensors(const CliOptions& options, RtuMaster& master, const QString& lineName, const StopSignals& stop,
                  const OutputFormatter& format, Console& console)
 {
     if (!console.data(format.readingsHeader()))
         return kExitOutputFailed;
-    const bool gateway = namesGateway(devicePath);
-    const QString port = portText(options.portName, devicePath);
+    const bool gateway = namesGateway(lineName);
+    const QString port = portText(options.portName, lineName);
     const QString watchOn = QStringLiteral("watch on %1: ").arg(options.portName);
     int status = kExitDone;
     bool outputFailed = false;
@@ -87,7 +87,7 @@ int watchSensors(const CliOptions& options, RtuMaster& master, const QString& de
         switch (event.kind) {
         case BusEvent::Kind::OpenFailed:
             if (event.newReason)
-                console.error(watchOn + cannotOpenText(event.openFailure, options.portName, devicePath)
+                console.error(watchOn + cannotOpenText(event.openFailure, options.portName, lineName)
                               + QStringLiteral("; trying again, less and less often, until it opens"));
             openFailureSaid = true;
             return;
@@ -110,7 +110,7 @@ int watchSensors(const CliOptions& options, RtuMaster& master, const QString& de
                           .period = std::chrono::milliseconds{options.periodMs},
                           .thinSilentSensors = false,
                           .rounds = options.count};
-    BusPoller poller(master, devicePath, std::move(settings), {sensorPolled, busEvent});
+    BusPoller poller(master, lineName, std::move(settings), {sensorPolled, busEvent});
     // A reading still waiting when the stop came is abandoned, unsaid.
     poller.run(stop.fd());
     return outputFailed ? kExitOutputFailed : status;

@@ -18,5 +18,5 @@ int readSensors(const CliOptions& options, RtuMaster& master, const OutputFormat
 // the rounds read. A line that fails or will not open is opened again,
 // less and less often, and said once for each reason. Every sensor is tried
 // every round, however long it has been silent.
-int watchSensors(const CliOptions& options, RtuMaster& master, const QString& devicePath, const StopSignals& stop,
+int watchSensors(const CliOptions& options, RtuMaster& master, const QString& lineName, const StopSignals& stop,
                  const OutputFormatter& format, Console& console);

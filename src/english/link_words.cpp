@@ -33,24 +33,24 @@ QString busyReason(const std::optional<PortHolder>& holder)
 
 }  // namespace
 
-QString openFailureReason(OpenFailure failure, const SerialLine& line, const QString& devicePath)
+QString openFailureReason(OpenFailure failure, const BusLine& line, const QString& lineName)
 {
-    return openFailureReason(LineOpenFailure{failure, line.gatewayProblem()}, devicePath);
+    return openFailureReason(LineOpenFailure{failure, line.gatewayProblem()}, lineName);
 }
 
-QString openFailureReason(const LineOpenFailure& why, const QString& devicePath)
+QString openFailureReason(const LineOpenFailure& why, const QString& lineName)
 {
     const OpenFailure failure = why.failure;
     const GatewayProblem& problem = why.gatewayProblem;
     switch (failure) {
     case OpenFailure::NoSuchDevice:
         // A COM link whose target starts like a gateway's name but is none.
-        if (namesGateway(devicePath))
+        if (namesGateway(lineName))
             return QStringLiteral("no such device (%1)").arg(gatewayProblemText(problem));
         return QStringLiteral("no such device");
     case OpenFailure::AccessDenied:
         return QStringLiteral("permission denied (the user needs the dialout group)");
-    case OpenFailure::Busy: return busyReason(findPortHolder(devicePath));
+    case OpenFailure::Busy: return busyReason(findPortHolder(lineName));
     case OpenFailure::ConnectionRefused: return QStringLiteral("connection refused: nothing listens at that port");
     case OpenFailure::HostUnreachable:
         return QStringLiteral("the host is unreachable (%1)").arg(gatewayProblemText(problem));
@@ -61,24 +61,24 @@ QString openFailureReason(const LineOpenFailure& why, const QString& devicePath)
     case OpenFailure::None:
     case OpenFailure::Other: break;
     }
-    if (namesGateway(devicePath))
+    if (namesGateway(lineName))
         return QStringLiteral("the connection could not be made (%1)").arg(gatewayProblemText(problem));
     return QStringLiteral("the port could not be opened");
 }
 
-QString cannotOpenText(OpenFailure failure, const SerialLine& line, const QString& portName, const QString& devicePath)
+QString cannotOpenText(OpenFailure failure, const BusLine& line, const QString& portName, const QString& lineName)
 {
-    return cannotOpenText(LineOpenFailure{failure, line.gatewayProblem()}, portName, devicePath);
+    return cannotOpenText(LineOpenFailure{failure, line.gatewayProblem()}, portName, lineName);
 }
 
-QString cannotOpenText(const LineOpenFailure& why, const QString& portName, const QString& devicePath)
+QString cannotOpenText(const LineOpenFailure& why, const QString& portName, const QString& lineName)
 {
-    return QStringLiteral("cannot open %1: %2").arg(portText(portName, devicePath), openFailureReason(why, devicePath));
+    return QStringLiteral("cannot open %1: %2").arg(portText(portName, lineName), openFailureReason(why, lineName));
 }
 
-QString portText(const QString& portName, const QString& devicePath)
+QString portText(const QString& portName, const QString& lineName)
 {
-    return devicePath == portName ? devicePath : QStringLiteral("%1 (%2)").arg(portName, devicePath);
+    return lineName == portName ? lineName : QStringLiteral("%1 (%2)").arg(portName, lineName);
 }
 
 QString gatewayProblemText(const GatewayProblem& problem)

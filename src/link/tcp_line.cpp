@@ -152,7 +152,7 @@ QByteArray TcpLine::takeEverything()
     return readAvailable();
 }
 
-SerialLine::Wait TcpLine::waitForBytes(Clock::time_point deadline)
+BusLine::Wait TcpLine::waitForBytes(Clock::time_point deadline)
 {
     while (m_socket.bytesAvailable() == 0) {
         if (!stillConnected())

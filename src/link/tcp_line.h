@@ -2,7 +2,7 @@
 
 #include "link/gateway_connector.h"
 #include "link/reopen_backoff.h"
-#include "link/serial_line.h"
+#include "link/bus_line.h"
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -36,7 +36,7 @@ struct GatewayLineOptions {
 // returns at once and the connection is made in the background, told by
 // connectEnded; a connection lost is a failure (`failed`), and the next
 // write connects again. The line stays open until closed.
-class TcpLine : public SerialLine {
+class TcpLine : public BusLine {
 public:
     using Options = GatewayLineOptions;
 
@@ -44,7 +44,7 @@ public:
     ~TcpLine() override;
 
     // `name` is the gateway's, "rtu-over-tcp://HOST:PORT" or "tcp://HOST:PORT".
-    using SerialLine::open;
+    using BusLine::open;
     OpenFailure open(const QString& name, const LineSettings& settings) override;
     void close() override;
     bool isOpen() const override { return m_open; }

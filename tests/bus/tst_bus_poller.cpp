@@ -4,7 +4,7 @@
 #include "bus/bus_poller.h"
 #include "bus/round_cadence.h"
 #include "protocol/hex_text.h"
-#include "support/fake_serial_line.h"
+#include "support/fake_bus_line.h"
 #include "support/reply_bytes.h"
 
 #include <QTest>
@@ -43,7 +43,7 @@ struct Told {
 
 // Runs `rounds` rounds of one sensor at address 1 on `line`; `onEvent` may
 // change the line between rounds, as a device that comes and goes.
-Told poll(FakeSerialLine& line, RtuMaster::Settings master, PollSettings settings,
+Told poll(FakeBusLine& line, RtuMaster::Settings master, PollSettings settings,
           const std::function<void(const BusEvent&)>& onEvent = {})
 {
     RtuMaster rtu(line, master);
@@ -146,7 +146,7 @@ void TestBusPoller::lateRoundIsFollowedAtOnce()
     QFETCH(QList<int>, roundsPolled);
     QFETCH(int, skipped);
 
-    FakeSerialLine line;
+    FakeBusLine line;
     line.silenceTakesItsTime = true;
     line.answers = {kSilence, kAnswer, kAnswer, kAnswer};
     line.open(QStringLiteral("COM4"), LineSettings{});
@@ -166,7 +166,7 @@ void TestBusPoller::lateRoundIsFollowedAtOnce()
 // tried 20, 40, 80, 160 ms apart; then it opens, and the sensor is read again.
 void TestBusPoller::lostLineOpenedAgainWithBackoff()
 {
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = {kAnswer, kAnswer};
     line.open(QStringLiteral("COM4"), LineSettings{});
     line.failsAfterWrite = true;
@@ -239,7 +239,7 @@ void TestBusPoller::silentSensor()
     QFETCH(QList<int>, tries);
     QFETCH(QString, changes);
 
-    FakeSerialLine line;
+    FakeBusLine line;
     // Five polls of silence, every try of each; then answers.
     const int silentTries = std::accumulate(tries.begin(), tries.begin() + 5, 0);
     for (int i = 0; i < silentTries; ++i)
@@ -324,7 +324,7 @@ void TestBusPoller::gatewaysNobodyThereIsSilence()
     QFETCH(QByteArray, answer);
     QFETCH(FailureKind, kind);
 
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = {{answer}, {answer}, {answer}};
     line.open(QStringLiteral("COM4"), LineSettings{});
     const Told told = poll(line, {9600, 10, 2}, {.period = milliseconds{5}, .rounds = 1});
@@ -336,7 +336,7 @@ void TestBusPoller::gatewaysNobodyThereIsSilence()
 // A stop ends the wait for the next round at once.
 void TestBusPoller::stopsWhenWoken()
 {
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = {kAnswer};
     line.open(QStringLiteral("COM4"), LineSettings{});
     RtuMaster master(line, {9600, 10, 0});

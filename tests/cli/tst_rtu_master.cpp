@@ -6,7 +6,7 @@
 #include "english/session_words.h"
 #include "cli/traffic_trace.h"
 #include "protocol/hex_text.h"
-#include "support/fake_serial_line.h"
+#include "support/fake_bus_line.h"
 #include "support/reply_bytes.h"
 
 #include <QElapsedTimer>
@@ -141,7 +141,7 @@ void TestRtuMaster::tries()
     QFETCH(int, tries);
     QFETCH(QByteArray, reply);
 
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = answers;
     RtuMaster master(line, {9600, 500, 2});
     QCOMPARE(master.open(QStringLiteral("/dev/ttyUSB0")), OpenFailure::None);
@@ -157,7 +157,7 @@ void TestRtuMaster::tries()
 // Bytes of an earlier try still on the way are never read as this try's reply.
 void TestRtuMaster::everyTryStartsOnAClearLine()
 {
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = {{}, {}, {}};
     RtuMaster master(line, {19200, 100, 2});
     QCOMPARE(master.open(QStringLiteral("COM4")), OpenFailure::None);
@@ -169,7 +169,7 @@ void TestRtuMaster::everyTryStartsOnAClearLine()
 
 void TestRtuMaster::lineThatFails()
 {
-    FakeSerialLine line;
+    FakeBusLine line;
     line.failsAfterWrite = true;
     RtuMaster master(line, {});
     master.open(QStringLiteral("COM4"));
@@ -204,7 +204,7 @@ void TestRtuMaster::lateReplyIsNoise()
     QFETCH(Transaction::Result, result);
     QFETCH(int, tries);
 
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = answers;
     RtuMaster master(line, {9600, 500, 2});
     master.open(QStringLiteral("COM4"));
@@ -218,7 +218,7 @@ void TestRtuMaster::lateReplyIsNoise()
 // same line, must not take that reply for its own answer.
 void TestRtuMaster::lateReplyBetweenTwoRuns()
 {
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = {{kPause, kTemperatureOffset5}, {kHumidityOffset9}};
     {
         RtuMaster first(line, {9600, 500, 0});
@@ -236,7 +236,7 @@ void TestRtuMaster::lateReplyBetweenTwoRuns()
 // Bytes keep coming with nothing asked: no request goes out, and the failure says why.
 void TestRtuMaster::lineThatNeverFallsQuiet()
 {
-    FakeSerialLine line;
+    FakeBusLine line;
     line.babble = hexBytes("55 AA");
     line.answers = {{kMeasurements}};
     RtuMaster master(line, {9600, 1, 2});
@@ -256,7 +256,7 @@ void TestRtuMaster::lineThatNeverFallsQuiet()
 // baud a frame's silence (128 ms) is much of the 300 ms limit.
 void TestRtuMaster::quietLimitIsKeptInFull()
 {
-    FakeSerialLine line;
+    FakeBusLine line;
     line.babble = hexBytes("55");
     RtuMaster master(line, {300, 30, 0});
     master.open(QStringLiteral("COM4"));
@@ -284,7 +284,7 @@ void TestRtuMaster::scanningHearsLateAnswers_data()
 void TestRtuMaster::scanningHearsLateAnswers()
 {
     QFETCH(Answers, answers);
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = answers;
     RtuMaster master(line, {9600, 59, 2, true});
     master.open(QStringLiteral("COM4"));
@@ -311,7 +311,7 @@ void TestRtuMaster::scanningHearsLateAnswers()
 void TestRtuMaster::anAnswerToAnEarlierAskIsNoLateOne()
 {
     const QByteArray from3 = blockReply({2129, 5828, 4129, 101, 241, 2792}, 3);
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = {{}, {from3}, {}, {hexBytes("00")}};
     RtuMaster master(line, {9600, 59, 2, true});
     master.open(QStringLiteral("COM4"));
@@ -345,7 +345,7 @@ void TestRtuMaster::scanningTakesAGatewaysNobodyAsSilence()
     QFETCH(Transaction::Result, result);
     QByteArray refusal = hexBytes("01 83");
     refusal.append(char(code));
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = {{withCrc(refusal)}, {withCrc(refusal)}, {withCrc(refusal)}};
     RtuMaster master(line, {9600, 1000, 2, scanning});
     master.open(QStringLiteral("COM4"));
@@ -368,7 +368,7 @@ void TestRtuMaster::stopWhileWaiting()
 {
     QFETCH(Answers, answers);
 
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = answers;
     line.stopsOnceWritten = 1;
     RtuMaster master(line, {9600, 5000, 2});
@@ -405,7 +405,7 @@ void TestRtuMaster::sessionWordsTheOutcome()
     QFETCH(Answers, answers);
     QFETCH(QString, failure);
 
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = answers;
     RtuMaster master(line, {9600, 500, 2});
     master.open(QStringLiteral("COM4"));
@@ -430,7 +430,7 @@ void TestRtuMaster::addressAnswers()
     QFETCH(QByteArray, answer);
     QFETCH(int, address);
 
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = {{answer}, {answer}, {answer}};
     RtuMaster master(line, {9600, 500, 2});
     master.open(QStringLiteral("COM4"));
@@ -482,7 +482,7 @@ void TestRtuMaster::observerSeesEveryFrame()
     QFETCH(Answers, answers);
     QFETCH(QStringList, events);
 
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = answers;
     RtuMaster master(line, {9600, 500, 2});
     master.open(QStringLiteral("COM4"));
@@ -495,7 +495,7 @@ void TestRtuMaster::observerSeesEveryFrame()
 // A line that will not fall quiet: its bytes are told as noise, and nothing is sent.
 void TestRtuMaster::observerSeesNoiseOfAQuietWait()
 {
-    FakeSerialLine line;
+    FakeBusLine line;
     line.babble = hexBytes("55 AA");
     RtuMaster master(line, {9600, 1, 2});
     master.open(QStringLiteral("COM4"));

@@ -64,7 +64,7 @@ struct ToldNotices {
     QList<bool> failures;  // deviceGone of each
     QList<OpenFailure> connectEnds;
 
-    SerialLine::Notices notices()
+    BusLine::Notices notices()
     {
         return {[this] { ++bytesArrived; }, [this](bool gone) { failures << gone; },
                 [this](OpenFailure failure) { connectEnds << failure; }};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/serial_line.h"
+#include "link/bus_line.h"
 
 #include <QList>
 
@@ -14,7 +14,7 @@
 // once, so tests never sleep. Clearing the input drops what has arrived,
 // never what is still on its way. For a user told by notices, a test
 // delivers bytes or fires a failure itself.
-class FakeSerialLine final : public SerialLine {
+class FakeBusLine final : public BusLine {
 public:
     // The answers to the requests, in turn; an empty list is silence.
     QList<QList<QByteArray>> answers;
@@ -47,10 +47,10 @@ public:
             notices.bytesArrived();
     }
 
-    OpenFailure open(const QString& devicePath, const LineSettings& lineSettings) override
+    OpenFailure open(const QString& lineName, const LineSettings& lineSettings) override
     {
         ++opens;
-        openedPath = devicePath;
+        openedPath = lineName;
         openedBaud = lineSettings.baudRate;
         settings = lineSettings;
         m_open = openFailure == OpenFailure::None;
