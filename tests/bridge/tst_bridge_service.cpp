@@ -440,21 +440,28 @@ void TestBridgeService::endpointRefusesWhatIsNotAScrape()
 
 void TestBridgeService::tls_data()
 {
-    QTest::addColumn<bool>("trusted");      // the bridge's ca_file is the broker's authority
-    QTest::addColumn<bool>("brokerLater");  // the broker starts after the bridge
-    QTest::addColumn<QString>("said");      // a log line that must come
+    // The broker the bridge meets first on its port: one with a certificate
+    // from the authority in the bridge's ca_file, none yet, or one from
+    // another authority; then, where `thenTrusted`, one it trusts.
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<bool>("thenTrusted");
+    QTest::addColumn<QString>("said");  // a log line that must come
 
-    QTest::newRow("trusted") << true << false << "MQTT: connected to mqtts://";
+    const QString connected = QStringLiteral("MQTT: connected to mqtts://");
+    QTest::newRow("trusted") << "trusted" << false << connected;
     // A TLS connection refused at first is tried again until the broker is there.
-    QTest::newRow("trusted, broker started later") << true << true << "MQTT: connected to mqtts://";
-    QTest::newRow("another authority") << false << false
+    QTest::newRow("trusted, broker started later") << "none" << true << connected;
+    QTest::newRow("another authority") << "untrusted" << false
                                        << "MQTT: cannot connect to mqtts://127\\.0\\.0\\.1:\\d+: .*certificate verify failed";
+    // A refused certificate is tried again too: the broker given one the
+    // bridge trusts is reached without a restart of the bridge.
+    QTest::newRow("another authority, then a trusted one") << "untrusted" << true << connected;
 }
 
 void TestBridgeService::tls()
 {
-    QFETCH(bool, trusted);
-    QFETCH(bool, brokerLater);
+    QFETCH(QString, first);
+    QFETCH(bool, thenTrusted);
     QFETCH(QString, said);
 
     TestAuthority authority;
@@ -465,20 +472,21 @@ void TestBridgeService::tls()
     QVERIFY(pty.start());
     Broker broker;
     const quint16 port = freePort();
-    if (!brokerLater)
-        QVERIFY(broker.start(port, authority.listenerSettings()));
+    if (first != QLatin1String("none"))
+        QVERIFY(broker.start(port, (first == QLatin1String("trusted") ? authority : other).listenerSettings()));
     BridgeProcess bridge(QStringLiteral("[mqtt]\nurl = \"mqtts://127.0.0.1:%1\"\nca_file = \"%2\"\nbridge_id = \"test\"\n\n")
                              .arg(port)
-                             .arg((trusted ? authority : other).file("ca.crt"))
+                             .arg(authority.file("ca.crt"))
                              .toUtf8()
                          + busTable("mast", comPort(pty), "1"));
     bridge.start();
-    if (brokerLater) {
-        QVERIFY(bridge.waitForLog(QStringLiteral("MQTT: cannot connect to mqtts://")));
+    if (thenTrusted) {
+        QVERIFY2(bridge.waitForLog(QStringLiteral("MQTT: cannot connect to mqtts://")), qPrintable(bridge.log().join('\n')));
+        broker.stop();
         QVERIFY(broker.start(port, authority.listenerSettings()));
     }
     QVERIFY2(bridge.waitForLog(said), qPrintable(bridge.log().join('\n')));
-    if (!trusted) {
+    if (!said.startsWith(QLatin1String("MQTT: connected"))) {
         QCOMPARE(bridge.logged(QStringLiteral("MQTT: connected")), 0);
         return;
     }
