@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QStringList kValues{"--values", "2129,5828,4129,101,241,2792"};
@@ -84,6 +86,8 @@ private slots:
     void silentSensorGoesOfflineAndComesBack();
     void gatewayRestart();
     void brokerRestart();
+    void brokerNameUnanswered_data();
+    void brokerNameUnanswered();
     void stopSignals_data();
     void stopSignals();
     void reload();
@@ -247,6 +251,59 @@ void TestBridgeService::brokerRestart()
     QVERIFY(watcher.waitFor(availabilityTopic("mast", 1), "online"));
     QCOMPARE(watcher.count(configTopic("mast", 1, "temperature")), 1);
     QVERIFY(watcher.waitForMore(stateTopic("mast", 1)));
+}
+
+void TestBridgeService::brokerNameUnanswered_data()
+{
+    QTest::addColumn<bool>("stopFirst");  // SIGTERM comes while the lookup still waits
+
+    QTest::newRow("the lookup gives up") << false;
+    QTest::newRow("stopped while it waits") << true;
+}
+
+// The broker's name server does not answer: the service polls and answers
+// scrapes meanwhile, says why once the lookup gives up, and stops cleanly.
+void TestBridgeService::brokerNameUnanswered()
+{
+    VirtualSensorProcess pty(kValues);
+    QVERIFY(pty.start());
+    const quint16 metrics = freePort();
+    QTemporaryDir folder;
+    const QString answers = folder.filePath(QStringLiteral("answers"));
+    QCOMPARE(::mkfifo(QFile::encodeName(answers).constData(), 0600), 0);
+    BridgeProcess bridge("[mqtt]\nurl = \"mqtt://broker.unanswered:1883\"\nbridge_id = \"test\"\n\n" + metricsTable(metrics)
+                         + busTable("mast", comPort(pty), "1"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TV4182E_UNANSWERED_NAME_SERVER));
+    environment.insert(QStringLiteral("TV4182E_NAME_SERVER_ANSWERS"), answers);
+    // The sanitizer wants its own library first; the name server comes first here.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+    bridge.process().setProcessEnvironment(environment);
+    bridge.start();
+
+    QVERIFY2(bridge.waitForLog(QStringLiteral("sensor 1 online$")), qPrintable(bridge.log().join('\n')));
+    QCOMPARE(metricsLine(metrics, QStringLiteral("tv4182e_mqtt_connected")), QStringLiteral("tv4182e_mqtt_connected 0"));
+    QCOMPARE(bridge.logged(QStringLiteral("MQTT: cannot connect")), 0);
+    QFETCH(bool, stopFirst);
+    if (stopFirst) {
+        bridge.signal(SIGTERM);
+        QVERIFY(bridge.waitForLog(QStringLiteral("SIGTERM: stopping$")));
+    }
+
+    // The name server gives up on this lookup and the next ones.
+    QFile nameServer(answers);
+    QVERIFY(nameServer.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    QCOMPARE(nameServer.write(QByteArray(100, 'x')), qint64(100));
+    if (!stopFirst) {
+        const QString gaveUp = QStringLiteral("^tv4182e-bridge: MQTT: cannot connect to mqtt://broker\\.unanswered:1883: .+; trying again");
+        QVERIFY2(bridge.waitForLog(gaveUp), qPrintable(bridge.log().join('\n')));
+        bridge.signal(SIGTERM);
+    }
+    QVERIFY(bridge.waitForFinished(5000));
+    QCOMPARE(bridge.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(bridge.process().exitCode(), 0);
+    QCOMPARE(bridge.log().last(), QStringLiteral("tv4182e-bridge: SIGTERM: stopping"));
 }
 
 void TestBridgeService::stopSignals_data()
