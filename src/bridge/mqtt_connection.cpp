@@ -89,6 +89,10 @@ MqttConnection::MqttConnection(const MqttSettings& settings, const QString& will
 
 MqttConnection::~MqttConnection()
 {
+    // Only when destroyed unfinished: an attempt's connect call holds the
+    // client until its lookup ends, the name server's own timeout at most.
+    if (m_starting.joinable())
+        m_starting.join();
     stopWatching();
     mosquitto_destroy(m_client);
 }
@@ -100,21 +104,36 @@ void MqttConnection::start()
 
 void MqttConnection::connectNow()
 {
-    if (m_finishing)
+    if (m_finishing || m_starting.joinable())
         return;
     m_refusal.clear();
     m_libraryError.clear();
     m_socketConnected = false;
     stopWatching();
-    m_attemptLimit.start(kAttemptLimit);
-    // Resolving the name blocks, but only a broker's name; the connection
-    // itself is made without waiting.
-    const int code = mosquitto_connect_async(m_client, utf8(m_settings.host).constData(), m_settings.port, kKeepAliveSeconds);
-    if (code != MOSQ_ERR_SUCCESS) {
+    // libmosquitto looks the broker's name up inside its connect call, and a
+    // name server may be slow or never answer: the call is made on a thread
+    // of its own, and nothing here touches the client until it is back.
+    const QByteArray host = utf8(m_settings.host);
+    m_starting = std::thread([this, host, port = m_settings.port] {
+        const int code = mosquitto_connect_async(m_client, host.constData(), port, kKeepAliveSeconds);
         const int error = errno;
+        QMetaObject::invokeMethod(this, [this, code, error] { attemptStarted(code, error); }, Qt::QueuedConnection);
+    });
+}
+
+void MqttConnection::attemptStarted(int code, int error)
+{
+    m_starting.join();
+    if (m_finishing) {
+        end();
+        return;
+    }
+    if (code != MOSQ_ERR_SUCCESS) {
         lost(code == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(std::strerror(error)) : libraryText(code));
         return;
     }
+    // The connection itself is made without waiting, watched from here on.
+    m_attemptLimit.start(kAttemptLimit);
     watchSocket();
     service();
 }
@@ -245,8 +264,10 @@ void MqttConnection::finish(const MqttMessage& last, std::chrono::milliseconds l
     m_finishing = true;
     m_retry.stop();
     if (!m_connected) {
-        // Said from the event loop, as when connected.
-        QTimer::singleShot(0, this, &MqttConnection::end);
+        // Said from the event loop, as when connected; after an attempt's
+        // connect call, which holds the client, has come back.
+        if (!m_starting.joinable())
+            QTimer::singleShot(0, this, &MqttConnection::end);
         return;
     }
     mosquitto_publish(m_client, &m_finishMessageId, utf8(last.topic).constData(), int(last.payload.size()),

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <thread>
 
 struct mosquitto;
 // What libmosquitto holds for the whole process, given back at its end.
@@ -19,11 +20,12 @@ struct mosquitto_message;
 // The bridge's MQTT connection: libmosquitto driven from the Qt event loop
 // (a notifier on its socket, a timer for its keep-alive), so that the
 // broker, the metrics endpoint and the pollers' readings share one thread
-// and need no locks. It connects with the last will `willTopic` = "offline"
-// (retained), and connects again after every loss, forever, waiting 0.5 s,
-// then twice as long each time up to 30 s. Messages published while it is
-// not connected are dropped: what others depend on is said again on
-// connecting (connected()).
+// and need no locks; only the start of each attempt, where the library
+// looks the broker's name up, runs on a short-lived thread. It connects
+// with the last will `willTopic` = "offline" (retained), and connects again
+// after every loss, forever, waiting 0.5 s, then twice as long each time up
+// to 30 s. Messages published while it is not connected are dropped: what
+// others depend on is said again on connecting (connected()).
 class MqttConnection : public QObject {
     Q_OBJECT
 
@@ -41,7 +43,8 @@ public:
 
     // Publishes `last` (QoS 1) and disconnects cleanly, so that the broker
     // sends no will; finished() once the broker has it, or after `limit`.
-    // Not connected, it only stops trying.
+    // Not connected, it only stops trying (once an attempt's name lookup
+    // has ended).
     void finish(const MqttMessage& last, std::chrono::milliseconds limit);
 
 signals:
@@ -60,6 +63,8 @@ private:
     static void onLog(mosquitto* client, void* self, int level, const char* text);
 
     void connectNow();
+    // The attempt's connect call returned `code` (and `error`, errno).
+    void attemptStarted(int code, int error);
     void watchSocket();
     void stopWatching();
     // Lets libmosquitto read, write and keep the connection alive, then
@@ -80,6 +85,7 @@ private:
     QTimer m_retry;
     QTimer m_finishLimit;
     QTimer m_attemptLimit;
+    std::thread m_starting;  // the attempt's connect call, while it runs
     std::chrono::milliseconds m_backoff;
     bool m_connected = false;
     bool m_socketConnected = false;  // the TCP connection of the attempt is made

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QStringList kValues{"--values", "2129,5828,4129,101,241,2792"};
@@ -84,6 +86,8 @@ private slots:
     void silentSensorGoesOfflineAndComesBack();
     void gatewayRestart();
     void brokerRestart();
+    void brokerNameUnanswered_data();
+    void brokerNameUnanswered();
     void stopSignals_data();
     void stopSignals();
     void reload();
@@ -247,6 +251,59 @@ void TestBridgeService::brokerRestart()
     QVERIFY(watcher.waitFor(availabilityTopic("mast", 1), "online"));
     QCOMPARE(watcher.count(configTopic("mast", 1, "temperature")), 1);
     QVERIFY(watcher.waitForMore(stateTopic("mast", 1)));
+}
+
+void TestBridgeService::brokerNameUnanswered_data()
+{
+    QTest::addColumn<bool>("stopFirst");  // SIGTERM comes while the lookup still waits
+
+    QTest::newRow("the lookup gives up") << false;
+    QTest::newRow("stopped while it waits") << true;
+}
+
+// The broker's name server does not answer: the service polls and answers
+// scrapes meanwhile, says why once the lookup gives up, and stops cleanly.
+void TestBridgeService::brokerNameUnanswered()
+{
+    VirtualSensorProcess pty(kValues);
+    QVERIFY(pty.start());
+    const quint16 metrics = freePort();
+    QTemporaryDir folder;
+    const QString answers = folder.filePath(QStringLiteral("answers"));
+    QCOMPARE(::mkfifo(QFile::encodeName(answers).constData(), 0600), 0);
+    BridgeProcess bridge("[mqtt]\nurl = \"mqtt://broker.unanswered:1883\"\nbridge_id = \"test\"\n\n" + metricsTable(metrics)
+                         + busTable("mast", comPort(pty), "1"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TV4182E_UNANSWERED_NAME_SERVER));
+    environment.insert(QStringLiteral("TV4182E_NAME_SERVER_ANSWERS"), answers);
+    // The sanitizer wants its own library first; the name server comes first here.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+    bridge.process().setProcessEnvironment(environment);
+    bridge.start();
+
+    QVERIFY2(bridge.waitForLog(QStringLiteral("sensor 1 online$")), qPrintable(bridge.log().join('\n')));
+    QCOMPARE(metricsLine(metrics, QStringLiteral("tv4182e_mqtt_connected")), QStringLiteral("tv4182e_mqtt_connected 0"));
+    QCOMPARE(bridge.logged(QStringLiteral("MQTT: cannot connect")), 0);
+    QFETCH(bool, stopFirst);
+    if (stopFirst) {
+        bridge.signal(SIGTERM);
+        QVERIFY(bridge.waitForLog(QStringLiteral("SIGTERM: stopping$")));
+    }
+
+    // The name server gives up on this lookup and the next ones.
+    QFile nameServer(answers);
+    QVERIFY(nameServer.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    QCOMPARE(nameServer.write(QByteArray(100, 'x')), qint64(100));
+    if (!stopFirst) {
+        const QString gaveUp = QStringLiteral("^tv4182e-bridge: MQTT: cannot connect to mqtt://broker\\.unanswered:1883: .+; trying again");
+        QVERIFY2(bridge.waitForLog(gaveUp), qPrintable(bridge.log().join('\n')));
+        bridge.signal(SIGTERM);
+    }
+    QVERIFY(bridge.waitForFinished(5000));
+    QCOMPARE(bridge.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(bridge.process().exitCode(), 0);
+    QCOMPARE(bridge.log().last(), QStringLiteral("tv4182e-bridge: SIGTERM: stopping"));
 }
 
 void TestBridgeService::stopSignals_data()
@@ -440,21 +497,28 @@ void TestBridgeService::endpointRefusesWhatIsNotAScrape()
 
 void TestBridgeService::tls_data()
 {
-    QTest::addColumn<bool>("trusted");      // the bridge's ca_file is the broker's authority
-    QTest::addColumn<bool>("brokerLater");  // the broker starts after the bridge
-    QTest::addColumn<QString>("said");      // a log line that must come
+    // The broker the bridge meets first on its port: one with a certificate
+    // from the authority in the bridge's ca_file, none yet, or one from
+    // another authority; then, where `thenTrusted`, one it trusts.
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<bool>("thenTrusted");
+    QTest::addColumn<QString>("said");  // a log line that must come
 
-    QTest::newRow("trusted") << true << false << "MQTT: connected to mqtts://";
+    const QString connected = QStringLiteral("MQTT: connected to mqtts://");
+    QTest::newRow("trusted") << "trusted" << false << connected;
     // A TLS connection refused at first is tried again until the broker is there.
-    QTest::newRow("trusted, broker started later") << true << true << "MQTT: connected to mqtts://";
-    QTest::newRow("another authority") << false << false
+    QTest::newRow("trusted, broker started later") << "none" << true << connected;
+    QTest::newRow("another authority") << "untrusted" << false
                                        << "MQTT: cannot connect to mqtts://127\\.0\\.0\\.1:\\d+: .*certificate verify failed";
+    // A refused certificate is tried again too: the broker given one the
+    // bridge trusts is reached without a restart of the bridge.
+    QTest::newRow("another authority, then a trusted one") << "untrusted" << true << connected;
 }
 
 void TestBridgeService::tls()
 {
-    QFETCH(bool, trusted);
-    QFETCH(bool, brokerLater);
+    QFETCH(QString, first);
+    QFETCH(bool, thenTrusted);
     QFETCH(QString, said);
 
     TestAuthority authority;
@@ -465,20 +529,21 @@ void TestBridgeService::tls()
     QVERIFY(pty.start());
     Broker broker;
     const quint16 port = freePort();
-    if (!brokerLater)
-        QVERIFY(broker.start(port, authority.listenerSettings()));
+    if (first != QLatin1String("none"))
+        QVERIFY(broker.start(port, (first == QLatin1String("trusted") ? authority : other).listenerSettings()));
     BridgeProcess bridge(QStringLiteral("[mqtt]\nurl = \"mqtts://127.0.0.1:%1\"\nca_file = \"%2\"\nbridge_id = \"test\"\n\n")
                              .arg(port)
-                             .arg((trusted ? authority : other).file("ca.crt"))
+                             .arg(authority.file("ca.crt"))
                              .toUtf8()
                          + busTable("mast", comPort(pty), "1"));
     bridge.start();
-    if (brokerLater) {
-        QVERIFY(bridge.waitForLog(QStringLiteral("MQTT: cannot connect to mqtts://")));
+    if (thenTrusted) {
+        QVERIFY2(bridge.waitForLog(QStringLiteral("MQTT: cannot connect to mqtts://")), qPrintable(bridge.log().join('\n')));
+        broker.stop();
         QVERIFY(broker.start(port, authority.listenerSettings()));
     }
     QVERIFY2(bridge.waitForLog(said), qPrintable(bridge.log().join('\n')));
-    if (!trusted) {
+    if (!said.startsWith(QLatin1String("MQTT: connected"))) {
         QCOMPARE(bridge.logged(QStringLiteral("MQTT: connected")), 0);
         return;
     }
