@@ -161,7 +161,7 @@ void BusPoller::run()
             if (master.stopped())
                 return;
             if (transaction.result == Transaction::Result::Answer) {
-                outcome.reading = SensorReading{transaction.sentAt, physicalValuesIn(transaction.reply)};
+                outcome.reading = SensorReading{transaction.sentAt, physicalValuesIn(measurementsIn(transaction.reply))};
             } else {
                 outcome.reason = failureReasonOf(transaction);
                 outcome.failure = transactionFailureText(transaction, master);

@@ -57,7 +57,7 @@ private:
 QByteArray secondsText(std::chrono::system_clock::time_point time)
 {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
-    return PhysicalValue{ms, 3}.text().toLatin1();
+    return ExactDecimal{ms, 3}.text().toLatin1();
 }
 
 }  // namespace
@@ -96,7 +96,7 @@ QByteArray metricsText(const SensorRegistry& registry, std::optional<bool> mqttC
     out.family("tv4182e_bus_round_duration_seconds", "gauge", "How long the bus's last round of readings took.");
     for (const auto& [bus, took] : registry.roundTimes())
         out.line("tv4182e_bus_round_duration_seconds{bus=\"" + bus.toUtf8() + "\"} "
-                 + PhysicalValue{took.count(), 3}.text().toLatin1());
+                 + ExactDecimal{took.count(), 3}.text().toLatin1());
     if (mqttConnected) {
         out.family("tv4182e_mqtt_connected", "gauge", "1 while the bridge is connected to its MQTT broker.", false);
         out.line(QByteArray("tv4182e_mqtt_connected ") + (*mqttConnected ? "1" : "0"));

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "device/answer_values.h"
+
 #include <QString>
 
 #include <array>
@@ -33,27 +34,14 @@ QString quantityUnit(Quantity quantity);
 // How many decimals the window shows: 2 for 21.29 °C.
 int quantityDecimals(Quantity quantity);
 
-// A value as the window shows it, kept exact: `digits` × 10^-`decimals`
-// (2129 and 2 for 21.29 °C).
-struct PhysicalValue {
-    std::int64_t digits = 0;
-    int decimals = 0;
-
-    // The same value moved by a power of ten, still exact: 10^`exponent` × this.
-    PhysicalValue scaled(int exponent) const;
-    // Plain decimal text with all its decimals, point as separator: "21.29", "-0.05", "101".
-    QString text() const;
-    double number() const;
-    friend bool operator==(const PhysicalValue&, const PhysicalValue&) = default;
-};
-
-using PhysicalValues = std::array<PhysicalValue, kQuantityCount>;
+// The six values of a reading, exact at the sensor's resolution (device/answer_values.h).
+using PhysicalValues = std::array<ExactDecimal, kQuantityCount>;
 
 struct SensorReading {
     std::chrono::system_clock::time_point time;  // when its request left
     PhysicalValues values{};
 };
 
-// The values in the answer to a measurement read (device/sensor_operations)
-// that the master accepted for it.
-PhysicalValues physicalValuesIn(const QByteArray& answer);
+// The values of the measurements an answer to a measurement read carried
+// (measurementsIn of device/sensor_operations.h).
+PhysicalValues physicalValuesIn(const MeasurementValues& measurements);

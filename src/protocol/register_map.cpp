@@ -104,23 +104,10 @@ QString parameterName(int index)
 
 QString displayText(DisplayRule rule, int value, const QLocale& locale)
 {
-    switch (rule) {
-    case DisplayRule::Hundredths:
-        return fixedPointText(value, 2, locale);
-    case DisplayRule::Tenths:
-        return fixedPointText(value, 1, locale);
-    case DisplayRule::TenThousandths:
-        return fixedPointText(value, 4, locale);
-    case DisplayRule::TimesTen:
-        return integerText(std::int64_t{value} * 10);
-    case DisplayRule::Integer:
-        return integerText(value);
-    case DisplayRule::Signed:
-        return integerText(signedRegisterValue(value));
-    case DisplayRule::NotShown:
-        break;
-    }
-    return {};
+    if (rule == DisplayRule::NotShown)
+        return {};
+    const ExactDecimal exact = ruleExact(rule, value);
+    return fixedPointText(exact.digits, exact.decimals, locale);
 }
 
 std::optional<std::uint16_t> parameterWriteValue(const QString& text, int index,

@@ -6,6 +6,7 @@
 #include "bridge/mqtt_messages.h"
 #include "bridge/sensor_health.h"
 #include "bridge/sensor_model.h"
+#include "device/sensor_operations.h"
 #include "protocol/register_map.h"
 #include "support/reply_bytes.h"
 #include "tv4182e_version.h"
@@ -24,7 +25,7 @@ using Registers = std::array<int, kQuantityCount>;
 
 PhysicalValues valuesOf(const Registers& r)
 {
-    return physicalValuesIn(blockReply({r[0], r[1], r[2], r[3], r[4], r[5]}));
+    return physicalValuesIn(measurementsIn(blockReply({r[0], r[1], r[2], r[3], r[4], r[5]})));
 }
 
 MqttSettings mqttSettings()

@@ -162,7 +162,7 @@ void TestRegisterMap::display()
     QLocale noGroups = locale;
     noGroups.setNumberOptions(QLocale::OmitGroupSeparator);
     if (rule != DisplayRule::NotShown)
-        QCOMPARE(noGroups.toString(ruleValue(rule, value), 'f', ruleDecimals(rule)), expected);
+        QCOMPARE(noGroups.toString(ruleExact(rule, value).number(), 'f', ruleDecimals(rule)), expected);
 }
 
 void TestRegisterMap::writeValue_data()
