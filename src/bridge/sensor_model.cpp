@@ -47,15 +47,12 @@ QString quantityName(Quantity quantity)
 
 QString quantityUnit(Quantity quantity)
 {
-    switch (quantity) {
-    case Quantity::Temperature: return QStringLiteral("°C");
-    case Quantity::Humidity: return QStringLiteral("%");
-    case Quantity::Illuminance: return QStringLiteral("lx");
-    case Quantity::Pressure: return QStringLiteral("kPa");
-    case Quantity::WindSpeed: return QStringLiteral("m/s");
-    case Quantity::WindDirection: return QStringLiteral("°");
-    }
-    return {};
+    return QString::fromUtf8(measurementEntry(int(quantity))->units.homeAssistant);
+}
+
+int quantityBaseExponent(Quantity quantity)
+{
+    return measurementEntry(int(quantity))->units.baseExponent;
 }
 
 int quantityDecimals(Quantity quantity)

@@ -8,10 +8,11 @@
 #include <chrono>
 #include <cstdint>
 
-// The one place where the bridge meets the device model: what a
-// measurement read's answer means in physical values, and the bounds the
-// sensor sets, for numbers as a configuration file gives them. Every other
-// file of the bridge words these values and nothing more.
+// The device model in the bridge's terms: the six quantities of a reading
+// with the names, units and exact values the register map gives them, and
+// the bounds the sensor sets, for numbers as a configuration file gives
+// them. The poller runs the device's measurement read itself; what its
+// answer means comes from here, and the messages and metrics only word it.
 
 // An address on the bus, and the bauds the sensor's line can run at.
 bool takesBusAddress(std::int64_t address);
@@ -29,9 +30,12 @@ inline constexpr std::size_t kQuantityCount = kQuantities.size();
 // The quantity's machine name, as the command-line tool's formats name it:
 // "temperature", "wind_speed".
 QString quantityName(Quantity quantity);
-// The unit the window shows it in: °C, %, lx, kPa, m/s, °.
+// The unit Home Assistant is told, from the register map: °C for the
+// temperature the window shows in ℃.
 QString quantityUnit(Quantity quantity);
-// How many decimals the window shows: 2 for 21.29 °C.
+// The power of ten from that unit to the base unit: -2 for % to a ratio.
+int quantityBaseExponent(Quantity quantity);
+// How many decimals the window shows: 2 for 21.29 ℃.
 int quantityDecimals(Quantity quantity);
 
 // The six values of a reading, exact at the sensor's resolution (device/answer_values.h).

@@ -69,20 +69,30 @@ struct Recommendation {
     std::optional<double> factoryValue;
 };
 
+// How a measurement is named outside the window: its SI symbol, the power of
+// ten from that unit to the base unit Prometheus wants (kPa to pascals is
+// 10^3, % to a ratio 10^-2), and the unit Home Assistant is told.
+struct QuantityUnits {
+    const char* symbol = "";         // UTF-8: "°C", "%", "lx", "kPa", "m/s", "°"
+    int baseExponent = 0;            // value × 10^baseExponent is in the base unit
+    const char* homeAssistant = "";  // UTF-8
+};
+
 // What a register holds: one of the six measurements, one of the sixteen
 // calibration parameters, or the spare register that rides along in the read
 // of all parameters.
 enum class RegisterKind { Spare, Measurement, Parameter };
 
 // The one description of a sensor register. Every face (the window, the
-// command-line tool) takes names, units and rules from here.
+// command-line tool, the bridge) takes names, units and rules from here.
 struct RegisterEntry {
     int reg;           // register number as read, 0 to 22
     const char* name;  // machine name: "temperature", "wind_speed.scale"; empty for the spare register
-    const char* unit;  // physical unit, UTF-8; empty where the value has none
+    const char* unit;  // as the window's text shows it ("℃", "%Rh"), UTF-8; empty where the value has none
     DisplayRule display;
     WriteRule write;
     std::optional<Recommendation> recommended{};  // parameters only
+    QuantityUnits units{};                        // measurements only
 
     // Read only: the sensor's measurements, and the one parameter that is
     // never written.
