@@ -16,7 +16,13 @@
 #                          median and p99 over every bus's whole rounds,
 #                          beside the wire time SENSORS × 25 characters ×
 #                          11 bits / 9600
-#   bench/bridge_bench.sh [--seconds 120] [--buses 8] [--sensors 10] [--warmup 5] [--bin DIR]
+#   readings per second   state messages per second over the measured
+#                          seconds, against the expected BUSES × SENSORS
+#                          (one reading a sensor a period)
+#   bench/bridge_bench.sh [--seconds 120] [--buses 8] [--sensors 10] [--warmup 5]
+#                         [--drop-every N] [--bin DIR]
+# --drop-every N: at every bus the first sensor leaves every Nth request
+# unanswered (the virtual sensor's --drop-every), as a reply lost on the line.
 # Without --bin it builds the three programs optimised into build-bench/ (or
 # $BENCH_BUILD_DIR). Needs mosquitto and mosquitto-clients
 # (scripts/install-deps.sh installs them).
@@ -27,12 +33,14 @@ buses=8
 sensors=10
 bin=
 warmup=5
+drop_every=
 while [ $# -gt 0 ]; do
   case $1 in
     --seconds) seconds=$2; shift 2 ;;
     --buses) buses=$2; shift 2 ;;
     --sensors) sensors=$2; shift 2 ;;
     --warmup) warmup=$2; shift 2 ;;
+    --drop-every) drop_every=$2; shift 2 ;;
     --bin) bin=$2; shift 2 ;;
     *) echo "bridge_bench.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -112,6 +120,7 @@ start_sensors() {  # SIDE
   gateways=()
   local b a more=()
   for a in $(seq 2 "$sensors"); do more+=(--sensor "$a"); done
+  if [ -n "$drop_every" ]; then more+=(--drop-every "$drop_every"); fi
   for b in $(seq 1 "$buses"); do
     "$bin/tv4182e-sim" --listen tcp://127.0.0.1:0 --paced --timestamps "$work/$1-bus$b.ts" "${more[@]}" \
       >"$work/$1-sim$b.out" 2>&1 &
@@ -202,13 +211,16 @@ round_times() {  # SIDE
 }
 wire=$(awk -v n="$sensors" 'BEGIN { printf "%.1f", n * 25 * 11 / 9600 * 1000 }')
 {
-  printf 'tv4182e-bridge beside %s x (tv4182e-cli watch | mosquitto_pub -l): %s buses x %s sensors, period 1 s, %s s each\n' \
-    "$buses" "$buses" "$sensors" "$seconds"
+  printf 'tv4182e-bridge beside %s x (tv4182e-cli watch | mosquitto_pub -l): %s buses x %s sensors, period 1 s, %s s each%s\n' \
+    "$buses" "$buses" "$sensors" "$seconds" "${drop_every:+, the first sensor of each bus dropping 1 request in $drop_every}"
   printf '%-34s %12s %12s %8s\n' '' bridge pipeline ratio
   read -r _ b_n b_cpu b_kb b_procs < <(grep '^bridge ' "$work/figures")
   read -r _ p_n p_cpu p_kb p_procs < <(grep '^pipeline ' "$work/figures")
   printf '%-34s %12s %12s\n' 'processes' "$b_procs" "$p_procs"
   printf '%-34s %12s %12s\n' 'readings published' "$b_n" "$p_n"
+  awk -v bn="$b_n" -v pn="$p_n" -v s="$seconds" -v e="$((buses * sensors))" 'BEGIN {
+    printf "%-34s %12.1f %12.1f\n", "readings per second (expected " e ")", bn / s, pn / s
+    printf "%-34s %12.3f %12.3f\n", "  / expected", bn / s / e, pn / s / e }'
   # Every reading the pipeline lost is a line of its stderr.
   printf '%-34s %12s %12s\n' 'readings failed (whole run)' "$(cat "$work/bridge-failures")" \
     "$(grep -c 'the reading of' "$work/pipeline.log" || true)"

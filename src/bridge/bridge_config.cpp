@@ -3,6 +3,7 @@
 #include "bridge/duration_text.h"
 #include "bridge/sensor_model.h"
 #include "device/device_bounds.h"
+#include "english/bound_words.h"
 #include "link/gateway_address.h"
 
 #include <QFile>
@@ -26,8 +27,6 @@ const QStringList kMqttKeys{"url",      "username",     "password_file",    "ca_
 const QStringList kMetricsKeys{"listen"};
 const QStringList kBusKeys{"name", "port", "baud", "addresses", "period", "timeout", "retries"};
 
-constexpr int kMostRetries = 10;
-constexpr milliseconds kLongestTimeout{60000};
 // A password file is a line or two, never a large file.
 constexpr qint64 kLongestPasswordFile = 4096;
 
@@ -131,6 +130,19 @@ public:
                                                    "such as \"500ms\", \"10s\" or \"1m\"")
                                         .arg(tableName, QLatin1String(key)));
         return value;
+    }
+
+    // The same, held to the device's bounds.
+    std::optional<milliseconds> duration(const toml::table& table, const QString& tableName, const char* key,
+                                         milliseconds lowest, milliseconds highest)
+    {
+        const std::optional<milliseconds> value = duration(table, tableName, key);
+        if (!value || (*value >= lowest && *value <= highest))
+            return value;
+        problem(table.get(key)->source(),
+                QStringLiteral("%1.%2: must be %3 to %4")
+                    .arg(tableName, QLatin1String(key), durationText(lowest), durationText(highest)));
+        return std::nullopt;
     }
 
     // A table given as [name], or nothing when it is absent.
@@ -330,16 +342,13 @@ std::optional<BusSettings> busSettings(const toml::table& table, Checker& check)
     bus.addresses = busAddresses(table, check);
     if (!table.get("addresses"))
         check.problem(table.source(), QStringLiteral("bus.addresses: missing: the sensors to read, such as [1, 2, 5]"));
-    bus.period = check.duration(table, name, "period").value_or(bus.period);
-    if (const auto timeout = check.duration(table, name, "timeout")) {
-        if (*timeout > kLongestTimeout)
-            check.problem(table.get("timeout")->source(), QStringLiteral("bus.timeout: at most 60s"));
-        else
-            bus.timeout = *timeout;
-    }
+    bus.period = check.duration(table, name, "period", milliseconds{kShortestPeriodMs}, milliseconds{kLongestPeriodMs})
+                     .value_or(bus.period);
+    bus.timeout = check.duration(table, name, "timeout", milliseconds{kShortestTimeoutMs}, milliseconds{kLongestTimeoutMs})
+                      .value_or(bus.timeout);
     if (const toml::node* retries = table.get("retries")) {
         const auto* integer = retries->as_integer();
-        if (!integer || integer->get() < 0 || integer->get() > kMostRetries)
+        if (!integer || !isRetryCount(integer->get()))
             check.problem(retries->source(), QStringLiteral("bus.retries: must be a number 0 to %1").arg(kMostRetries));
         else
             bus.retries = int(integer->get());

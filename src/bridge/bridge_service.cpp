@@ -77,7 +77,7 @@ void BridgeService::startPollers()
 {
     ++m_generation;
     for (const BusSettings& bus : m_config.buses) {
-        BusPoller::Listener listener{
+        BusThread::Listener listener{
             [this](PollOutcome outcome) {
                 QMetaObject::invokeMethod(this, [this, outcome] { takeOutcome(outcome); }, Qt::QueuedConnection);
             },
@@ -85,7 +85,7 @@ void BridgeService::startPollers()
                 QMetaObject::invokeMethod(this, [this, notice] { takeNotice(notice); }, Qt::QueuedConnection);
             },
         };
-        auto poller = std::make_unique<BusPoller>(bus, m_generation, m_registry.availabilities(bus.name), listener);
+        auto poller = std::make_unique<BusThread>(bus, m_generation, m_registry.availabilities(bus.name), listener);
         poller->start();
         m_pollers.push_back(std::move(poller));
     }

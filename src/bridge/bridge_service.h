@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bridge/bridge_config.h"
-#include "bridge/bus_poller.h"
+#include "bridge/bus_thread.h"
 #include "bridge/mqtt_topics.h"
 #include "bridge/sensor_registry.h"
 
@@ -52,7 +52,7 @@ private:
     QString m_configPath;
     BridgeConfig m_config;
     SensorRegistry m_registry;
-    std::vector<std::unique_ptr<BusPoller>> m_pollers;
+    std::vector<std::unique_ptr<BusThread>> m_pollers;
     int m_generation = 0;
     std::unique_ptr<MqttTopics> m_topics;
     MqttConnection* m_mqtt = nullptr;

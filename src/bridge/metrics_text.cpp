@@ -25,14 +25,14 @@ constexpr ValueMetric kValueMetrics[] = {
     {Quantity::WindDirection, "tv4182e_wind_direction_degrees", "Wind direction at the last reading, in degrees."},
 };
 
-const char* reasonLabel(FailureReason reason)
+const char* reasonLabel(FailureKind reason)
 {
     switch (reason) {
-    case FailureReason::Timeout: return "timeout";
-    case FailureReason::Damaged: return "damaged";
-    case FailureReason::Exception: return "exception";
-    case FailureReason::LineNotQuiet: return "line_not_quiet";
-    case FailureReason::Port: return "port";
+    case FailureKind::Timeout: return "timeout";
+    case FailureKind::Damaged: return "damaged";
+    case FailureKind::Exception: return "exception";
+    case FailureKind::LineNotQuiet: return "line_not_quiet";
+    case FailureKind::Port: return "port";
     }
     return "unknown";
 }
@@ -88,7 +88,7 @@ QByteArray metricsText(const SensorRegistry& registry, std::optional<bool> mqttC
                "Readings that got no good answer after every try, by reason: timeout (no reply), damaged, "
                "exception (the sensor refused), line_not_quiet, port (the line was down or failed).");
     for (const auto& [key, sensor] : registry.sensors()) {
-        for (const FailureReason reason : kFailureReasons)
+        for (const FailureKind reason : kFailureKinds)
             out.sample("tv4182e_request_failures_total", key, QByteArray::number(qulonglong(sensor.failures[std::size_t(reason)])),
                        QByteArray(",reason=\"") + reasonLabel(reason) + '"');
     }

@@ -29,17 +29,6 @@ bool takesBaudRate(std::int64_t baud)
     return value && isSensorBaudRate(*value);
 }
 
-QString sensorBaudsText()
-{
-    QString text;
-    for (std::size_t i = 0; i < kSensorBaudRates.size(); ++i) {
-        if (i > 0)
-            text += i + 1 == kSensorBaudRates.size() ? QStringLiteral(" or ") : QStringLiteral(", ");
-        text += QString::number(kSensorBaudRates[i]);
-    }
-    return text;
-}
-
 QString quantityName(Quantity quantity)
 {
     return QString::fromUtf8(measurementEntry(int(quantity))->name);
@@ -60,7 +49,7 @@ int quantityDecimals(Quantity quantity)
     return measurementEntry(int(quantity))->decimals();
 }
 
-PhysicalValues physicalValuesIn(const MeasurementValues& measurements)
+PhysicalValues physicalValuesOf(const MeasurementValues& measurements)
 {
     PhysicalValues values{};
     for (std::size_t i = 0; i < kQuantityCount; ++i) {

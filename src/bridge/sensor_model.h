@@ -11,14 +11,13 @@
 // The device model in the bridge's terms: the six quantities of a reading
 // with the names, units and exact values the register map gives them, and
 // the bounds the sensor sets, for numbers as a configuration file gives
-// them. The poller runs the device's measurement read itself; what its
-// answer means comes from here, and the messages and metrics only word it.
+// them. The bus engine (src/bus) runs the device's measurement read; what
+// its answer means to the bridge comes from here, and the messages and
+// metrics only word it.
 
 // An address on the bus, and the bauds the sensor's line can run at.
 bool takesBusAddress(std::int64_t address);
 bool takesBaudRate(std::int64_t baud);
-// "4800, 9600, 14400 or 19200", for a message that refuses another.
-QString sensorBaudsText();
 
 // The six quantities of a reading, in the order the sensor sends them.
 enum class Quantity { Temperature, Humidity, Illuminance, Pressure, WindSpeed, WindDirection };
@@ -48,4 +47,4 @@ struct SensorReading {
 
 // The values of the measurements an answer to a measurement read carried
 // (measurementsIn of device/sensor_operations.h).
-PhysicalValues physicalValuesIn(const MeasurementValues& measurements);
+PhysicalValues physicalValuesOf(const MeasurementValues& measurements);

@@ -20,7 +20,7 @@ struct SensorRecord {
     Availability availability = Availability::Unknown;
     std::optional<SensorReading> last;  // kept while the sensor is not offline
     std::uint64_t requests = 0;
-    std::array<std::uint64_t, kFailureReasons.size()> failures{};
+    std::array<std::uint64_t, kFailureKinds.size()> failures{};
     std::optional<std::chrono::system_clock::time_point> lastSuccess;
 };
 

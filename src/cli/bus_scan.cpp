@@ -1,8 +1,9 @@
 #include "cli/bus_scan.h"
 
+#include "bus/sensor_session.h"
 #include "cli/cli_run.h"
-#include "cli/sensor_session.h"
 #include "device/sensor_operations.h"
+#include "english/session_words.h"
 #include "link/gateway_address.h"
 #include "link/rtu_master.h"
 #include "protocol/line_timing.h"
@@ -57,9 +58,9 @@ int scanTimeoutMs(int baud)
     return int(std::chrono::ceil<std::chrono::milliseconds>(characterTime(bytes, baud) + kTurnaround).count());
 }
 
-int scanTimeoutMs(const QString& devicePath, int baud)
+int scanTimeoutMs(const QString& lineName, int baud)
 {
-    const std::optional<GatewayAddress> gateway = gatewayAddress(devicePath);
+    const std::optional<GatewayAddress> gateway = gatewayAddress(lineName);
     if (!gateway)
         return scanTimeoutMs(baud);
     return gateway->mode == GatewayAddress::Mode::ModbusTcp ? kGatewayAnswerLimitMs : kTransparentGatewayTimeoutMs;
@@ -71,7 +72,7 @@ int suggestedTimeoutMs(qint64 afterMs, int timeoutMs)
     return int((roomy + kSuggestionStepMs - 1) / kSuggestionStepMs * kSuggestionStepMs);
 }
 
-int scanBus(const CliOptions& options, RtuMaster& master, const QString& devicePath, const OutputFormatter& format,
+int scanBus(const CliOptions& options, RtuMaster& master, const QString& lineName, const OutputFormatter& format,
             Console& console)
 {
     // A gateway's line has no baud to try: its own is the one there is.
@@ -89,10 +90,10 @@ int scanBus(const CliOptions& options, RtuMaster& master, const QString& deviceP
         RtuMaster::Settings settings = master.settings();
         const bool newBaud = settings.baudRate != baud;
         settings.baudRate = baud;
-        settings.timeoutMs = options.timeoutGiven ? options.timeoutMs : scanTimeoutMs(devicePath, baud);
+        settings.timeoutMs = options.timeoutGiven ? options.timeoutMs : scanTimeoutMs(lineName, baud);
         settings.silenceMeansAbsent = true;
         master.setSettings(settings);
-        if (newBaud && master.open(devicePath) != OpenFailure::None) {
+        if (newBaud && master.open(lineName) != OpenFailure::None) {
             console.error(QStringLiteral("scan on %1: the port could not be opened again at %2 baud")
                               .arg(options.portName)
                               .arg(baud));
@@ -125,7 +126,7 @@ int scanBus(const CliOptions& options, RtuMaster& master, const QString& deviceP
             // Somebody is there, but gave no reading: worth a line.
             const QString where = withBaud ? QStringLiteral("address %1 at %2 baud").arg(address).arg(baud)
                                            : QStringLiteral("address %1").arg(address);
-            console.error(QStringLiteral("scan on %1, %2: %3").arg(options.portName, where, reading.failure));
+            console.error(QStringLiteral("scan on %1, %2: %3").arg(options.portName, where, sessionFailureText(reading.failure)));
             if (session.portFailed() || session.stopped())
                 return kExitDeviceFailed;
         }

@@ -15,7 +15,7 @@ int scanTimeoutMs(int baud);
 
 // The same on the line a port name opens: a serial line's from its baud; a
 // gateway's from what the gateway does, as its baud is not ours to know.
-int scanTimeoutMs(const QString& devicePath, int baud);
+int scanTimeoutMs(const QString& lineName, int baud);
 
 // What --timeout to suggest for a sensor that answered `afterMs` after its
 // request, when `timeoutMs` was too short: half as much again, and more than
@@ -28,5 +28,5 @@ int suggestedTimeoutMs(qint64 afterMs, int timeoutMs);
 // is retried. A whole answer that comes after its timeout still counts, and
 // stderr says so with a longer --timeout to try. Status: kExitDone when a
 // sensor was found.
-int scanBus(const CliOptions& options, RtuMaster& master, const QString& devicePath, const OutputFormatter& format,
+int scanBus(const CliOptions& options, RtuMaster& master, const QString& lineName, const OutputFormatter& format,
             Console& console);

@@ -3,6 +3,7 @@
 #include "cli/address_list.h"
 
 #include "device/device_bounds.h"
+#include "english/bound_words.h"
 #include "device/settable_value.h"
 #include "link/gateway_address.h"
 #include "protocol/register_map.h"
@@ -108,16 +109,6 @@ bool isLineBaud(const QString& text)
     return isSensorBaudRate(text.toInt()) && text == QString::number(text.toInt());
 }
 
-// "4800, 9600, 14400 or 19200"
-QString sensorBaudRatesText()
-{
-    QStringList bauds;
-    for (const int baud : kSensorBaudRates)
-        bauds << QString::number(baud);
-    const QString last = bauds.takeLast();
-    return bauds.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
-}
-
 // "the address must be 1 to 247"
 QString addressRangeText()
 {
@@ -210,7 +201,7 @@ void checkScanOptions(const QCommandLineParser& parser, CliOptions& options, Che
     const QString text = parser.value(kBauds);
     for (const QString& baud : text.split(QLatin1Char(','))) {
         if (!isLineBaud(baud)) {
-            check.refuse(QStringLiteral("--bauds %1: each must be %2").arg(text, sensorBaudRatesText()));
+            check.refuse(QStringLiteral("--bauds %1: each must be %2").arg(text, sensorBaudsText()));
             return;
         }
         if (std::find(options.scanBauds.begin(), options.scanBauds.end(), baud.toInt()) == options.scanBauds.end())
@@ -360,14 +351,16 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments)
         if (isLineBaud(text))
             options.baudRate = text.toInt();
         else
-            check.refuse(QStringLiteral("--baud %1: must be %2").arg(text, sensorBaudRatesText()));
+            check.refuse(QStringLiteral("--baud %1: must be %2").arg(text, sensorBaudsText()));
     }
     checkAddresses(parser, command->reach, words.first(), options, check);
-    check.number(kTimeout, 1, 60000, QStringLiteral("must be 1 to 60000 ms"), [&](int v) {
+    check.number(kTimeout, kShortestTimeoutMs, kLongestTimeoutMs,
+                 QStringLiteral("must be %1 to %2 ms").arg(kShortestTimeoutMs).arg(kLongestTimeoutMs), [&](int v) {
         options.timeoutMs = v;
         options.timeoutGiven = true;
     });
-    check.number(kRetries, 0, 10, QStringLiteral("must be 0 to 10"), [&](int v) { options.retries = v; });
+    check.number(kRetries, 0, kMostRetries, QStringLiteral("must be 0 to %1").arg(kMostRetries),
+                 [&](int v) { options.retries = v; });
     if (!check.failed() && parser.isSet(kFormat)) {
         if (const std::optional<OutputFormat> format = outputFormatNamed(parser.value(kFormat)))
             options.format = *format;
@@ -492,7 +485,7 @@ QString usageText()
         "  --help, --version\n"
         "\n"
         "PARAM is an index 0 to 15 or a name:\n")
-                       .arg(sensorBaudRatesText())
+                       .arg(sensorBaudsText())
                        .arg(kLowestAddress)
                        .arg(kHighestBusAddress)
                        .arg(kShortestPeriodMs)

@@ -1,15 +1,15 @@
 #include "cli/cli_run.h"
 
+#include "bus/sensor_session.h"
 #include "cli/bus_scan.h"
 #include "cli/cli_options.h"
 #include "cli/console.h"
-#include "cli/lost_connection.h"
 #include "cli/output_format.h"
+#include "cli/port_opening.h"
 #include "cli/profile_command.h"
 #include "cli/sensor_readings.h"
-#include "cli/sensor_session.h"
 #include "cli/traffic_trace.h"
-#include "link/gateway_address.h"
+#include "english/session_words.h"
 #include "link/line_for_port.h"
 #include "link/port_naming.h"
 #include "link/rtu_master.h"
@@ -23,15 +23,15 @@ template <typename T, typename Print>
 int report(Console& console, const QString& asked, const Outcome<T>& outcome, Print print)
 {
     if (!outcome.value) {
-        console.error(asked + QStringLiteral(": ") + outcome.failure);
+        console.error(asked + QStringLiteral(": ") + sessionFailureText(outcome.failure));
         return kExitDeviceFailed;
     }
     print(*outcome.value);
     return kExitDone;
 }
 
-int runCommand(const CliOptions& options, const CheckedProfile& file, RtuMaster& master, const QString& devicePath,
-               const StopSignals& stop, Console& console, const Reopen& reopen)
+int runCommand(const CliOptions& options, const CheckedProfile& file, RtuMaster& master, const QString& lineName,
+               const StopSignals& stop, Console& console)
 {
     const OutputFormatter format(options.format);
     SensorSession session(master, options.address);
@@ -49,9 +49,9 @@ int runCommand(const CliOptions& options, const CheckedProfile& file, RtuMaster&
     case Command::Read:
         return readSensors(options, master, format, console);
     case Command::Watch:
-        return watchSensors(options, master, stop, format, console, reopen);
+        return watchSensors(options, master, lineName, stop, format, console);
     case Command::Scan:
-        return scanBus(options, master, devicePath, format, console);
+        return scanBus(options, master, lineName, format, console);
     case Command::Params:
         return report(console, asked, session.readParameters(), [&](const std::vector<ParameterValue>& values) {
             QString lines = format.parametersHeader();
@@ -105,8 +105,8 @@ int runCommandLine(const QStringList& arguments, Console& console)
     const bool applies = options.command == Command::Profile && options.profileAction == ProfileAction::Apply;
     const bool stopsInOrder = (options.command == Command::Watch || applies) && stop.install();
     const bool wakesLine = stopsInOrder && options.command == Command::Watch;
-    const QString devicePath = devicePathForPortName(options.portName);
-    const std::unique_ptr<SerialLine> line = lineForPort(devicePath, wakesLine ? stop.fd() : -1);
+    const QString lineName = lineNameForPortName(options.portName);
+    const std::unique_ptr<BusLine> line = lineForPort(lineName, wakesLine ? stop.fd() : -1);
     RtuMaster master(*line, {options.baudRate, options.timeoutMs, options.retries});
     if (options.trace)
         master.setObserver([&console](const LineEvent& event) { console.error(traceLine(event)); });
@@ -114,15 +114,11 @@ int runCommandLine(const QStringList& arguments, Console& console)
         console.error(QStringLiteral("--bauds: the line through %1 has no baud of its own to try").arg(options.portName));
         return kExitBadUsage;
     }
-    if (const QString failure = openPort(master, *line, options.portName, devicePath); !failure.isEmpty()) {
+    if (const QString failure = openPort(master, *line, options.portName, lineName); !failure.isEmpty()) {
         console.error(failure);
         return kExitPortFailed;
     }
-    // A gateway's connection lost during watch is made again for the next reading.
-    const Reopen reopen = namesGateway(devicePath)
-                              ? Reopen([&] { return openPort(master, *line, options.portName, devicePath); })
-                              : Reopen();
-    return runCommand(options, file, master, devicePath, stop, console, reopen);
+    return runCommand(options, file, master, lineName, stop, console);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/sensor_session.h"
+#include "bus/sensor_session.h"
 
 #include <QString>
 

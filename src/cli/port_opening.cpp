@@ -2,10 +2,10 @@
 
 #include "english/link_words.h"
 
-QString openPort(RtuMaster& master, const SerialLine& line, const QString& portName, const QString& devicePath)
+QString openPort(RtuMaster& master, const BusLine& line, const QString& portName, const QString& lineName)
 {
-    const OpenFailure failure = master.open(devicePath);
+    const OpenFailure failure = master.open(lineName);
     if (failure == OpenFailure::None)
         return {};
-    return cannotOpenText(failure, line, portName, devicePath);
+    return cannotOpenText(failure, line, portName, lineName);
 }

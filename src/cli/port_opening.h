@@ -4,12 +4,8 @@
 
 #include <QString>
 
-#include <functional>
 
 // Opens the line through the master. Empty when it opened, otherwise the
 // error line: "cannot open PORT: REASON", in the tool's words (a busy serial
 // port's holder named, a gateway's connection refused, unreachable, unknown).
-QString openPort(RtuMaster& master, const SerialLine& line, const QString& portName, const QString& devicePath);
-
-// Opens a lost line again: empty when it did, otherwise why not.
-using Reopen = std::function<QString()>;
+QString openPort(RtuMaster& master, const BusLine& line, const QString& portName, const QString& lineName);

@@ -1,9 +1,10 @@
 #include "cli/profile_command.h"
 
 #include "cli/cli_run.h"
-#include "device/parameter_write.h"
 #include "device/device_bounds.h"
+#include "device/parameter_write.h"
 #include "device/settable_value.h"
+#include "english/session_words.h"
 #include "link/stop_signals.h"
 #include "protocol/register_map.h"
 
@@ -91,7 +92,7 @@ int save(const CliOptions& options, SensorSession& session, Console& console, co
 {
     const Outcome<std::vector<ParameterValue>> read = session.readParameters();
     if (!read.value) {
-        console.error(asked + QStringLiteral(": ") + read.failure);
+        console.error(asked + QStringLiteral(": ") + sessionFailureText(read.failure));
         return kExitDeviceFailed;
     }
     const CalibrationProfile profile =
@@ -164,7 +165,7 @@ int apply(const CliOptions& options, const CalibrationProfile& profile, const st
         if (written.value)
             console.data(changeLine(change, QStringLiteral("written, read back")));
         else
-            console.error(QStringLiteral("%1: %2: %3").arg(asked, parameterName(change.index), written.failure));
+            console.error(QStringLiteral("%1: %2: %3").arg(asked, parameterName(change.index), sessionFailureText(written.failure)));
     }
     const std::vector<AppliedChange> report = sequence.report();
     if (sequence.cancelled()) {
@@ -272,7 +273,7 @@ int runProfileCommand(const CliOptions& options, const std::optional<Calibration
         return save(options, session, console, asked);  // diff and apply always come with their file
     const Outcome<std::vector<ParameterValue>> read = session.readParameters();
     if (!read.value) {
-        console.error(asked + QStringLiteral(": ") + read.failure);
+        console.error(asked + QStringLiteral(": ") + sessionFailureText(read.failure));
         return kExitDeviceFailed;
     }
     if (options.profileAction == ProfileAction::Diff)

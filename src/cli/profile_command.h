@@ -2,7 +2,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/console.h"
-#include "cli/sensor_session.h"
+#include "bus/sensor_session.h"
 #include "device/calibration_profile.h"
 
 #include <QString>

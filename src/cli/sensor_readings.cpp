@@ -1,14 +1,17 @@
 #include "cli/sensor_readings.h"
 
+#include "bus/bus_poller.h"
+#include "bus/sensor_session.h"
 #include "cli/cli_run.h"
-#include "cli/lost_connection.h"
-#include "cli/sensor_session.h"
-#include "cli/watch_cadence.h"
+#include "english/link_words.h"
+#include "english/session_words.h"
+#include "link/gateway_address.h"
 #include "link/rtu_master.h"
 #include "link/stop_signals.h"
 #include "protocol/time_text.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,7 +41,7 @@ int readSensors(const CliOptions& options, RtuMaster& master, const OutputFormat
     for (SensorSession& session : sessionsFor(options, master)) {
         const Outcome<Reading> reading = session.readMeasurements();
         if (!reading.value) {
-            console.error(askedOf(options, session.address()) + QStringLiteral(": ") + reading.failure);
+            console.error(askedOf(options, session.address()) + QStringLiteral(": ") + sessionFailureText(reading.failure));
             status = kExitDeviceFailed;
             // Nothing more gets through a port that failed.
             if (session.portFailed())
@@ -50,61 +53,65 @@ int readSensors(const CliOptions& options, RtuMaster& master, const OutputFormat
     return status;
 }
 
-int watchSensors(const CliOptions& options, RtuMaster& master, const StopSignals& stop, const OutputFormatter& format,
-                 Console& console, const Reopen& reopen)
+int watchSensors(const CliOptions& options, RtuMaster& master, const QString& lineName, const StopSignals& stop,
+                 const OutputFormatter& format, Console& console)
 {
-    using namespace std::chrono;
-    std::vector<SensorSession> sessions = sessionsFor(options, master);
-    const nanoseconds period = milliseconds{options.periodMs};
-    const steady_clock::time_point start = steady_clock::now();
     if (!console.data(format.readingsHeader()))
         return kExitOutputFailed;
+    const bool gateway = namesGateway(lineName);
+    const QString port = portText(options.portName, lineName);
+    const QString watchOn = QStringLiteral("watch on %1: ").arg(options.portName);
     int status = kExitDone;
-    bool overrunTold = false;
-    std::int64_t slot = 0;
-    // --count counts the rounds read, not the time slots: a skipped slot is no round.
-    std::int64_t rounds = 0;
-    const auto moreToRead = [&] { return options.count == 0 || rounds < options.count; };
-    while (moreToRead()) {
-        if (!stop.waitUntil(start + period * slot))
-            break;
-        const steady_clock::time_point roundStart = steady_clock::now();
-        for (SensorSession& session : sessions) {
-            const system_clock::time_point due = system_clock::now();
-            const Outcome<Reading> reading = readingAfterReconnect(session, reopen);
-            // A reading still waiting when the stop came is abandoned, unsaid.
-            if (session.stopped())
-                return status;
-            if (reading.value) {
-                // Readings that nobody can keep are not worth taking.
-                if (!console.data(format.reading(*reading.value, true)))
-                    return kExitOutputFailed;
-                continue;
-            }
-            status = kExitDeviceFailed;
-            const QString said = QStringLiteral("%1, the reading of %2: %3")
-                                     .arg(askedOf(options, session.address()), utcTimeText(due), reading.failure);
-            if (session.portFailed() && !reopen) {
-                console.error(said + QStringLiteral("; watch stops"));
-                return status;
-            }
-            console.error(session.portFailed() ? said + QStringLiteral("; connecting again for the next reading") : said);
+    bool outputFailed = false;
+    bool openFailureSaid = false;
+    const auto sensorPolled = [&](const SensorPoll& polled) {
+        if (polled.reading) {
+            // Readings that nobody can keep are not worth taking.
+            outputFailed = !console.data(format.reading(*polled.reading, true));
+            return !outputFailed;
         }
-        ++rounds;
-        const NextSlot next = nextSlot(slot, steady_clock::now() - start, period);
-        // Said once, and only when another round is to come.
-        if (next.missed > 0 && moreToRead() && !overrunTold) {
-            overrunTold = true;
-            const auto took = duration_cast<milliseconds>(steady_clock::now() - roundStart).count();
-            console.error(QStringLiteral("watch on %1: a round of %2 took %3 ms, longer than the period of %4 ms; "
-                                         "rounds whose time has passed are skipped (said once)")
-                              .arg(options.portName,
-                                   sessions.size() == 1 ? QStringLiteral("1 sensor")
-                                                        : QStringLiteral("%1 sensors").arg(sessions.size()))
-                              .arg(took)
-                              .arg(options.periodMs));
+        status = kExitDeviceFailed;
+        // A line that is down was said once, by the bus's events.
+        if (polled.lineDown())
+            return true;
+        QString said = QStringLiteral("%1, the reading of %2: %3")
+                           .arg(askedOf(options, polled.address), utcTimeText(polled.askedAt),
+                                requestFailureText(*polled.failure));
+        if (polled.kind == FailureKind::Port)
+            said += gateway ? QStringLiteral("; connecting again for the next reading")
+                            : QStringLiteral("; opening it again for the next reading");
+        console.error(said);
+        return true;
+    };
+    const auto busEvent = [&](const BusEvent& event) {
+        switch (event.kind) {
+        case BusEvent::Kind::OpenFailed:
+            if (event.newReason)
+                console.error(watchOn + cannotOpenText(event.openFailure, options.portName, lineName)
+                              + QStringLiteral("; trying again, less and less often, until it opens"));
+            openFailureSaid = true;
+            return;
+        case BusEvent::Kind::LineOpened:
+            // A line opened again at the first try needs no word: the failure said it would be.
+            if (std::exchange(openFailureSaid, false))
+                console.error(watchOn + QStringLiteral("%1 is open again").arg(port));
+            return;
+        case BusEvent::Kind::RoundsSkipped:
+            if (event.firstSkip)
+                console.error(watchOn + roundsSkippedText(options.addresses.size(), event.roundTime,
+                                                          std::chrono::milliseconds{options.periodMs}));
+            return;
+        case BusEvent::Kind::LineLost:
+        case BusEvent::Kind::RoundDone:
+            return;
         }
-        slot = next.slot;
-    }
-    return status;
+    };
+    PollSettings settings{.addresses = options.addresses,
+                          .period = std::chrono::milliseconds{options.periodMs},
+                          .thinSilentSensors = false,
+                          .rounds = options.count};
+    BusPoller poller(master, lineName, std::move(settings), {sensorPolled, busEvent});
+    // A reading still waiting when the stop came is abandoned, unsaid.
+    poller.run(stop.fd());
+    return outputFailed ? kExitOutputFailed : status;
 }

@@ -3,7 +3,6 @@
 #include "cli/cli_options.h"
 #include "cli/console.h"
 #include "cli/output_format.h"
-#include "cli/port_opening.h"
 
 class RtuMaster;
 class StopSignals;
@@ -13,9 +12,11 @@ class StopSignals;
 // and the others are still read; the status is then kExitDeviceFailed.
 int readSensors(const CliOptions& options, RtuMaster& master, const OutputFormatter& format, Console& console);
 
-// watch keeps its absolute cadence for a whole round of the sensors; a round
-// that does not fit the period is said once, and the rounds whose time has
-// passed are skipped. --count counts the rounds read, the skipped ones not. A line that fails ends it, unless `reopen` can open it
-// again (a gateway's connection): then it is opened again for the next reading.
-int watchSensors(const CliOptions& options, RtuMaster& master, const StopSignals& stop, const OutputFormatter& format,
-                 Console& console, const Reopen& reopen = {});
+// watch polls the sensors through the bus's engine (bus/bus_poller.h): an
+// absolute cadence, where a round that overran is followed at once and only
+// rounds whose whole period passed are skipped (said once); --count counts
+// the rounds read. A line that fails or will not open is opened again,
+// less and less often, and said once for each reason. Every sensor is tried
+// every round, however long it has been silent.
+int watchSensors(const CliOptions& options, RtuMaster& master, const QString& lineName, const StopSignals& stop,
+                 const OutputFormatter& format, Console& console);

@@ -1,7 +1,7 @@
 #include "cli/traffic_trace.h"
 
 #include "cli/output_format.h"
-#include "cli/sensor_session.h"
+#include "bus/sensor_session.h"
 #include "english/link_words.h"
 #include "english/transaction_words.h"
 #include "protocol/hex_text.h"

@@ -37,6 +37,18 @@ constexpr bool isSensorBaudRate(int baud)
 inline constexpr int kFewestRegisters = 1;
 inline constexpr int kMostRegisters = 7;
 
-// The polling period in milliseconds, for the window and for watch alike.
+// The polling period in milliseconds, for the window, watch and the bridge alike.
 inline constexpr int kShortestPeriodMs = 50;
 inline constexpr int kLongestPeriodMs = 60000;
+
+// How long a master waits for a reply, in milliseconds, and how many more
+// times it asks after a timeout or a damaged reply: for watch, the other
+// commands and the bridge alike.
+inline constexpr int kShortestTimeoutMs = 1;
+inline constexpr int kLongestTimeoutMs = 60000;
+inline constexpr int kMostRetries = 10;
+
+constexpr bool isRetryCount(long long retries)
+{
+    return retries >= 0 && retries <= kMostRetries;
+}

@@ -37,7 +37,7 @@ struct ReplyMeaning {
 
 // What the bytes of one receive event mean, by the kind of the last request.
 // Only the first complete, well-formed answer to the last frame among them is
-// decoded (findReplyFrame); noise, replies cut short or damaged, replies from
+// decoded (scanReply's answer); noise, replies cut short or damaged, replies from
 // another device and late replies to another request mean nothing, and so does
 // a refusal. A write's echo, and a reply to a kind the device layer does not
 // know, mean nothing for the fields either.

@@ -33,36 +33,52 @@ QString busyReason(const std::optional<PortHolder>& holder)
 
 }  // namespace
 
-QString openFailureReason(OpenFailure failure, const SerialLine& line, const QString& devicePath)
+QString openFailureReason(OpenFailure failure, const BusLine& line, const QString& lineName)
 {
+    return openFailureReason(LineOpenFailure{failure, line.gatewayProblem()}, lineName);
+}
+
+QString openFailureReason(const LineOpenFailure& why, const QString& lineName)
+{
+    const OpenFailure failure = why.failure;
+    const GatewayProblem& problem = why.gatewayProblem;
     switch (failure) {
     case OpenFailure::NoSuchDevice:
         // A COM link whose target starts like a gateway's name but is none.
-        if (namesGateway(devicePath))
-            return QStringLiteral("no such device (%1)").arg(gatewayProblemText(line.gatewayProblem()));
+        if (namesGateway(lineName))
+            return QStringLiteral("no such device (%1)").arg(gatewayProblemText(problem));
         return QStringLiteral("no such device");
     case OpenFailure::AccessDenied:
         return QStringLiteral("permission denied (the user needs the dialout group)");
-    case OpenFailure::Busy: return busyReason(findPortHolder(devicePath));
+    case OpenFailure::Busy: return busyReason(findPortHolder(lineName));
     case OpenFailure::ConnectionRefused: return QStringLiteral("connection refused: nothing listens at that port");
     case OpenFailure::HostUnreachable:
-        return QStringLiteral("the host is unreachable (%1)").arg(gatewayProblemText(line.gatewayProblem()));
+        return QStringLiteral("the host is unreachable (%1)").arg(gatewayProblemText(problem));
     case OpenFailure::UnknownHost:
-        return QStringLiteral("unknown host (%1)").arg(gatewayProblemText(line.gatewayProblem()));
+        return QStringLiteral("unknown host (%1)").arg(gatewayProblemText(problem));
     case OpenFailure::ConnectTimedOut:
-        return QStringLiteral("the host did not answer (%1)").arg(gatewayProblemText(line.gatewayProblem()));
+        return QStringLiteral("the host did not answer (%1)").arg(gatewayProblemText(problem));
     case OpenFailure::None:
     case OpenFailure::Other: break;
     }
-    if (namesGateway(devicePath))
-        return QStringLiteral("the connection could not be made (%1)").arg(gatewayProblemText(line.gatewayProblem()));
+    if (namesGateway(lineName))
+        return QStringLiteral("the connection could not be made (%1)").arg(gatewayProblemText(problem));
     return QStringLiteral("the port could not be opened");
 }
 
-QString cannotOpenText(OpenFailure failure, const SerialLine& line, const QString& portName, const QString& devicePath)
+QString cannotOpenText(OpenFailure failure, const BusLine& line, const QString& portName, const QString& lineName)
 {
-    const QString port = devicePath == portName ? devicePath : QStringLiteral("%1 (%2)").arg(portName, devicePath);
-    return QStringLiteral("cannot open %1: %2").arg(port, openFailureReason(failure, line, devicePath));
+    return cannotOpenText(LineOpenFailure{failure, line.gatewayProblem()}, portName, lineName);
+}
+
+QString cannotOpenText(const LineOpenFailure& why, const QString& portName, const QString& lineName)
+{
+    return QStringLiteral("cannot open %1: %2").arg(portText(portName, lineName), openFailureReason(why, lineName));
+}
+
+QString portText(const QString& portName, const QString& lineName)
+{
+    return lineName == portName ? lineName : QStringLiteral("%1 (%2)").arg(portName, lineName);
 }
 
 QString gatewayProblemText(const GatewayProblem& problem)

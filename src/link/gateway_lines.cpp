@@ -13,7 +13,7 @@ QString gatewayLinePluginPath()
 
 GatewayLineMaker pluginGatewayLines()
 {
-    return [](GatewayAddress::Mode mode) -> std::unique_ptr<SerialLine> {
+    return [](GatewayAddress::Mode mode) -> std::unique_ptr<BusLine> {
         // One loader for the program's life: the lines made from it must
         // never outlive its code.
         static QPluginLoader* const loader = [] {

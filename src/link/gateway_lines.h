@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/gateway_address.h"
-#include "link/serial_line.h"
+#include "link/bus_line.h"
 
 #include <QtPlugin>
 
@@ -10,7 +10,7 @@
 
 // Makes a line to a gateway of the mode asked for, driven the way its user
 // sets its notices; null when the program has no gateway lines.
-using GatewayLineMaker = std::function<std::unique_ptr<SerialLine>(GatewayAddress::Mode mode)>;
+using GatewayLineMaker = std::function<std::unique_ptr<BusLine>(GatewayAddress::Mode mode)>;
 
 // The gateway lines need Qt's network library, about 1.5 MB of a process's
 // memory once loaded. The window keeps them in a plugin of their own, loaded
@@ -20,7 +20,7 @@ using GatewayLineMaker = std::function<std::unique_ptr<SerialLine>(GatewayAddres
 class GatewayLinePlugin {
 public:
     virtual ~GatewayLinePlugin() = default;
-    virtual std::unique_ptr<SerialLine> makeLine(GatewayAddress::Mode mode) = 0;
+    virtual std::unique_ptr<BusLine> makeLine(GatewayAddress::Mode mode) = 0;
 };
 #define TV4182E_GATEWAY_LINE_PLUGIN_IID "example.tv4182e.GatewayLinePlugin/1"
 Q_DECLARE_INTERFACE(GatewayLinePlugin, TV4182E_GATEWAY_LINE_PLUGIN_IID)

@@ -12,7 +12,7 @@ class GatewayLines final : public QObject, public GatewayLinePlugin {
     Q_INTERFACES(GatewayLinePlugin)
 
 public:
-    std::unique_ptr<SerialLine> makeLine(GatewayAddress::Mode mode) override
+    std::unique_ptr<BusLine> makeLine(GatewayAddress::Mode mode) override
     {
         if (mode == GatewayAddress::Mode::ModbusTcp)
             return std::make_unique<ModbusTcpLine>();

@@ -5,7 +5,7 @@
 #include "link/qt_serial_line.h"
 #include "link/tcp_line.h"
 
-std::unique_ptr<SerialLine> lineForPort(const QString& name, int wakeDescriptor)
+std::unique_ptr<BusLine> lineForPort(const QString& name, int wakeDescriptor)
 {
     if (!namesGateway(name))
         return std::make_unique<QtSerialLine>(wakeDescriptor);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/serial_line.h"
+#include "link/bus_line.h"
 
 #include <QString>
 
@@ -10,4 +10,4 @@
 // "tcp://…" and "rtu-over-tcp://…" (a malformed one's line fails to open,
 // saying so), otherwise the serial port at that device path.
 // `wakeDescriptor` (when not negative) ends any of its waits.
-std::unique_ptr<SerialLine> lineForPort(const QString& name, int wakeDescriptor = -1);
+std::unique_ptr<BusLine> lineForPort(const QString& name, int wakeDescriptor = -1);

@@ -82,7 +82,7 @@ void ModbusTcpLine::clearInput()
     }
 }
 
-SerialLine::Wait ModbusTcpLine::waitForBytes(Clock::time_point deadline)
+BusLine::Wait ModbusTcpLine::waitForBytes(Clock::time_point deadline)
 {
     while (m_frames.isEmpty()) {
         const Wait wait = m_connection.waitForBytes(deadline);

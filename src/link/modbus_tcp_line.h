@@ -11,11 +11,11 @@
 // So one master, with its checks, timeouts and retries, drives both kinds of
 // gateway and the serial line alike. What crosses the wire (the ADUs, and
 // why any received was dropped) is told to the wire observer.
-class ModbusTcpLine final : public SerialLine {
+class ModbusTcpLine final : public BusLine {
 public:
     explicit ModbusTcpLine(int wakeDescriptor = -1, GatewayLineOptions options = {});
 
-    using SerialLine::open;
+    using BusLine::open;
     OpenFailure open(const QString& name, const LineSettings& settings) override;
     void close() override { m_connection.close(); }
     bool isOpen() const override { return m_connection.isOpen(); }

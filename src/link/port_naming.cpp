@@ -46,7 +46,7 @@ QString linkText(const QString& path)
     return length < 0 ? QString() : QFile::decodeName(QByteArray(target, length));
 }
 
-QString devicePathForPortName(const QString& name)
+QString lineNameForPortName(const QString& name)
 {
     // "COM" and a number written as the port list writes it: no sign, no leading zero.
     const QStringView digits = QStringView(name).mid(3);

@@ -16,11 +16,12 @@
 QString portsFolder();
 QString portDevicePath(int portNumber);
 
-// A port as the operator names it: "COMn" (n from 1 to 255) leads where the
-// window's entry "COMn" leads; any other name is a device path or a
-// gateway's name, taken as given. The window and the command-line tool both
-// resolve a COM number here.
-QString devicePathForPortName(const QString& name);
+// The line name a port leads to, as a line opens it: a device path, or a
+// gateway's URL. "COMn" (n from 1 to 255) leads where the window's entry
+// "COMn" leads; any other name is a device path or a gateway's name, taken as
+// given. The window, the command-line tool and the bridge resolve a COM
+// number here.
+QString lineNameForPortName(const QString& name);
 
 // What a symbolic link says, as written (readlink): Qt's reading takes
 // "tcp://h:502" for a path in the link's folder. Empty for no link.

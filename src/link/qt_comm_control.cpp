@@ -52,7 +52,7 @@ std::optional<LineSettings> parseLineSettings(const QString& text)
 
 }  // namespace
 
-QtCommControl::QtCommControl(PortLocator locator, QObject* parent, std::unique_ptr<SerialLine> serialLine,
+QtCommControl::QtCommControl(PortLocator locator, QObject* parent, std::unique_ptr<BusLine> serialLine,
                              GatewayLineMaker gatewayLines)
     : CommControl(parent)
     , m_locator(std::move(locator))
@@ -68,11 +68,11 @@ QtCommControl::PortLocator QtCommControl::portDevicePathLocator()
     return [](int portNumber) { return portDevicePath(portNumber); };
 }
 
-void QtCommControl::listenTo(SerialLine& line)
+void QtCommControl::listenTo(BusLine& line)
 {
     // A line no longer in use may still tell of its last moments; only the
     // line in use speaks for the port.
-    SerialLine* const told = &line;
+    BusLine* const told = &line;
     line.setNotices({[this, told] {
                          if (told == m_line)
                              onBytesArrived();
@@ -166,7 +166,7 @@ void QtCommControl::openGateway(const QString& target)
         m_openFailure = openFailureOf(*m_gatewayProblem);
         return;
     }
-    SerialLine* const line = gatewayLine(gateway->mode);
+    BusLine* const line = gatewayLine(gateway->mode);
     if (!line) {
         m_gatewayProblem = GatewayProblem{};
         m_gatewayProblem->reason = GatewayProblem::Reason::NoGatewaySupport;
@@ -186,7 +186,7 @@ void QtCommControl::openGateway(const QString& target)
     ++m_openCount;
 }
 
-SerialLine* QtCommControl::gatewayLine(GatewayAddress::Mode mode)
+BusLine* QtCommControl::gatewayLine(GatewayAddress::Mode mode)
 {
     if (m_gatewayLine && m_gatewayMode == mode)
         return m_gatewayLine.get();

@@ -2,7 +2,7 @@
 
 #include "link/comm_control.h"
 #include "link/gateway_lines.h"
-#include "link/serial_line.h"
+#include "link/bus_line.h"
 
 #include <functional>
 #include <memory>
@@ -18,7 +18,7 @@ public:
     using PortLocator = std::function<QString(int portNumber)>;
 
     explicit QtCommControl(PortLocator locator = portDevicePathLocator(), QObject* parent = nullptr,
-                           std::unique_ptr<SerialLine> serialLine = {},
+                           std::unique_ptr<BusLine> serialLine = {},
                            GatewayLineMaker gatewayLines = pluginGatewayLines());
 
     static PortLocator portDevicePathLocator();
@@ -51,9 +51,9 @@ private:
     void openGateway(const QString& target);
     // The line to a gateway of the mode, kept for the next open; null when
     // the program has no gateway lines.
-    SerialLine* gatewayLine(GatewayAddress::Mode mode);
+    BusLine* gatewayLine(GatewayAddress::Mode mode);
     // Tells this control of what the line tells, while it is the line in use.
-    void listenTo(SerialLine& line);
+    void listenTo(BusLine& line);
 
     void onBytesArrived();
     void onLineFailed(bool deviceGone);
@@ -62,11 +62,11 @@ private:
     void raise(int event);
 
     PortLocator m_locator;
-    std::unique_ptr<SerialLine> m_serialLine;
+    std::unique_ptr<BusLine> m_serialLine;
     GatewayLineMaker m_gatewayLines;
-    std::unique_ptr<SerialLine> m_gatewayLine;
+    std::unique_ptr<BusLine> m_gatewayLine;
     GatewayAddress::Mode m_gatewayMode = GatewayAddress::Mode::ModbusTcp;
-    SerialLine* m_line = nullptr;  // the line of the last open, the serial line before any
+    BusLine* m_line = nullptr;  // the line of the last open, the serial line before any
     bool m_gatewayChosen = false;  // the last open was of a port that names a gateway
     bool m_connecting = false;     // open, and the gateway's connection not yet made
 

@@ -117,7 +117,7 @@ void QtSerialLine::clearOutput()
         m_port.clear(QSerialPort::Output);
 }
 
-SerialLine::Wait QtSerialLine::waitForBytes(Clock::time_point deadline)
+BusLine::Wait QtSerialLine::waitForBytes(Clock::time_point deadline)
 {
     while (m_port.bytesAvailable() == 0) {
         const int left = millisecondsLeft(deadline);

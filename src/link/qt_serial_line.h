@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/serial_line.h"
+#include "link/bus_line.h"
 
 #include <QSerialPort>
 
@@ -8,7 +8,7 @@
 // event loop: a wait also ends when `wakeDescriptor` (when given, e.g. the
 // stop signals' pipe) becomes readable. The window's facility sets notices
 // and is told from the event loop instead.
-class QtSerialLine final : public SerialLine {
+class QtSerialLine final : public BusLine {
 public:
     explicit QtSerialLine(int wakeDescriptor = -1);
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-using Clock = SerialLine::Clock;
+using Clock = BusLine::Clock;
 
 // The last bytes of the noise kept to quote; the rest is only counted.
 constexpr qsizetype kNoiseTailBytes = 8;
@@ -25,7 +25,14 @@ std::chrono::milliseconds since(Clock::time_point then)
 
 }  // namespace
 
-RtuMaster::RtuMaster(SerialLine& line, const Settings& settings)
+bool heardNobody(const Transaction& transaction)
+{
+    return transaction.result == Transaction::Result::NoReply
+           || (transaction.result == Transaction::Result::Exception
+               && meansNobodyThere(exceptionReason(transaction.exceptionCode)));
+}
+
+RtuMaster::RtuMaster(BusLine& line, const Settings& settings)
     : m_line(line)
     , m_settings(settings)
 {
@@ -38,9 +45,9 @@ RtuMaster::~RtuMaster()
         m_line.setWireObserver({});
 }
 
-OpenFailure RtuMaster::open(const QString& devicePath)
+OpenFailure RtuMaster::open(const QString& lineName)
 {
-    const OpenFailure failure = m_line.open(devicePath, m_settings.baudRate);
+    const OpenFailure failure = m_line.open(lineName, m_settings.baudRate);
     // A line opened again (a gateway's connection made anew, another baud)
     // carries requests again, and no answer to one sent before comes on it.
     if (failure == OpenFailure::None) {
@@ -85,8 +92,7 @@ Transaction RtuMaster::transact(const RequestFrame& request)
             return transaction;
         if (end == TryEnd::Answered) {
             // A gateway saying that nobody is at the address, while scanning, is silence.
-            if (m_settings.silenceMeansAbsent && transaction.result == Transaction::Result::Exception
-                && meansNobodyThere(exceptionReason(transaction.exceptionCode))) {
+            if (m_settings.silenceMeansAbsent && heardNobody(transaction)) {
                 transaction = {.result = Transaction::Result::NoReply,
                                .tries = transaction.tries,
                                .sentAt = transaction.sentAt};
@@ -131,7 +137,7 @@ RtuMaster::TryEnd RtuMaster::tryOnce(const RequestFrame& request, Transaction& t
     const Clock::time_point sent = Clock::now();
     tell({.kind = LineEvent::Kind::Sent, .time = transaction.sentAt, .bytes = bytes});
     if (!written) {
-        endWait(SerialLine::Wait::LineFailed, transaction);
+        endWait(BusLine::Wait::LineFailed, transaction);
         return TryEnd::Ended;
     }
     // The reply's time runs from the request's departure.
@@ -139,11 +145,11 @@ RtuMaster::TryEnd RtuMaster::tryOnce(const RequestFrame& request, Transaction& t
 
     ReplyScan scan;
     while (true) {
-        const SerialLine::Wait wait = m_line.waitForBytes(deadline);
-        if (wait != SerialLine::Wait::BytesArrived) {
-            if (wait == SerialLine::Wait::DeadlinePassed || !received.isEmpty())
+        const BusLine::Wait wait = m_line.waitForBytes(deadline);
+        if (wait != BusLine::Wait::BytesArrived) {
+            if (wait == BusLine::Wait::DeadlinePassed || !received.isEmpty())
                 tellReceived(received, scan, sent);
-            if (wait == SerialLine::Wait::DeadlinePassed) {
+            if (wait == BusLine::Wait::DeadlinePassed) {
                 if (received.isEmpty())
                     return TryEnd::TimedOut;
                 if (scan.verdict == ReplyVerdict::OtherDevice)
@@ -182,10 +188,10 @@ bool RtuMaster::waitForQuietLine(Clock::duration gap, Transaction& transaction)
     const Clock::time_point giveUp = Clock::now() + quietLimit();
     Clock::time_point quietUntil = Clock::now() + gap;
     while (true) {
-        const SerialLine::Wait wait = m_line.waitForBytes(quietUntil);
-        if (wait == SerialLine::Wait::DeadlinePassed)
+        const BusLine::Wait wait = m_line.waitForBytes(quietUntil);
+        if (wait == BusLine::Wait::DeadlinePassed)
             return true;
-        if (wait != SerialLine::Wait::BytesArrived) {
+        if (wait != BusLine::Wait::BytesArrived) {
             endWait(wait, transaction);
             return false;
         }
@@ -206,9 +212,9 @@ bool RtuMaster::waitForQuietLine(Clock::duration gap, Transaction& transaction)
     }
 }
 
-void RtuMaster::endWait(SerialLine::Wait wait, Transaction& transaction)
+void RtuMaster::endWait(BusLine::Wait wait, Transaction& transaction)
 {
-    if (wait == SerialLine::Wait::Stopped) {
+    if (wait == BusLine::Wait::Stopped) {
         transaction.result = Transaction::Result::Stopped;
         m_stopped = true;
         return;

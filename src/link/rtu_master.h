@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/serial_line.h"
+#include "link/bus_line.h"
 #include "protocol/reply_scan.h"
 #include "protocol/request_frame.h"
 
@@ -70,8 +70,14 @@ struct LateAnswer {
 };
 using LineObserver = std::function<void(const LineEvent&)>;
 
-// A Modbus RTU master on one serial line. It waits for each reply in turn
-// (blocking, no event loop), reads it with the window's reply scanner, and
+// Whether the device asked was not heard at all: no reply, or a gateway's
+// answer that nobody is at that address (exceptions 0x0A and 0x0B), which
+// is the gateway's way of saying it heard silence.
+bool heardNobody(const Transaction& transaction);
+
+// A Modbus RTU master on one bus line (a serial port or a gateway's
+// connection). It waits for each reply in turn (blocking, no event loop),
+// reads it with the protocol's verdict (scanReply), and
 // tries again after a timeout or a damaged reply.
 //
 // A reply to one register carries no register number, so a late reply to an
@@ -101,17 +107,18 @@ public:
         bool silenceMeansAbsent = false;
     };
 
-    RtuMaster(SerialLine& line, const Settings& settings);
+    RtuMaster(BusLine& line, const Settings& settings);
     ~RtuMaster();
     RtuMaster(const RtuMaster&) = delete;
     RtuMaster& operator=(const RtuMaster&) = delete;
 
     // Opens the device; on failure says why. Opened again (after new
     // settings, or a gateway's connection lost), the device is closed first.
-    OpenFailure open(const QString& devicePath);
+    OpenFailure open(const QString& lineName);
     // For the requests from now on; a new baud holds once the device is opened again.
     void setSettings(const Settings& settings) { m_settings = settings; }
     const Settings& settings() const { return m_settings; }
+    const BusLine& line() const { return m_line; }
     // Whether the line has a baud rate of its own to set (a serial line), or
     // leaves it to whatever is at the far end (a network gateway).
     bool lineHasBaudRate() const { return m_line.hasBaudRate(); }
@@ -155,9 +162,9 @@ private:
     // Drops what arrives until nothing has come for `gap`; false (and the
     // transaction's result set) when the line would not fall quiet in time,
     // failed, or a stop came.
-    bool waitForQuietLine(SerialLine::Clock::duration gap, Transaction& transaction);
+    bool waitForQuietLine(BusLine::Clock::duration gap, Transaction& transaction);
     // The result of a wait that ended otherwise than by bytes or its deadline.
-    void endWait(SerialLine::Wait wait, Transaction& transaction);
+    void endWait(BusLine::Wait wait, Transaction& transaction);
     void tell(LineEvent event);
     // What the line tells of its wire, put beside the master's own events.
     void onWire(const WireEvent& event);
@@ -166,12 +173,12 @@ private:
     void hear(const QByteArray& bytes);
     // A request whose tries ended without its answer, for a late one; its
     // last try's bytes may be the start of it.
-    void keepUnanswered(const RequestFrame& request, const Transaction& transaction, SerialLine::Clock::time_point sent,
+    void keepUnanswered(const RequestFrame& request, const Transaction& transaction, BusLine::Clock::time_point sent,
                         const QByteArray& heardInItsTry);
     // What one try received, told once the try ends.
-    void tellReceived(const QByteArray& received, const ReplyScan& scan, SerialLine::Clock::time_point sent);
+    void tellReceived(const QByteArray& received, const ReplyScan& scan, BusLine::Clock::time_point sent);
 
-    SerialLine& m_line;
+    BusLine& m_line;
     Settings m_settings;
     bool m_portFailed = false;
     bool m_stopped = false;
@@ -182,7 +189,7 @@ private:
 
     struct Unanswered {
         RequestFrame request{};
-        SerialLine::Clock::time_point sent;
+        BusLine::Clock::time_point sent;
         std::chrono::system_clock::time_point sentAt;
         QByteArray heard;  // since its last try began, for an answer arriving in pieces
     };

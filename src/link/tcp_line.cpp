@@ -16,7 +16,8 @@ TcpLine::TcpLine(int wakeDescriptor, Options options)
         if (error == QAbstractSocket::SocketTimeoutError)
             return;
         m_error = m_socket.errorString();
-        // The line stays open: the next write connects again.
+        // The line stays open: the next write connects again, at once.
+        m_reconnect.reset();
         if (m_notices.failed)
             m_notices.failed(false);
     });
@@ -34,6 +35,7 @@ OpenFailure TcpLine::open(const QString& name, const LineSettings&)
     close();
     m_problem = {};
     m_error.clear();
+    m_reconnect.reset();
     m_gateway = gatewayAddress(name);
     if (!m_gateway) {
         m_problem.reason = GatewayProblem::Reason::NotAGatewayAddress;
@@ -97,8 +99,18 @@ bool TcpLine::write(const QByteArray& bytes)
             // A user driven by notices writes a request once the one before
             // has been answered or given up on: only the last one waits.
             m_held = bytes;
-            if (!m_connector)
+            if (!m_connector && m_reconnect.due(ReopenBackoff::Clock::now())) {
                 startConnecting();
+            } else if (!m_connector) {
+                // The gateway failed a moment ago and is not asked again
+                // before its backoff runs out: the request fails as that
+                // attempt did, told from the event loop.
+                m_held.clear();
+                QTimer::singleShot(0, &m_socket, [this, failure = openFailureOf(m_problem)] {
+                    if (m_notices.connectEnded)
+                        m_notices.connectEnded(failure);
+                });
+            }
             return true;
         }
         // The event loop sends what the system does not take now.
@@ -140,7 +152,7 @@ QByteArray TcpLine::takeEverything()
     return readAvailable();
 }
 
-SerialLine::Wait TcpLine::waitForBytes(Clock::time_point deadline)
+BusLine::Wait TcpLine::waitForBytes(Clock::time_point deadline)
 {
     while (m_socket.bytesAvailable() == 0) {
         if (!stillConnected())
@@ -170,6 +182,7 @@ void TcpLine::startConnecting()
 {
     m_socket.abort();
     m_problem = {};
+    ++m_connectAttempts;
     m_connector = std::make_unique<GatewayConnector>(*m_gateway, m_options.lookup, m_options.connectLimit);
     // Even an answer that is there at once is told from the event loop.
     scheduleStep();
@@ -213,6 +226,7 @@ void TcpLine::finishConnecting()
     const std::unique_ptr<GatewayConnector> connector = std::move(m_connector);
     OpenFailure failure = OpenFailure::None;
     if (connector->state() == GatewayConnector::State::Connected) {
+        m_reconnect.reset();
         m_error.clear();
         adopt(connector->takeSocket());
         if (!m_held.isEmpty()) {
@@ -221,6 +235,7 @@ void TcpLine::finishConnecting()
         }
     } else {
         m_problem = connector->problem();
+        m_reconnect.failed(ReopenBackoff::Clock::now());
         m_held.clear();
         failure = openFailureOf(m_problem);
     }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "link/gateway_connector.h"
-#include "link/serial_line.h"
+#include "link/reopen_backoff.h"
+#include "link/bus_line.h"
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -35,7 +36,7 @@ struct GatewayLineOptions {
 // returns at once and the connection is made in the background, told by
 // connectEnded; a connection lost is a failure (`failed`), and the next
 // write connects again. The line stays open until closed.
-class TcpLine : public SerialLine {
+class TcpLine : public BusLine {
 public:
     using Options = GatewayLineOptions;
 
@@ -43,7 +44,7 @@ public:
     ~TcpLine() override;
 
     // `name` is the gateway's, "rtu-over-tcp://HOST:PORT" or "tcp://HOST:PORT".
-    using SerialLine::open;
+    using BusLine::open;
     OpenFailure open(const QString& name, const LineSettings& settings) override;
     void close() override;
     bool isOpen() const override { return m_open; }
@@ -71,6 +72,8 @@ public:
     // Counts the connections made, so that a user framing the stream knows
     // when a new one starts.
     quint64 connectionCount() const { return m_connectionCount; }
+    // Connections tried, made or not.
+    quint64 connectAttempts() const { return m_connectAttempts; }
 
 private:
     bool drivenByNotices() const { return bool(m_notices.bytesArrived); }
@@ -94,6 +97,10 @@ private:
     QString m_error;
     GatewayProblem m_problem;
     quint64 m_connectionCount = 0;
+    quint64 m_connectAttempts = 0;
+    // A user driven by notices connects again at a write; after a failed
+    // attempt, not before the backoff allows.
+    ReopenBackoff m_reconnect;
 
     std::unique_ptr<GatewayConnector> m_connector;
     QByteArray m_held;  // the request written while the connection is made

@@ -24,7 +24,7 @@ struct BlockDecoding {
 };
 
 // The decoders read the reply by position and verify nothing: the device
-// layer hands them only a reply that findReplyFrame accepted. On bytes of any
+// layer hands them only a reply that scanReply accepted as the answer. On bytes of any
 // other shape they stay within them: a byte past the end leaves its holder
 // with the last byte read in this reply (0 before any).
 

@@ -50,7 +50,7 @@ name = "mast"
 port = "COM4"
 baud = 19200
 addresses = [1, 2, 5]
-period = "1m30s"
+period = "1m"
 timeout = "250ms"
 retries = 0
 
@@ -77,11 +77,11 @@ addresses = [247]
     const BusSettings& mast = config.buses[0];
     QCOMPARE(mast.baud, 19200);
     QCOMPARE(mast.addresses, (std::vector<std::uint8_t>{1, 2, 5}));
-    QCOMPARE(mast.period, std::chrono::milliseconds(90000));
+    QCOMPARE(mast.period, std::chrono::milliseconds(60000));
     QCOMPARE(mast.timeout, std::chrono::milliseconds(250));
     QCOMPARE(mast.retries, 0);
     QCOMPARE(busSummary(mast),
-             QStringLiteral("bus mast: COM4 at 19200 baud, addresses 1, 2, 5, every 90 s, timeout 250 ms, 0 retries"));
+             QStringLiteral("bus mast: COM4 at 19200 baud, addresses 1, 2, 5, every 1 min, timeout 250 ms, 0 retries"));
     QCOMPARE(busSummary(config.buses[1]),
              QStringLiteral("bus gate_2: tcp://192.0.2.7:502, address 247, every 1 s, timeout 500 ms, 2 retries"));
 }
@@ -159,7 +159,12 @@ void TestBridgeConfig::badFile_data()
     QTest::newRow("period negative") << busHead + "period = \"-1s\"\n" << "bridge.toml:7:10: " + periodError;
     QTest::newRow("period without a unit") << busHead + "period = \"10\"\n" << "bridge.toml:7:10: " + periodError;
     QTest::newRow("period as a number") << busHead + "period = 10\n" << "bridge.toml:7:10: " + periodError;
-    QTest::newRow("timeout of a day") << busHead + "timeout = \"24h\"\n" << "bridge.toml:7:11: bus.timeout: at most 60s";
+    QTest::newRow("timeout of a day") << busHead + "timeout = \"24h\"\n"
+                                      << "bridge.toml:7:11: bus.timeout: must be 1 ms to 1 min";
+    QTest::newRow("period shorter than the sensor's") << busHead + "period = \"20ms\"\n"
+                                                      << "bridge.toml:7:10: bus.period: must be 50 ms to 1 min";
+    QTest::newRow("period of a day") << busHead + "period = \"24h\"\n"
+                                     << "bridge.toml:7:10: bus.period: must be 50 ms to 1 min";
     const QString baudError = QStringLiteral("bus.baud: must be a number the sensor takes: 4800, 9600, 14400 or 19200");
     QTest::newRow("baud the sensor does not take") << busHead + "baud = 9601\n" << "bridge.toml:7:8: " + baudError;
     QTest::newRow("baud as text") << busHead + "baud = \"9600\"\n" << "bridge.toml:7:8: " + baudError;

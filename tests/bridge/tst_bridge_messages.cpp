@@ -4,8 +4,8 @@
 // them), the metrics text, and when a sensor counts as offline.
 #include "bridge/metrics_text.h"
 #include "bridge/mqtt_messages.h"
-#include "bridge/sensor_health.h"
 #include "bridge/sensor_model.h"
+#include "bus/sensor_health.h"
 #include "device/sensor_operations.h"
 #include "protocol/register_map.h"
 #include "support/reply_bytes.h"
@@ -25,7 +25,7 @@ using Registers = std::array<int, kQuantityCount>;
 
 PhysicalValues valuesOf(const Registers& r)
 {
-    return physicalValuesIn(measurementsIn(blockReply({r[0], r[1], r[2], r[3], r[4], r[5]})));
+    return physicalValuesOf(measurementsIn(blockReply({r[0], r[1], r[2], r[3], r[4], r[5]})));
 }
 
 MqttSettings mqttSettings()
@@ -80,8 +80,6 @@ private slots:
     void discoveryContent();
     void removalClearsEveryRetainedMessage();
     void metricsOfOnlineAndOfflineSensors();
-    void offlineAfterThreeMisses_data();
-    void offlineAfterThreeMisses();
 };
 
 void TestBridgeMessages::valuesAsTheWindowShows_data()
@@ -213,7 +211,7 @@ void TestBridgeMessages::metricsOfOnlineAndOfflineSensors()
         o.address = address;
         if (answered)
             o.reading = reading;
-        o.reason = FailureReason::Timeout;
+        o.reason = FailureKind::Timeout;
         o.availability = availability;
         registry.record(o);
     };
@@ -256,46 +254,6 @@ void TestBridgeMessages::metricsOfOnlineAndOfflineSensors()
 
     // Without a broker, no broker's metric.
     QVERIFY(!QString::fromUtf8(metricsText(registry, std::nullopt)).contains(QStringLiteral("tv4182e_mqtt_connected")));
-}
-
-void TestBridgeMessages::offlineAfterThreeMisses_data()
-{
-    QTest::addColumn<QString>("story");  // a: answered, m: missed; one a round while due
-    QTest::addColumn<QString>("availabilities");  // after each: u unknown, 1 online, 0 offline
-    QTest::addColumn<QString>("changes");         // after each: whether it changed
-    QTest::addColumn<QList<int>>("roundsTried");
-
-    QTest::newRow("answers") << "aaa" << "111" << "100" << QList<int>{0, 1, 2};
-    QTest::newRow("never heard") << "mmmm" << "uu00" << "0010" << QList<int>{0, 1, 2, 4};
-    QTest::newRow("two misses are no outage") << "ammamm" << "111111" << "100000" << QList<int>{0, 1, 2, 3, 4, 5};
-    // Offline, it is tried after 2, 4, 8 rounds, and is back at its next answer.
-    QTest::newRow("dead, then back") << "ammmmmma" << "11100001" << "10010001"
-                                     << QList<int>{0, 1, 2, 3, 5, 9, 17, 33};
-}
-
-void TestBridgeMessages::offlineAfterThreeMisses()
-{
-    QFETCH(QString, story);
-    QFETCH(QString, availabilities);
-    QFETCH(QString, changes);
-    QFETCH(QList<int>, roundsTried);
-
-    SensorHealth health(/*longestGap=*/16);
-    QList<int> tried;
-    int step = 0;
-    for (int round = 0; step < story.size() && round < 1000; ++round) {
-        if (!health.dueAt(round))
-            continue;
-        tried << round;
-        const bool changed = story[step] == QLatin1Char('a') ? health.answered() : health.missed(round);
-        const Availability expected = availabilities[step] == QLatin1Char('u')   ? Availability::Unknown
-                                      : availabilities[step] == QLatin1Char('1') ? Availability::Online
-                                                                                 : Availability::Offline;
-        QCOMPARE(health.availability(), expected);
-        QCOMPARE(changed, changes[step] == QLatin1Char('1'));
-        ++step;
-    }
-    QCOMPARE(tried, roundsTried);
 }
 
 QTEST_GUILESS_MAIN(TestBridgeMessages)

@@ -87,7 +87,7 @@ void TestNumbersInEveryFormat::sameTextEverywhere()
     const QString jsonl = OutputFormatter(OutputFormat::Jsonl).reading(reading, true);
     const OutputFormatter csv(OutputFormat::Csv);
     const QString influx = OutputFormatter(OutputFormat::Influx).reading(reading, true);
-    const QByteArray state = statePayload(QStringLiteral("mast"), 7, SensorReading{time, physicalValuesIn(measurements)});
+    const QByteArray state = statePayload(QStringLiteral("mast"), 7, SensorReading{time, physicalValuesOf(measurements)});
     // Both JSON texts are JSON.
     for (const QByteArray& json : {jsonl.toUtf8(), state}) {
         QJsonParseError error{};

@@ -88,6 +88,8 @@ public:
 
     // Its process leaves, and its pty closes, as an unplugged adapter.
     void stop() { m_sensor.stop(); }
+    // Back on the same COM number, on a new pty: the adapter plugged in again.
+    bool restart() { return m_sensor.start(); }
 
     // Stops the sensor, which writes its log as it leaves, and counts the requests in it.
     int requestsSeen()

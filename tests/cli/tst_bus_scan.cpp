@@ -3,7 +3,7 @@
 #include "cli/bus_scan.h"
 #include "cli/cli_run.h"
 #include "link/rtu_master.h"
-#include "support/fake_serial_line.h"
+#include "support/fake_bus_line.h"
 #include "support/reply_bytes.h"
 
 #include <QRegularExpression>
@@ -121,7 +121,7 @@ void TestBusScan::scan()
     const ParsedCommandLine parsed =
         parseCommandLine(QStringList{"tv4182e-cli", "--port", "COM4", "--format", "csv", "scan"} + words);
     QVERIFY2(parsed.action == ParsedCommandLine::Action::Run, qPrintable(parsed.error));
-    FakeSerialLine line;
+    FakeBusLine line;
     line.baudOfItsOwn = lineHasBaud;
     line.answers = answers;
     RtuMaster master(line, {parsed.options.baudRate, parsed.options.timeoutMs, parsed.options.retries});
@@ -173,7 +173,7 @@ void TestBusScan::timeoutFromTheBaud()
 // for the slowest baud and the network.
 void TestBusScan::timeoutOnTheLine_data()
 {
-    QTest::addColumn<QString>("devicePath");
+    QTest::addColumn<QString>("lineName");
     QTest::addColumn<int>("timeoutMs");
 
     QTest::newRow("serial at 9600") << "/dev/ttyS0" << 59;
@@ -183,9 +183,9 @@ void TestBusScan::timeoutOnTheLine_data()
 
 void TestBusScan::timeoutOnTheLine()
 {
-    QFETCH(QString, devicePath);
+    QFETCH(QString, lineName);
     QFETCH(int, timeoutMs);
-    QCOMPARE(scanTimeoutMs(devicePath, 9600), timeoutMs);
+    QCOMPARE(scanTimeoutMs(lineName, 9600), timeoutMs);
 }
 
 void TestBusScan::suggestedTimeout_data()

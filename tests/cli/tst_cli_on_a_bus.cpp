@@ -116,7 +116,7 @@ void TestCliOnABus::roundsLongerThanThePeriodSaidOnce()
         if (line.contains("watch at address 5 on COM4, the reading of "))
             ++timeouts;
         else if (whole("tv4182e-cli: watch on COM4: a round of 2 sensors took \\d+ ms, longer than the period of 100 ms; "
-                       "rounds whose time has passed are skipped \\(said once\\)")
+                       "rounds whose whole period has passed are skipped \\(said once\\)")
                      .match(QString::fromUtf8(line))
                      .hasMatch())
             ++overruns;

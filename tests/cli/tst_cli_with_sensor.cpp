@@ -47,7 +47,7 @@ private slots:
     void watchStopsAtOnceWhileReadingsWait_data();
     void watchStopsAtOnceWhileReadingsWait();
     void watchGoesOnThroughTimeouts();
-    void watchEndsWhenThePortFails();
+    void watchOpensAFailedPortAgain();
     void parametersInEveryFormat_data();
     void parametersInEveryFormat();
     void writtenValueReadsBack_data();
@@ -282,7 +282,7 @@ void TestCliWithSensor::watchGoesOnThroughTimeouts()
                                               + ": no reply within 100 ms \\(1 try\\)");
     const QRegularExpression overrun =
         whole("tv4182e-cli: watch on COM4: a round of 1 sensor took \\d+ ms, longer than the period of 50 ms; "
-              "rounds whose time has passed are skipped \\(said once\\)");
+              "rounds whose whole period has passed are skipped \\(said once\\)");
     int readings = 0;
     int overruns = 0;
     for (const QByteArray& line : run.errorLines()) {
@@ -301,8 +301,9 @@ void TestCliWithSensor::watchGoesOnThroughTimeouts()
 }
 
 // The sensor's process leaves and its pty closes, as an unplugged adapter:
-// nothing can come through the port again, so watch says so and ends.
-void TestCliWithSensor::watchEndsWhenThePortFails()
+// watch says so once, tries the port less and less often, and reads again
+// once the sensor is back on COM4.
+void TestCliWithSensor::watchOpensAFailedPortAgain()
 {
     LoggingSensor sensor(kValues);
     QVERIFY(sensor.started());
@@ -314,13 +315,27 @@ void TestCliWithSensor::watchEndsWhenThePortFails()
         out += process.readAllStandardOutput();
     }
     sensor.stop();
-
+    QByteArray err;
+    QTRY_VERIFY_WITH_TIMEOUT((err += process.readAllStandardError()).count('\n') >= 2, kLineWaitMs);
+    QVERIFY(sensor.restart());
+    out += process.readAllStandardOutput();
+    const qsizetype readBefore = out.count('\n');
+    QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).count('\n') > readBefore, 20000);
+    process.terminate();
     QVERIFY(process.waitForFinished(kLineWaitMs));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
-    const QByteArray err = process.readAllStandardError();
-    QCOMPARE(err.count('\n'), 1);
-    QVERIFY2(err.contains(": the port failed: ") && err.endsWith("; watch stops\n"), err.constData());
+
+    const QList<QByteArray> said = (err + process.readAllStandardError()).split('\n');
+    QCOMPARE(said.size(), 4);  // three lines, and the empty piece after the last newline
+    QVERIFY2(said[0].contains(": the port failed: ") && said[0].endsWith("; opening it again for the next reading"),
+             said[0].constData());
+    QVERIFY2(whole("tv4182e-cli: watch on COM4: cannot open COM4 \\(.+\\): .+; trying again, less and less often, "
+                   "until it opens")
+                 .match(QString::fromUtf8(said[1]))
+                 .hasMatch(),
+             said[1].constData());
+    QVERIFY2(whole("tv4182e-cli: watch on COM4: COM4 \\(.+\\) is open again").match(QString::fromUtf8(said[2])).hasMatch(),
+             said[2].constData());
 }
 
 void TestCliWithSensor::parametersInEveryFormat_data()

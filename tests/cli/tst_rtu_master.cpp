@@ -2,10 +2,11 @@
 // replies to other requests, late replies and refusals, try by try; and a
 // stop while it waits.
 #include "link/rtu_master.h"
-#include "cli/sensor_session.h"
+#include "bus/sensor_session.h"
+#include "english/session_words.h"
 #include "cli/traffic_trace.h"
 #include "protocol/hex_text.h"
-#include "support/fake_serial_line.h"
+#include "support/fake_bus_line.h"
 #include "support/reply_bytes.h"
 
 #include <QElapsedTimer>
@@ -140,7 +141,7 @@ void TestRtuMaster::tries()
     QFETCH(int, tries);
     QFETCH(QByteArray, reply);
 
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = answers;
     RtuMaster master(line, {9600, 500, 2});
     QCOMPARE(master.open(QStringLiteral("/dev/ttyUSB0")), OpenFailure::None);
@@ -156,7 +157,7 @@ void TestRtuMaster::tries()
 // Bytes of an earlier try still on the way are never read as this try's reply.
 void TestRtuMaster::everyTryStartsOnAClearLine()
 {
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = {{}, {}, {}};
     RtuMaster master(line, {19200, 100, 2});
     QCOMPARE(master.open(QStringLiteral("COM4")), OpenFailure::None);
@@ -168,7 +169,7 @@ void TestRtuMaster::everyTryStartsOnAClearLine()
 
 void TestRtuMaster::lineThatFails()
 {
-    FakeSerialLine line;
+    FakeBusLine line;
     line.failsAfterWrite = true;
     RtuMaster master(line, {});
     master.open(QStringLiteral("COM4"));
@@ -203,7 +204,7 @@ void TestRtuMaster::lateReplyIsNoise()
     QFETCH(Transaction::Result, result);
     QFETCH(int, tries);
 
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = answers;
     RtuMaster master(line, {9600, 500, 2});
     master.open(QStringLiteral("COM4"));
@@ -217,7 +218,7 @@ void TestRtuMaster::lateReplyIsNoise()
 // same line, must not take that reply for its own answer.
 void TestRtuMaster::lateReplyBetweenTwoRuns()
 {
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = {{kPause, kTemperatureOffset5}, {kHumidityOffset9}};
     {
         RtuMaster first(line, {9600, 500, 0});
@@ -228,14 +229,14 @@ void TestRtuMaster::lateReplyBetweenTwoRuns()
     next.open(QStringLiteral("COM4"));
     SensorSession session(next, 1);
     const Outcome<ParameterValue> value = session.readParameter(8);
-    QVERIFY2(value.value, qPrintable(value.failure));
+    QVERIFY2(value.value, qPrintable(sessionFailureText(value.failure)));
     QCOMPARE(value.value->raw, 9);
 }
 
 // Bytes keep coming with nothing asked: no request goes out, and the failure says why.
 void TestRtuMaster::lineThatNeverFallsQuiet()
 {
-    FakeSerialLine line;
+    FakeBusLine line;
     line.babble = hexBytes("55 AA");
     line.answers = {{kMeasurements}};
     RtuMaster master(line, {9600, 1, 2});
@@ -244,10 +245,10 @@ void TestRtuMaster::lineThatNeverFallsQuiet()
     const Outcome<Reading> reading = session.readMeasurements();
     QVERIFY(!reading.value);
     QVERIFY(line.written.isEmpty());
-    QVERIFY2(reading.failure.startsWith(QStringLiteral("the line did not fall quiet, so nothing could be sent safely (")),
-             qPrintable(reading.failure));
-    QVERIFY2(reading.failure.endsWith(QStringLiteral(" bytes with nothing asked within 10 ms; the last: 55 AA 55 AA 55 AA 55 AA)")),
-             qPrintable(reading.failure));
+    QVERIFY2(sessionFailureText(reading.failure).startsWith(QStringLiteral("the line did not fall quiet, so nothing could be sent safely (")),
+             qPrintable(sessionFailureText(reading.failure)));
+    QVERIFY2(sessionFailureText(reading.failure).endsWith(QStringLiteral(" bytes with nothing asked within 10 ms; the last: 55 AA 55 AA 55 AA 55 AA)")),
+             qPrintable(sessionFailureText(reading.failure)));
 }
 
 // The limit the failure names is the time the master waited: a line still
@@ -255,7 +256,7 @@ void TestRtuMaster::lineThatNeverFallsQuiet()
 // baud a frame's silence (128 ms) is much of the 300 ms limit.
 void TestRtuMaster::quietLimitIsKeptInFull()
 {
-    FakeSerialLine line;
+    FakeBusLine line;
     line.babble = hexBytes("55");
     RtuMaster master(line, {300, 30, 0});
     master.open(QStringLiteral("COM4"));
@@ -283,7 +284,7 @@ void TestRtuMaster::scanningHearsLateAnswers_data()
 void TestRtuMaster::scanningHearsLateAnswers()
 {
     QFETCH(Answers, answers);
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = answers;
     RtuMaster master(line, {9600, 59, 2, true});
     master.open(QStringLiteral("COM4"));
@@ -310,7 +311,7 @@ void TestRtuMaster::scanningHearsLateAnswers()
 void TestRtuMaster::anAnswerToAnEarlierAskIsNoLateOne()
 {
     const QByteArray from3 = blockReply({2129, 5828, 4129, 101, 241, 2792}, 3);
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = {{}, {from3}, {}, {hexBytes("00")}};
     RtuMaster master(line, {9600, 59, 2, true});
     master.open(QStringLiteral("COM4"));
@@ -344,7 +345,7 @@ void TestRtuMaster::scanningTakesAGatewaysNobodyAsSilence()
     QFETCH(Transaction::Result, result);
     QByteArray refusal = hexBytes("01 83");
     refusal.append(char(code));
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = {{withCrc(refusal)}, {withCrc(refusal)}, {withCrc(refusal)}};
     RtuMaster master(line, {9600, 1000, 2, scanning});
     master.open(QStringLiteral("COM4"));
@@ -367,7 +368,7 @@ void TestRtuMaster::stopWhileWaiting()
 {
     QFETCH(Answers, answers);
 
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = answers;
     line.stopsOnceWritten = 1;
     RtuMaster master(line, {9600, 5000, 2});
@@ -404,14 +405,14 @@ void TestRtuMaster::sessionWordsTheOutcome()
     QFETCH(Answers, answers);
     QFETCH(QString, failure);
 
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = answers;
     RtuMaster master(line, {9600, 500, 2});
     master.open(QStringLiteral("COM4"));
     SensorSession session(master, 1);
     const Outcome<Reading> reading = session.readMeasurements();
     QVERIFY(!reading.value);
-    QCOMPARE(reading.failure, failure);
+    QCOMPARE(sessionFailureText(reading.failure), failure);
 }
 
 // The answer to the address query in both forms a sensor may send, and damaged.
@@ -429,7 +430,7 @@ void TestRtuMaster::addressAnswers()
     QFETCH(QByteArray, answer);
     QFETCH(int, address);
 
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = {{answer}, {answer}, {answer}};
     RtuMaster master(line, {9600, 500, 2});
     master.open(QStringLiteral("COM4"));
@@ -438,7 +439,7 @@ void TestRtuMaster::addressAnswers()
     QCOMPARE(asked.value.value_or(-1), address);
     if (address < 0)
         // Damaged answers to the query are what several sensors answering at once give.
-        QCOMPARE(asked.failure, QStringLiteral("only damaged replies (3 tries); the last try received 6 bytes: "
+        QCOMPARE(sessionFailureText(asked.failure), QStringLiteral("only damaged replies (3 tries); the last try received 6 bytes: "
                                                "07 25 02 07 00 00; several sensors may share the line and answer it "
                                                "at once: find each with scan (see --help)"));
 }
@@ -481,7 +482,7 @@ void TestRtuMaster::observerSeesEveryFrame()
     QFETCH(Answers, answers);
     QFETCH(QStringList, events);
 
-    FakeSerialLine line;
+    FakeBusLine line;
     line.answers = answers;
     RtuMaster master(line, {9600, 500, 2});
     master.open(QStringLiteral("COM4"));
@@ -494,7 +495,7 @@ void TestRtuMaster::observerSeesEveryFrame()
 // A line that will not fall quiet: its bytes are told as noise, and nothing is sent.
 void TestRtuMaster::observerSeesNoiseOfAQuietWait()
 {
-    FakeSerialLine line;
+    FakeBusLine line;
     line.babble = hexBytes("55 AA");
     RtuMaster master(line, {9600, 1, 2});
     master.open(QStringLiteral("COM4"));

@@ -80,7 +80,7 @@ struct GatewayWindow {
 std::unique_ptr<CommControl> facilityWithConnectLimit(std::chrono::milliseconds limit)
 {
     return std::make_unique<QtCommControl>(QtCommControl::portDevicePathLocator(), nullptr, nullptr,
-                                           [limit](GatewayAddress::Mode mode) -> std::unique_ptr<SerialLine> {
+                                           [limit](GatewayAddress::Mode mode) -> std::unique_ptr<BusLine> {
                                                GatewayLineOptions options;
                                                options.connectLimit = limit;
                                                if (mode == GatewayAddress::Mode::ModbusTcp)

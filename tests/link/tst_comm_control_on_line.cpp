@@ -4,7 +4,7 @@
 // at each open when a port names a gateway, with the gateway connection's
 // outcomes.
 #include "link/qt_comm_control.h"
-#include "support/fake_serial_line.h"
+#include "support/fake_bus_line.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -14,27 +14,27 @@ Q_DECLARE_METATYPE(LineSettings::Parity)
 namespace {
 
 struct OnFakeLine {
-    FakeSerialLine* line = new FakeSerialLine;
+    FakeBusLine* line = new FakeBusLine;
     QtCommControl port{[](int number) { return QStringLiteral("/dev/fake%1").arg(number); }, nullptr,
-                       std::unique_ptr<SerialLine>(line)};
+                       std::unique_ptr<BusLine>(line)};
 };
 
 // Port 1 leads where `target` says: a serial device or a gateway's name. The
 // gateway lines are fake too, made on demand and counted.
 struct OnGateway {
     QString target = QStringLiteral("tcp://gateway.test:502");
-    FakeSerialLine* serial = new FakeSerialLine;
-    FakeSerialLine* gateway = nullptr;  // the last made
+    FakeBusLine* serial = new FakeBusLine;
+    FakeBusLine* gateway = nullptr;  // the last made
     int made = 0;
     bool linesMissing = false;
-    QtCommControl port{[this](int) { return target; }, nullptr, std::unique_ptr<SerialLine>(serial),
-                       [this](GatewayAddress::Mode) -> std::unique_ptr<SerialLine> {
+    QtCommControl port{[this](int) { return target; }, nullptr, std::unique_ptr<BusLine>(serial),
+                       [this](GatewayAddress::Mode) -> std::unique_ptr<BusLine> {
                            if (linesMissing)
                                return nullptr;
                            ++made;
-                           gateway = new FakeSerialLine;
+                           gateway = new FakeBusLine;
                            gateway->baudOfItsOwn = false;
-                           return std::unique_ptr<SerialLine>(gateway);
+                           return std::unique_ptr<BusLine>(gateway);
                        }};
 
     // Opened, and its connection made.

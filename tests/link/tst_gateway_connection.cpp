@@ -64,7 +64,7 @@ struct ToldNotices {
     QList<bool> failures;  // deviceGone of each
     QList<OpenFailure> connectEnds;
 
-    SerialLine::Notices notices()
+    BusLine::Notices notices()
     {
         return {[this] { ++bytesArrived; }, [this](bool gone) { failures << gone; },
                 [this](OpenFailure failure) { connectEnds << failure; }};
@@ -107,6 +107,7 @@ private slots:
     void requestWrittenWhileConnectingLeavesOnceConnected();
     void noNoticeInsideTheSendStep();
     void lostConnectionFailsAndTheNextWriteConnectsAgain();
+    void refusedConnectionIsNotTriedAgainAtEveryWrite();
     void modbusTcpFramingStartsAfreshOnANewConnection();
 };
 
@@ -245,6 +246,35 @@ void TestGatewayConnection::lostConnectionFailsAndTheNextWriteConnectsAgain()
     QTcpSocket* second = gateway.nextPendingConnection();
     QByteArray received;
     QTRY_COMPARE(received += second->readAll(), QByteArray("again"));
+}
+
+// A gateway that refused is asked again only once its backoff has run out
+// (a second at first): the writes meanwhile fail as the refusal did, with
+// no connection tried.
+void TestGatewayConnection::refusedConnectionIsNotTriedAgainAtEveryWrite()
+{
+    LineToLoopback<TcpLine> f;
+    QVERIFY(f.open("rtu-over-tcp"));
+    auto& [gateway, line, told] = f;
+    QTRY_VERIFY(gateway.hasPendingConnections());
+    const quint16 port = gateway.serverPort();
+    gateway.nextPendingConnection()->abort();
+    gateway.close();
+    QTRY_COMPARE(told.failures, QList<bool>{false});
+
+    // Lost, it is connected again at the next write, at once: refused.
+    QVERIFY(line.write("first"));
+    QTRY_COMPARE(told.connectEnds, (QList<OpenFailure>{OpenFailure::None, OpenFailure::ConnectionRefused}));
+    const quint64 attempts = line.connectAttempts();
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(line.write("meanwhile"));
+    QTRY_COMPARE(told.connectEnds.count(OpenFailure::ConnectionRefused), 6);
+    QCOMPARE(line.connectAttempts(), attempts);
+
+    // Written to again and again, it asks the gateway once its backoff has run out.
+    QVERIFY(gateway.listen(QHostAddress::LocalHost, port));
+    QTRY_VERIFY_WITH_TIMEOUT((line.write("back"), told.connectEnds.last() == OpenFailure::None), 5000);
+    QCOMPARE(line.connectAttempts(), attempts + 1);
 }
 
 void TestGatewayConnection::modbusTcpFramingStartsAfreshOnANewConnection()

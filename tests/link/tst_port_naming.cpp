@@ -87,10 +87,10 @@ void TestPortNaming::portNames()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     qputenv("TV4182E_PORT_DIR", folder.path().toLocal8Bit());
-    QCOMPARE(devicePathForPortName(name), unlinkedPath);
+    QCOMPARE(lineNameForPortName(name), unlinkedPath);
     QVERIFY(QFile::link("/dev/null", folder.filePath(QStringLiteral("COM4"))));
     QVERIFY(QFile::link("/dev/null", folder.filePath(QStringLiteral("COM255"))));
-    const QString linked = devicePathForPortName(name);
+    const QString linked = lineNameForPortName(name);
     qunsetenv("TV4182E_PORT_DIR");
     QCOMPARE(linked, linkedPath == QLatin1String("/dev/null") ? folder.filePath(name) : linkedPath);
 }
@@ -121,7 +121,7 @@ void TestPortNaming::gatewayLinks()
     QVERIFY(QFile::link(target, link));
     qputenv("TV4182E_PORT_DIR", folder.path().toLocal8Bit());
     const QString forWindow = portDevicePath(5);
-    const QString forCommandLine = devicePathForPortName(QStringLiteral("COM5"));
+    const QString forCommandLine = lineNameForPortName(QStringLiteral("COM5"));
     const PortRoute route = portRoute(5);
     qunsetenv("TV4182E_PORT_DIR");
 

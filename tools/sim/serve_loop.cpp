@@ -90,6 +90,9 @@ void ServeLoop::answer(const Frame& request, SteadyTime now)
         log("rx", request);
     if (m_options.silent || answeredEnough())
         return;
+    if (m_options.dropEvery && !request.empty() && request.front() == m_options.address
+        && ++m_heardByFirst % *m_options.dropEvery == 0)
+        return;
     if (!m_options.fixedValues)
         m_bus.setMeasurements(driftingMeasurements(now - m_start));
 

@@ -47,6 +47,7 @@ private:
     SteadyTime m_start;
     SteadyTime m_lineBackOffUntil;
     int m_answered = 0;
+    int m_heardByFirst = 0;  // requests to --address, for --drop-every
     std::minstd_rand m_random;
 };
 

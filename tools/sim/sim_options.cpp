@@ -85,6 +85,7 @@ const std::map<std::string_view, Setter>& valueOptions()
         {"--delay", intSetter(0, 60'000, [](SimOptions& o, int v) { o.delay = std::chrono::milliseconds{v}; })},
         {"--noise", intSetter(0, 4096, [](SimOptions& o, int v) { o.noiseBytes = v; })},
         {"--truncate", intSetter(0, 4096, [](SimOptions& o, int v) { o.truncateTo = v; })},
+        {"--drop-every", intSetter(1, 1'000'000, [](SimOptions& o, int v) { o.dropEvery = v; })},
         {"--exit-after", intSetter(1, 1'000'000'000, [](SimOptions& o, int v) { o.exitAfter = v; })},
         {"--exception", intSetter(1, 255, [](SimOptions& o, int v) { o.exceptionCode = static_cast<std::uint8_t>(v); })},
         {"--refuse-write", intSetter(kFirstParameterRegister, kFirstParameterRegister + kParameterCount - 1,
@@ -176,7 +177,7 @@ std::string usageText()
            "                   [--values T,H,L,P,S,D] [--paced] [--delay MS]\n"
            "                   [--silent] [--noise N] [--truncate K] [--split]\n"
            "                   [--exception CODE] [--refuse-write REG] [--own-address-answer]\n"
-           "                   [--exit-after N] [--verbose]\n"
+           "                   [--drop-every N] [--exit-after N] [--verbose]\n"
            "                   [--timestamps FILE] [--listen tcp://HOST:PORT]\n"
            "       tv4182e-sim --help | --version\n"
            "\n"
@@ -204,6 +205,8 @@ std::string usageText()
            "  --own-address-answer\n"
            "                  answer the address query from its own address with\n"
            "                  byte 2 = 2 (\"07 25 02 07 CRC\") instead of \"FA 25 01 07 CRC\"\n"
+           "  --drop-every N  leave every Nth request to --address unanswered, as a\n"
+           "                  reply lost on the line now and then\n"
            "  --exit-after N  exit after answering N requests\n"
            "  --verbose       print each request and reply as hex on stderr\n"
            "  --timestamps F  write \"rx NS\" as each request arrives and \"tx NS\" as\n"

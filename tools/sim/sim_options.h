@@ -32,6 +32,7 @@ struct SimOptions {
     std::optional<int> truncateTo;
     bool split = false;
     std::optional<int> exitAfter;
+    std::optional<int> dropEvery;               // leave every Nth request to --address unanswered
     std::optional<std::uint8_t> exceptionCode;  // refuse every request with it
     std::optional<int> refusedWrite;            // refuse writes to this parameter register (6 to 21)
     bool addressAnswerFromOwnAddress = false;   // answer the address query from its own address, byte 2 = 2

@@ -20,13 +20,15 @@ struct LineSettings {
     int stopBits = 1;  // 1 or 2
 };
 
-// One serial line, as a master drives it (open, write, read what has
-// arrived, clear, wait for bytes or a deadline) and as the window's port
-// facility does, told of bytes and failures by notices from the event loop
-// and looking at the buffered bytes without taking them. The real line is
-// QtSerialLine; tests pass a fake. A network gateway's connection (TcpLine,
-// ModbusTcpLine) is a line too; another system's ports would plug in here.
-class SerialLine {
+// The line to a bus of sensors, whatever carries it: a serial port
+// (QtSerialLine) or a serial-to-Ethernet gateway's connection (TcpLine,
+// ModbusTcpLine); tests pass a fake, and another system's ports would plug in
+// here. A master drives it (open, write, read what has arrived, clear, wait
+// for bytes or a deadline), and so does the window's port facility, told of
+// bytes and failures by notices from the event loop and looking at the
+// buffered bytes without taking them. It is opened by its line name: a
+// device path, or a gateway's URL ("tcp://HOST:PORT", "rtu-over-tcp://HOST:PORT").
+class BusLine {
 public:
     using Clock = std::chrono::steady_clock;
 
@@ -56,11 +58,11 @@ public:
         std::function<void(OpenFailure)> connectEnded;
     };
 
-    virtual ~SerialLine() = default;
+    virtual ~BusLine() = default;
 
     // Why the open failed, or None; the reasons are the window's port's.
-    virtual OpenFailure open(const QString& devicePath, const LineSettings& settings) = 0;
-    OpenFailure open(const QString& devicePath, int baudRate) { return open(devicePath, LineSettings{baudRate}); }
+    virtual OpenFailure open(const QString& lineName, const LineSettings& settings) = 0;
+    OpenFailure open(const QString& lineName, int baudRate) { return open(lineName, LineSettings{baudRate}); }
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     // Takes effect at once on an open line, else at its next open.

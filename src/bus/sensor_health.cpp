@@ -1,4 +1,4 @@
-#include "bridge/sensor_health.h"
+#include "bus/sensor_health.h"
 
 #include <algorithm>
 

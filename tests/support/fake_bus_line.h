@@ -1,9 +1,10 @@
 #pragma once
 
-#include "link/serial_line.h"
+#include "link/bus_line.h"
 
 #include <QList>
 
+#include <thread>
 #include <utility>
 
 // A serial line with a scripted device behind it: each request written draws
@@ -13,7 +14,7 @@
 // once, so tests never sleep. Clearing the input drops what has arrived,
 // never what is still on its way. For a user told by notices, a test
 // delivers bytes or fires a failure itself.
-class FakeSerialLine final : public SerialLine {
+class FakeBusLine final : public BusLine {
 public:
     // The answers to the requests, in turn; an empty list is silence.
     QList<QList<QByteArray>> answers;
@@ -26,6 +27,9 @@ public:
     QByteArray babble;
     // False: a line whose baud is the far end's business, as a gateway's.
     bool baudOfItsOwn = true;
+    // A wait with nothing left to arrive lasts until its deadline, as a
+    // silent device's does: for tests of how long rounds take.
+    bool silenceTakesItsTime = false;
 
     QList<QByteArray> written;
     QString openedPath;
@@ -33,6 +37,7 @@ public:
     LineSettings settings;  // as last opened with or applied
     Notices notices;        // as the user set them, for a test to fire
     int clears = 0;
+    int opens = 0;
 
     // Bytes arrive for a user told by notices.
     void deliver(const QByteArray& bytes)
@@ -42,9 +47,10 @@ public:
             notices.bytesArrived();
     }
 
-    OpenFailure open(const QString& devicePath, const LineSettings& lineSettings) override
+    OpenFailure open(const QString& lineName, const LineSettings& lineSettings) override
     {
-        openedPath = devicePath;
+        ++opens;
+        openedPath = lineName;
         openedBaud = lineSettings.baudRate;
         settings = lineSettings;
         m_open = openFailure == OpenFailure::None;
@@ -69,15 +75,18 @@ public:
         ++clears;
         m_arrived.clear();
     }
-    Wait waitForBytes(Clock::time_point) override
+    Wait waitForBytes(Clock::time_point deadline) override
     {
         if (failsAfterWrite && !written.isEmpty())
             return Wait::LineFailed;
         if (m_arriving.isEmpty()) {
             if (stopsOnceWritten > 0 && written.size() >= stopsOnceWritten)
                 return Wait::Stopped;
-            if (babble.isEmpty())
+            if (babble.isEmpty()) {
+                if (silenceTakesItsTime)
+                    std::this_thread::sleep_until(deadline);
                 return Wait::DeadlinePassed;
+            }
             m_arrived += babble;
             return Wait::BytesArrived;
         }

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "bus/session_failure.h"
+#include "device/answer_values.h"
 #include "device/parameter_write.h"
 #include "device/sensor_operations.h"
 #include "link/rtu_master.h"
-#include "protocol/reply_scan.h"
-
-#include <QString>
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 // The six measurements of one reading.
@@ -19,18 +17,8 @@ struct Reading {
     MeasurementValues values{};
 };
 
-// What an operation gives: its value, or one line saying what went wrong.
-template <typename T>
-struct Outcome {
-    std::optional<T> value;
-    QString failure;
-
-    static Outcome done(T v) { return {std::move(v), {}}; }
-    static Outcome failed(QString why) { return {std::nullopt, std::move(why)}; }
-};
-
 // The device's operations run through the master, one or two requests
-// each; every failure becomes one English line.
+// each; each answers with its value or, as a value, why not.
 class SensorSession {
 public:
     SensorSession(RtuMaster& master, std::uint8_t address);
@@ -41,7 +29,7 @@ public:
     // Writes the register value to parameter `index`, then reads the
     // parameter back; a value read back other than the one written is a failure.
     Outcome<ParameterValue> writeParameter(int index, std::uint16_t registerValue);
-    // Runs each step of `write` that is left; what the verdict is, in the tool's words.
+    // Runs each step of `write` that is left.
     Outcome<ParameterValue> runWrite(ParameterWrite& write);
     // Through the device's own query to address 250, whatever its address.
     Outcome<int> queryAddress();
@@ -57,10 +45,8 @@ public:
     bool stopped() const { return m_master.stopped(); }
 
 private:
-    // What went wrong with a transaction that got no answer, in one line.
-    QString failureOf(const Transaction& transaction) const;
-    // The reply that answers the request, or what happened instead.
-    Outcome<Transaction> exchange(const SensorRequest& request);
+    RequestFailure failureOf(Transaction transaction) const;
+    Transaction transact(const SensorRequest& request);
 
     RtuMaster& m_master;
     std::uint8_t m_address;

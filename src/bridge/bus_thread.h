@@ -9,16 +9,14 @@
 #include <map>
 #include <memory>
 
-// Polls one bus in a thread of its own, so that a slow gateway or a dead
-// sensor never delays another bus: the master waits for each reply in turn
-// (blocking), and one bus's waits are its own. Round n starts at
-// start + n × period and reads each sensor in turn; rounds whose time has
-// passed are skipped. A line that will not open, or fails, is opened again
-// at later rounds, less and less often (up to every 30 s), forever.
+// Polls one bus in a thread of its own through the bus engine
+// (bus/bus_poller.h), so that a slow gateway or a dead sensor never delays
+// another bus: the master waits for each reply in turn (blocking), and one
+// bus's waits are its own. What the engine gives is worded here for the log.
 //
-// The listener's functions are called from the poller's thread; they hand
+// The listener's functions are called from the bus's thread; they hand
 // what they get to the service's thread.
-class BusPoller {
+class BusThread {
 public:
     struct Listener {
         std::function<void(PollOutcome)> outcome;
@@ -27,10 +25,10 @@ public:
 
     // `known`: what the service knew of each sensor before (a reload), so
     // that a sensor offline stays offline until it answers.
-    BusPoller(BusSettings bus, int generation, std::map<std::uint8_t, Availability> known, Listener listener);
-    ~BusPoller();
-    BusPoller(const BusPoller&) = delete;
-    BusPoller& operator=(const BusPoller&) = delete;
+    BusThread(BusSettings bus, int generation, std::map<std::uint8_t, Availability> known, Listener listener);
+    ~BusThread();
+    BusThread(const BusThread&) = delete;
+    BusThread& operator=(const BusThread&) = delete;
 
     void start();
     // Wakes every wait of the poller (the line's too): it ends at once,

@@ -10,7 +10,7 @@ enum class Availability { Unknown, Online, Offline };
 // What a bus's poller keeps of one sensor between rounds. An offline sensor
 // is tried less and less often (every 2, 4, 8… rounds, up to `longestGap`),
 // so that a dead sensor does not eat the bus's time; it is online again at
-// its next answer.
+// its next answer. With a longest gap of 1 it is tried every round.
 class SensorHealth {
 public:
     static constexpr int kMissesToOffline = 3;

@@ -1,0 +1,146 @@
+#include "bus/bus_poller.h"
+
+#include "bus/round_cadence.h"
+#include "link/descriptor_wait.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace std::chrono;
+using Clock = steady_clock;
+
+// However long the period, an offline sensor is tried at least once a minute.
+constexpr milliseconds kLongestSensorGap = seconds{60};
+
+bool sameFailure(const LineOpenFailure& a, const LineOpenFailure& b)
+{
+    return a.failure == b.failure && a.gatewayProblem.reason == b.gatewayProblem.reason
+           && a.gatewayProblem.code == b.gatewayProblem.code;
+}
+
+}  // namespace
+
+BusPoller::BusPoller(RtuMaster& master, QString lineName, PollSettings settings, Listener listener,
+                     const std::map<std::uint8_t, Availability>& known)
+    : m_master(master)
+    , m_devicePath(std::move(lineName))
+    , m_settings(std::move(settings))
+    , m_listener(std::move(listener))
+    , m_steady(master.settings())
+    , m_backoff(std::min<milliseconds>(m_settings.period, ReopenBackoff::kLongest))
+    , m_everOpened(master.line().isOpen())
+{
+    const std::int64_t longestGap =
+        m_settings.thinSilentSensors ? std::max<std::int64_t>(1, kLongestSensorGap / m_settings.period) : 1;
+    for (const std::uint8_t address : m_settings.addresses) {
+        const auto before = known.find(address);
+        m_sensors.push_back({address, SensorHealth(longestGap, before == known.end() ? Availability::Unknown
+                                                                                     : before->second)});
+    }
+}
+
+BusPoller::End BusPoller::run(int wakeDescriptor)
+{
+    const nanoseconds period = m_settings.period;
+    const Clock::time_point start = Clock::now();
+    std::int64_t round = 0;
+    std::int64_t done = 0;
+    bool skippedBefore = false;
+    while (true) {
+        if (waitForDescriptor(-1, POLLIN, wakeDescriptor, start + period * round) != DescriptorWait::DeadlinePassed)
+            return End::Stopped;
+        const Clock::time_point roundStart = Clock::now();
+        lineUsable(round);
+        for (Polled& sensor : m_sensors) {
+            if (!sensor.health.dueAt(round))
+                continue;
+            End end = End::Stopped;
+            if (!poll(sensor, round, end))
+                return end;
+        }
+        const Clock::time_point roundEnd = Clock::now();
+        const auto took = duration_cast<milliseconds>(roundEnd - roundStart);
+        m_listener.bus({.kind = BusEvent::Kind::RoundDone, .round = round, .roundTime = took});
+        if (m_settings.rounds > 0 && ++done >= m_settings.rounds)
+            return End::RoundsDone;
+        const NextRound next = nextRound(round, roundEnd - start, period);
+        if (next.skipped > 0) {
+            m_listener.bus({.kind = BusEvent::Kind::RoundsSkipped,
+                            .round = round,
+                            .roundTime = took,
+                            .skipped = next.skipped,
+                            .firstSkip = !skippedBefore});
+            skippedBefore = true;
+        }
+        round = next.round;
+    }
+}
+
+bool BusPoller::lineUsable(std::int64_t round)
+{
+    const bool open = m_master.line().isOpen() && !m_master.portFailed();
+    if (open || !m_backoff.due(Clock::now()))
+        return open;
+    const OpenFailure failure = m_master.open(m_devicePath);
+    if (failure == OpenFailure::None) {
+        m_backoff.reset();
+        m_lastOpenFailure.reset();
+        // Whatever was learnt while the line was down says nothing of the sensors.
+        for (Polled& sensor : m_sensors)
+            sensor.health.tryAgainNow();
+        m_listener.bus({.kind = BusEvent::Kind::LineOpened, .round = round, .again = m_everOpened});
+        m_everOpened = true;
+        return true;
+    }
+    m_backoff.failed(Clock::now());
+    const LineOpenFailure why{failure, m_master.line().gatewayProblem()};
+    const bool newReason = !m_lastOpenFailure || !sameFailure(*m_lastOpenFailure, why);
+    m_lastOpenFailure = why;
+    m_listener.bus({.kind = BusEvent::Kind::OpenFailed,
+                    .round = round,
+                    .openFailure = why,
+                    .newReason = newReason,
+                    .retryIn = m_backoff.wait()});
+    return false;
+}
+
+bool BusPoller::poll(Polled& sensor, std::int64_t round, End& end)
+{
+    SensorPoll polled{.address = sensor.address, .round = round, .askedAt = system_clock::now()};
+    if (!m_master.line().isOpen() || m_master.portFailed()) {
+        polled.kind = FailureKind::Port;
+    } else {
+        // An offline sensor gets one try a round it is due: whether it is back.
+        RtuMaster::Settings settings = m_steady;
+        if (m_settings.thinSilentSensors && sensor.health.offline())
+            settings.retries = 0;
+        m_master.setSettings(settings);
+        SensorSession session(m_master, sensor.address);
+        Outcome<Reading> reading = session.readMeasurements();
+        if (session.stopped()) {
+            end = End::Stopped;
+            return false;
+        }
+        if (reading.value) {
+            polled.reading = std::move(reading.value);
+        } else {
+            polled.failure = std::move(reading.failure.request);
+            polled.kind = failureKindOf(polled.failure->transaction);
+            if (polled.failure->transaction.result == Transaction::Result::PortFailed) {
+                // Opened again at the next round, at once.
+                m_backoff.reset();
+                m_listener.bus({.kind = BusEvent::Kind::LineLost,
+                                .round = round,
+                                .lineError = polled.failure->transaction.portError});
+            }
+        }
+    }
+    polled.availabilityChanged = polled.reading ? sensor.health.answered() : sensor.health.missed(round);
+    polled.availability = sensor.health.availability();
+    if (!m_listener.sensor(polled)) {
+        end = End::Abandoned;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "bus/sensor_health.h"
+#include "bus/sensor_session.h"
+#include "bus/session_failure.h"
+#include "link/reopen_backoff.h"
+#include "link/rtu_master.h"
+
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+// How a bus is polled.
+struct PollSettings {
+    std::vector<std::uint8_t> addresses{};
+    std::chrono::milliseconds period{1000};
+    // A sensor that stopped answering is tried less and less often, once a
+    // round it is due and without retries (a service that polls for months),
+    // or every round as any other (someone watching it).
+    bool thinSilentSensors = true;
+    std::int64_t rounds = 0;  // how many rounds to run; 0: until stopped
+};
+
+// What one round gave for one sensor: its reading, or why not.
+struct SensorPoll {
+    std::uint8_t address = 0;
+    std::int64_t round = 0;
+    std::chrono::system_clock::time_point askedAt{};  // when its turn came
+    std::optional<Reading> reading{};
+    // The request got no answer. With neither this nor a reading, the line
+    // was down and nothing was asked: the bus's events said why.
+    std::optional<RequestFailure> failure{};
+    FailureKind kind = FailureKind::Timeout;
+    Availability availability = Availability::Unknown;
+    bool availabilityChanged = false;
+
+    bool lineDown() const { return !reading && !failure; }
+};
+
+// What the bus's line and rounds did, beside the readings.
+struct BusEvent {
+    enum class Kind {
+        LineOpened,     // the line opened; `again` after it had been lost or would not open
+        OpenFailed,     // the line would not open: `openFailure`; tried again in `retryIn`
+        LineLost,       // the line failed while in use: `lineError`, in the system's words; opened again at the next round
+        RoundDone,      // a round ended after `roundTime`
+        RoundsSkipped,  // the round took so long (`roundTime`) that `skipped` rounds whose whole period passed are skipped
+    };
+    Kind kind = Kind::RoundDone;
+    std::int64_t round = 0;
+    bool again = false;
+    LineOpenFailure openFailure{};
+    // OpenFailed: not the reason of the failure before (a face says each reason once).
+    bool newReason = false;
+    std::chrono::milliseconds retryIn{0};
+    QString lineError{};
+    std::chrono::milliseconds roundTime{0};
+    std::int64_t skipped = 0;
+    // RoundsSkipped: the first time this poller skipped any.
+    bool firstSkip = false;
+};
+
+// The one engine that polls a bus, for every face that watches sensors for
+// long: rounds on an absolute cadence (round_cadence.h), each sensor read
+// in turn through the master; a line that fails or will not open is opened
+// again with a backoff (reopen_backoff.h); a sensor that stops answering
+// goes offline after a few rounds (sensor_health.h). It blocks: the bridge
+// runs one in a thread per bus, watch in its own thread. Its answers are
+// values; the faces word them.
+class BusPoller {
+public:
+    struct Listener {
+        // False ends the polling (the face cannot keep what it is given).
+        std::function<bool(const SensorPoll&)> sensor;
+        std::function<void(const BusEvent&)> bus;
+    };
+    enum class End { RoundsDone, Stopped, Abandoned };
+
+    // The master's line is opened at the first round unless it is open
+    // already. `known`: what a poller before this one knew of each sensor
+    // (after a reload), so that a sensor offline stays offline until it answers.
+    BusPoller(RtuMaster& master, QString lineName, PollSettings settings, Listener listener,
+              const std::map<std::uint8_t, Availability>& known = {});
+
+    // Runs rounds until they are done, the listener gives up, or
+    // `wakeDescriptor` (when not negative) becomes readable.
+    End run(int wakeDescriptor);
+
+private:
+    struct Polled {
+        std::uint8_t address;
+        SensorHealth health;
+    };
+
+    // Opens the line when it is down and its backoff allows; whether it is up.
+    bool lineUsable(std::int64_t round);
+    // Reads one sensor; false when the polling must end (`end` says why).
+    bool poll(Polled& sensor, std::int64_t round, End& end);
+
+    RtuMaster& m_master;
+    QString m_devicePath;
+    PollSettings m_settings;
+    Listener m_listener;
+    RtuMaster::Settings m_steady;
+    std::vector<Polled> m_sensors;
+    ReopenBackoff m_backoff;
+    bool m_everOpened = false;
+    std::optional<LineOpenFailure> m_lastOpenFailure;
+};
