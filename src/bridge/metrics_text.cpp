@@ -8,20 +8,21 @@ namespace {
 // of the sensors and a value may be up to a round old.
 constexpr char kPolled[] = " From the bridge's background polling, not read at the scrape.";
 
+// Each value in the base unit its name ends in; the power of ten that takes
+// it there is the register map's (quantityBaseExponent).
 struct ValueMetric {
     Quantity quantity;
     const char* name;
     const char* help;
-    int exponent;  // from the window's unit to the base unit: 10^exponent
 };
 
 constexpr ValueMetric kValueMetrics[] = {
-    {Quantity::Temperature, "tv4182e_temperature_celsius", "Air temperature at the last reading, in degrees Celsius.", 0},
-    {Quantity::Humidity, "tv4182e_relative_humidity_ratio", "Relative humidity at the last reading, 0 to 1.", -2},
-    {Quantity::Illuminance, "tv4182e_illuminance_lux", "Illuminance at the last reading, in lux.", 0},
-    {Quantity::Pressure, "tv4182e_air_pressure_pascals", "Air pressure at the last reading, in pascals.", 3},
-    {Quantity::WindSpeed, "tv4182e_wind_speed_meters_per_second", "Wind speed at the last reading, in metres per second.", 0},
-    {Quantity::WindDirection, "tv4182e_wind_direction_degrees", "Wind direction at the last reading, in degrees.", 0},
+    {Quantity::Temperature, "tv4182e_temperature_celsius", "Air temperature at the last reading, in degrees Celsius."},
+    {Quantity::Humidity, "tv4182e_relative_humidity_ratio", "Relative humidity at the last reading, 0 to 1."},
+    {Quantity::Illuminance, "tv4182e_illuminance_lux", "Illuminance at the last reading, in lux."},
+    {Quantity::Pressure, "tv4182e_air_pressure_pascals", "Air pressure at the last reading, in pascals."},
+    {Quantity::WindSpeed, "tv4182e_wind_speed_meters_per_second", "Wind speed at the last reading, in metres per second."},
+    {Quantity::WindDirection, "tv4182e_wind_direction_degrees", "Wind direction at the last reading, in degrees."},
 };
 
 const char* reasonLabel(FailureKind reason)
@@ -57,7 +58,7 @@ private:
 QByteArray secondsText(std::chrono::system_clock::time_point time)
 {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
-    return PhysicalValue{ms, 3}.text().toLatin1();
+    return ExactDecimal{ms, 3}.text().toLatin1();
 }
 
 }  // namespace
@@ -70,7 +71,10 @@ QByteArray metricsText(const SensorRegistry& registry, std::optional<bool> mqttC
         for (const auto& [key, sensor] : registry.sensors()) {
             if (sensor.last && sensor.availability != Availability::Offline)
                 out.sample(metric.name, key,
-                           sensor.last->values[std::size_t(metric.quantity)].scaled(metric.exponent).text().toLatin1());
+                           sensor.last->values[std::size_t(metric.quantity)]
+                               .scaled(quantityBaseExponent(metric.quantity))
+                               .text()
+                               .toLatin1());
         }
     }
     out.family("tv4182e_sensor_up", "gauge",
@@ -96,7 +100,7 @@ QByteArray metricsText(const SensorRegistry& registry, std::optional<bool> mqttC
     out.family("tv4182e_bus_round_duration_seconds", "gauge", "How long the bus's last round of readings took.");
     for (const auto& [bus, took] : registry.roundTimes())
         out.line("tv4182e_bus_round_duration_seconds{bus=\"" + bus.toUtf8() + "\"} "
-                 + PhysicalValue{took.count(), 3}.text().toLatin1());
+                 + ExactDecimal{took.count(), 3}.text().toLatin1());
     if (mqttConnected) {
         out.family("tv4182e_mqtt_connected", "gauge", "1 while the bridge is connected to its MQTT broker.", false);
         out.line(QByteArray("tv4182e_mqtt_connected ") + (*mqttConnected ? "1" : "0"));

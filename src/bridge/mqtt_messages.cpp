@@ -42,7 +42,7 @@ QByteArray compact(const QJsonObject& object)
 QByteArray statePayload(const QString& bus, std::uint8_t address, const SensorReading& reading)
 {
     QByteArray json = "{\"time\":\"" + utcTimeText(reading.time).toLatin1() + "\",\"bus\":\"" + bus.toUtf8() + "\",\"address\":" + QByteArray::number(address);
-    // Written as the window shows them, with their decimals: 21.30 stays 21.30.
+    // The one rule for a number: 21.30 stays 21.30.
     for (const Quantity quantity : kQuantities)
         json += ",\"" + quantityName(quantity).toLatin1() + "\":" + reading.values[std::size_t(quantity)].text().toLatin1();
     return json + '}';

@@ -16,8 +16,9 @@ struct MqttMessage {
 };
 
 // One reading as its state message: a JSON object with the time (UTC, ms),
-// the bus, the address and the six values in the units the window shows,
-// with its decimals: {"time":"…","bus":"mast","address":1,"temperature":21.29,…}.
+// the bus, the address and the six values, each written as the command-line
+// tool's formats write it (ExactDecimal::text), with all the decimals the
+// window shows: {"time":"…","bus":"mast","address":1,"temperature":21.30,…}.
 QByteArray statePayload(const QString& bus, std::uint8_t address, const SensorReading& reading);
 
 // Home Assistant's discovery configs of one sensor, one a quantity, and of

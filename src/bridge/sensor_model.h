@@ -2,17 +2,18 @@
 
 #include "device/answer_values.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 
-// The one place where the bridge meets the device model: what a
-// measurement read's answer means in physical values, and the bounds the
-// sensor sets, for numbers as a configuration file gives them. Every other
-// file of the bridge words these values and nothing more.
+// The device model in the bridge's terms: the six quantities of a reading
+// with the names, units and exact values the register map gives them, and
+// the bounds the sensor sets, for numbers as a configuration file gives
+// them. The bus engine (src/bus) runs the device's measurement read; what
+// its answer means to the bridge comes from here, and the messages and
+// metrics only word it.
 
 // An address on the bus, and the bauds the sensor's line can run at.
 bool takesBusAddress(std::int64_t address);
@@ -28,31 +29,22 @@ inline constexpr std::size_t kQuantityCount = kQuantities.size();
 // The quantity's machine name, as the command-line tool's formats name it:
 // "temperature", "wind_speed".
 QString quantityName(Quantity quantity);
-// The unit the window shows it in: °C, %, lx, kPa, m/s, °.
+// The unit Home Assistant is told, from the register map: °C for the
+// temperature the window shows in ℃.
 QString quantityUnit(Quantity quantity);
-// How many decimals the window shows: 2 for 21.29 °C.
+// The power of ten from that unit to the base unit: -2 for % to a ratio.
+int quantityBaseExponent(Quantity quantity);
+// How many decimals the window shows: 2 for 21.29 ℃.
 int quantityDecimals(Quantity quantity);
 
-// A value as the window shows it, kept exact: `digits` × 10^-`decimals`
-// (2129 and 2 for 21.29 °C).
-struct PhysicalValue {
-    std::int64_t digits = 0;
-    int decimals = 0;
-
-    // The same value moved by a power of ten, still exact: 10^`exponent` × this.
-    PhysicalValue scaled(int exponent) const;
-    // Plain decimal text with all its decimals, point as separator: "21.29", "-0.05", "101".
-    QString text() const;
-    double number() const;
-    friend bool operator==(const PhysicalValue&, const PhysicalValue&) = default;
-};
-
-using PhysicalValues = std::array<PhysicalValue, kQuantityCount>;
+// The six values of a reading, exact at the sensor's resolution (device/answer_values.h).
+using PhysicalValues = std::array<ExactDecimal, kQuantityCount>;
 
 struct SensorReading {
     std::chrono::system_clock::time_point time;  // when its request left
     PhysicalValues values{};
 };
 
-// The values of a measurement read's answer.
+// The values of the measurements an answer to a measurement read carried
+// (measurementsIn of device/sensor_operations.h).
 PhysicalValues physicalValuesOf(const MeasurementValues& measurements);

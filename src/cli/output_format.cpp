@@ -11,14 +11,6 @@ namespace {
 constexpr int kNameWidth = 28;
 constexpr int kValueWidth = 10;
 
-// A point as the decimal separator, whatever the user's locale: the formats
-// are read by programs.
-const QLocale& pointLocale()
-{
-    static const QLocale c = QLocale::c();
-    return c;
-}
-
 // The six measurements in register order, as the register map names them.
 const std::array<const RegisterEntry*, kMeasurementCount>& measurements()
 {
@@ -35,12 +27,12 @@ QString measurementText(const Reading& reading, const RegisterEntry* measurement
 {
     // A whole answer carries all six; a value it lacked would be empty.
     const std::optional<Measurement>& value = reading.values[std::size_t(measurement->reg)];
-    return value ? displayText(measurement->display, value->raw, pointLocale()) : QString();
+    return value ? value->value.text() : QString();
 }
 
 QString parameterText(const ParameterValue& value)
 {
-    return displayText(parameterEntry(value.index)->display, value.raw, pointLocale());
+    return parameterEntry(value.index)->exact(value.raw).text();
 }
 
 QString alignedLine(const QString& name, const QString& value, const QString& unit = {})
@@ -71,17 +63,6 @@ std::optional<OutputFormat> outputFormatNamed(const QString& name)
     if (name == QLatin1String("influx"))
         return OutputFormat::Influx;
     return std::nullopt;
-}
-
-QString jsonNumber(const QString& windowText)
-{
-    const qsizetype point = windowText.indexOf(QLatin1Char('.'));
-    if (point < 0)
-        return windowText;
-    qsizetype end = windowText.size();
-    while (end > point + 2 && windowText[end - 1] == QLatin1Char('0'))
-        --end;
-    return windowText.left(end);
 }
 
 OutputFormatter::OutputFormatter(OutputFormat format)
@@ -157,7 +138,7 @@ QString OutputFormatter::readingLine(const Reading& reading, std::optional<int> 
             out += QLatin1String(",\"baud\":") + QString::number(*baud);
         for (const RegisterEntry* m : measurements())
             out += QLatin1String(",\"") + QLatin1String(m->name) + QLatin1String("\":")
-                   + jsonNumber(measurementText(reading, m));
+                   + measurementText(reading, m);
         out += QLatin1Char('}');
         break;
     case OutputFormat::Influx: {
@@ -167,7 +148,7 @@ QString OutputFormatter::readingLine(const Reading& reading, std::optional<int> 
             out += QLatin1String(",baud=") + QString::number(*baud);
         QChar separator = QLatin1Char(' ');
         for (const RegisterEntry* m : measurements()) {
-            out += separator + QLatin1String(m->name) + QLatin1Char('=') + jsonNumber(measurementText(reading, m));
+            out += separator + QLatin1String(m->name) + QLatin1Char('=') + measurementText(reading, m);
             separator = QLatin1Char(',');
         }
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(reading.time.time_since_epoch()).count();
@@ -198,7 +179,7 @@ QString OutputFormatter::parameter(const ParameterValue& value) const
             .arg(jsonString(name))
             .arg(reg)
             .arg(value.raw)
-            .arg(jsonNumber(parameterText(value)));
+            .arg(parameterText(value));
     case OutputFormat::Influx:
         break;  // readings only; refused before anything is sent
     }

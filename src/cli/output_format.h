@@ -11,9 +11,10 @@ enum class OutputFormat { Text, Csv, Jsonl, Influx };
 
 std::optional<OutputFormat> outputFormatNamed(const QString& name);
 
-// The lines a command prints, each ended by a newline. Values carry the
-// window's scales and decimals; JSON and line protocol write them as plain
-// numbers ("1.0000" as 1.0). Nothing here touches a port or a clock.
+// The lines a command prints, each ended by a newline. Every format writes
+// a value as the window shows it, with a point and all its decimals
+// (ExactDecimal::text): 21.30, 41290, 1.0000. Nothing here touches a port or
+// a clock.
 class OutputFormatter {
 public:
     explicit OutputFormatter(OutputFormat format);
@@ -40,7 +41,3 @@ private:
 
     OutputFormat m_format;
 };
-
-// A value as the window shows it, written as a JSON number: trailing zeros
-// of the fraction dropped, one kept ("1.0000" gives 1.0, "21.29" stays).
-QString jsonNumber(const QString& windowText);

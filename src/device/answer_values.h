@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/exact_decimal.h"
 #include "protocol/register_numbers.h"
 
 #include <array>
@@ -10,10 +11,11 @@
 // decimals.
 
 // One measurement as an answer carried it: the register's value, and the
-// physical value it stands for in the register map's unit (2534 is 25.34 ℃).
+// physical value it stands for in the register map's unit, exact at the
+// sensor's resolution (2534 is 2534 hundredths, 25.34 ℃).
 struct Measurement {
     int raw = 0;  // 0 to 65535
-    double value = 0;
+    ExactDecimal value;
     bool operator==(const Measurement&) const = default;
 };
 

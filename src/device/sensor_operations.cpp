@@ -38,7 +38,7 @@ MeasurementValues measurementsIn(const QByteArray& answer, int firstRegister)
         if (registerKind(reg) != RegisterKind::Measurement)
             continue;
         const int raw = values[std::size_t(k)];
-        measurements[std::size_t(reg)] = Measurement{raw, measurementEntry(reg)->value(raw)};
+        measurements[std::size_t(reg)] = Measurement{raw, measurementEntry(reg)->exact(raw)};
     }
     return measurements;
 }

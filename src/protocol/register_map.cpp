@@ -18,13 +18,22 @@ using enum WriteRule;
 // offset has the same.
 constexpr Recommendation kOffset{-2000, 2000, 0};
 
+// The same quantities in SI symbols: the window's ℃ is °C, its %Rh a
+// percentage, its Lux lx.
+constexpr QuantityUnits kCelsius{"°C", 0, "°C"};
+constexpr QuantityUnits kPercent{"%", -2, "%"};
+constexpr QuantityUnits kLux{"lx", 0, "lx"};
+constexpr QuantityUnits kKilopascals{"kPa", 3, "kPa"};
+constexpr QuantityUnits kMetresPerSecond{"m/s", 0, "m/s"};
+constexpr QuantityUnits kDegrees{"°", 0, "°"};
+
 constexpr std::array<RegisterEntry, kRegisterCount> kRegisterMap{{
-    {0, "temperature", "℃", Hundredths, NeverWritten},
-    {1, "humidity", "%Rh", Hundredths, NeverWritten},
-    {2, "illuminance", "Lux", TimesTen, NeverWritten},
-    {3, "pressure", "kPa", Integer, NeverWritten},
-    {4, "wind_speed", "m/s", Hundredths, NeverWritten},
-    {5, "wind_direction", "°", Tenths, NeverWritten},
+    {0, "temperature", "℃", Hundredths, NeverWritten, {}, kCelsius},
+    {1, "humidity", "%Rh", Hundredths, NeverWritten, {}, kPercent},
+    {2, "illuminance", "Lux", TimesTen, NeverWritten, {}, kLux},
+    {3, "pressure", "kPa", Integer, NeverWritten, {}, kKilopascals},
+    {4, "wind_speed", "m/s", Hundredths, NeverWritten, {}, kMetresPerSecond},
+    {5, "wind_direction", "°", Tenths, NeverWritten, {}, kDegrees},
     {6, "wind_speed.voltage", "", TenThousandths, NeverWritten},
     {7, "wind_speed.scale", "", TenThousandths, TimesTenThousand, Recommendation{0.5, 2.0, {}}},
     {8, "wind_speed.offset", "", Signed, AsTyped, kOffset},
@@ -104,23 +113,10 @@ QString parameterName(int index)
 
 QString displayText(DisplayRule rule, int value, const QLocale& locale)
 {
-    switch (rule) {
-    case DisplayRule::Hundredths:
-        return fixedPointText(value, 2, locale);
-    case DisplayRule::Tenths:
-        return fixedPointText(value, 1, locale);
-    case DisplayRule::TenThousandths:
-        return fixedPointText(value, 4, locale);
-    case DisplayRule::TimesTen:
-        return integerText(std::int64_t{value} * 10);
-    case DisplayRule::Integer:
-        return integerText(value);
-    case DisplayRule::Signed:
-        return integerText(signedRegisterValue(value));
-    case DisplayRule::NotShown:
-        break;
-    }
-    return {};
+    if (rule == DisplayRule::NotShown)
+        return {};
+    const ExactDecimal exact = ruleExact(rule, value);
+    return fixedPointText(exact.digits, exact.decimals, locale);
 }
 
 std::optional<std::uint16_t> parameterWriteValue(const QString& text, int index,

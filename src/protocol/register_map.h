@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/exact_decimal.h"
 #include "protocol/register_numbers.h"
 
 #include <QLocale>
@@ -27,21 +28,6 @@ enum class WriteRule {
     NeverWritten,
 };
 
-// The decimals a display rule shows: the physical value's precision.
-constexpr int ruleDecimals(DisplayRule rule)
-{
-    switch (rule) {
-    case DisplayRule::Hundredths: return 2;
-    case DisplayRule::Tenths: return 1;
-    case DisplayRule::TenThousandths: return 4;
-    case DisplayRule::TimesTen:
-    case DisplayRule::Integer:
-    case DisplayRule::Signed:
-    case DisplayRule::NotShown: break;
-    }
-    return 0;
-}
-
 // The sensor reads back negatives as value - 65535, matching how we write them.
 constexpr int signedRegisterValue(int value)
 {
@@ -51,19 +37,27 @@ constexpr int signedRegisterValue(int value)
 }
 
 // The physical value of a register's value by a display rule, in the unit
-// the window shows beside it: 2534 by /100 is 25.34 ℃.
-constexpr double ruleValue(DisplayRule rule, int value)
+// the window shows beside it, kept exact with the decimals the window shows:
+// 2534 by /100 is 2534 hundredths, 25.34 ℃. Integer arithmetic only, so the
+// value and the window's text never disagree.
+constexpr ExactDecimal ruleExact(DisplayRule rule, int value)
 {
     switch (rule) {
-    case DisplayRule::Hundredths: return value / 100.0;
-    case DisplayRule::Tenths: return value / 10.0;
-    case DisplayRule::TenThousandths: return value / 10000.0;
-    case DisplayRule::TimesTen: return value * 10.0;
-    case DisplayRule::Integer: return value;
-    case DisplayRule::Signed: return signedRegisterValue(value);
+    case DisplayRule::Hundredths: return {value, 2};
+    case DisplayRule::Tenths: return {value, 1};
+    case DisplayRule::TenThousandths: return {value, 4};
+    case DisplayRule::TimesTen: return {std::int64_t{value} * 10, 0};
+    case DisplayRule::Integer: return {value, 0};
+    case DisplayRule::Signed: return {signedRegisterValue(value), 0};
     case DisplayRule::NotShown: break;
     }
-    return 0;
+    return {};
+}
+
+// The decimals a display rule shows: the physical value's resolution.
+constexpr int ruleDecimals(DisplayRule rule)
+{
+    return ruleExact(rule, 0).decimals;
 }
 
 // What the sensor's maker recommends for a parameter, in the units the
@@ -75,26 +69,36 @@ struct Recommendation {
     std::optional<double> factoryValue;
 };
 
+// How a measurement is named outside the window: its SI symbol, the power of
+// ten from that unit to the base unit Prometheus wants (kPa to pascals is
+// 10^3, % to a ratio 10^-2), and the unit Home Assistant is told.
+struct QuantityUnits {
+    const char* symbol = "";         // UTF-8: "°C", "%", "lx", "kPa", "m/s", "°"
+    int baseExponent = 0;            // value × 10^baseExponent is in the base unit
+    const char* homeAssistant = "";  // UTF-8
+};
+
 // What a register holds: one of the six measurements, one of the sixteen
 // calibration parameters, or the spare register that rides along in the read
 // of all parameters.
 enum class RegisterKind { Spare, Measurement, Parameter };
 
 // The one description of a sensor register. Every face (the window, the
-// command-line tool) takes names, units and rules from here.
+// command-line tool, the bridge) takes names, units and rules from here.
 struct RegisterEntry {
     int reg;           // register number as read, 0 to 22
     const char* name;  // machine name: "temperature", "wind_speed.scale"; empty for the spare register
-    const char* unit;  // physical unit, UTF-8; empty where the value has none
+    const char* unit;  // as the window's text shows it ("℃", "%Rh"), UTF-8; empty where the value has none
     DisplayRule display;
     WriteRule write;
     std::optional<Recommendation> recommended{};  // parameters only
+    QuantityUnits units{};                        // measurements only
 
     // Read only: the sensor's measurements, and the one parameter that is
     // never written.
     constexpr bool readOnly() const { return write == WriteRule::NeverWritten; }
     // The physical value of the register's value, and the decimals it is shown with.
-    constexpr double value(int registerValue) const { return ruleValue(display, registerValue); }
+    constexpr ExactDecimal exact(int registerValue) const { return ruleExact(display, registerValue); }
     constexpr int decimals() const { return ruleDecimals(display); }
 };
 
@@ -115,6 +119,8 @@ const RegisterEntry* parameterNamed(QStringView name);
 // "illuminance.scale" for index 9; empty past the parameters.
 QString parameterName(int index);
 
+// The window's text of a register's value: its exact value with the
+// locale's decimal separator; empty for the register it does not show.
 QString displayText(DisplayRule rule, int value, const QLocale& locale = QLocale());
 
 // The write rule: the typed text read as a single-precision number, range

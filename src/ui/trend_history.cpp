@@ -76,7 +76,7 @@ TrendValues trendValuesOf(const MeasurementValues& measurements)
 {
     TrendValues values;
     for (std::size_t s = 0; s < values.size(); ++s)
-        values[s] = measurements[s] ? float(measurements[s]->value) : std::numeric_limits<float>::quiet_NaN();
+        values[s] = measurements[s] ? float(measurements[s]->value.number()) : std::numeric_limits<float>::quiet_NaN();
     return values;
 }
 

@@ -348,8 +348,8 @@ void TestCliWithSensor::parametersInEveryFormat_data()
     QTest::newRow("csv") << "csv" << "index,name,register,raw,value\n0,wind_speed.voltage,6,10000,1\\.0000\n"
                          << "9,illuminance.scale,15,10000,1\\.0000\n";
     QTest::newRow("jsonl") << "jsonl"
-                           << "\\{\"index\":0,\"name\":\"wind_speed.voltage\",\"register\":6,\"raw\":10000,\"value\":1\\.0\\}\n"
-                           << "\\{\"index\":9,\"name\":\"illuminance.scale\",\"register\":15,\"raw\":10000,\"value\":1\\.0\\}\n";
+                           << "\\{\"index\":0,\"name\":\"wind_speed.voltage\",\"register\":6,\"raw\":10000,\"value\":1\\.0000\\}\n"
+                           << "\\{\"index\":9,\"name\":\"illuminance.scale\",\"register\":15,\"raw\":10000,\"value\":1\\.0000\\}\n";
 }
 
 void TestCliWithSensor::parametersInEveryFormat()
@@ -384,7 +384,7 @@ void TestCliWithSensor::writtenValueReadsBack_data()
         << "{\"index\":7,\"name\":\"temperature.offset\",\"register\":13,\"raw\":65534,\"value\":-1}\n";
     QTest::newRow("illuminance.scale 1.5")
         << "illuminance.scale" << "1.5"
-        << "{\"index\":9,\"name\":\"illuminance.scale\",\"register\":15,\"raw\":15000,\"value\":1.5}\n";
+        << "{\"index\":9,\"name\":\"illuminance.scale\",\"register\":15,\"raw\":15000,\"value\":1.5000}\n";
     QTest::newRow("15 by index, 3600.5 to even")
         << "15" << "3600.5"
         << "{\"index\":15,\"name\":\"wind_direction.range_high\",\"register\":21,\"raw\":3600,\"value\":3600}\n";

@@ -35,8 +35,6 @@ private slots:
     void parameters();
     void address_data();
     void address();
-    void jsonNumbers_data();
-    void jsonNumbers();
     void timeHasMilliseconds();
 };
 
@@ -136,9 +134,9 @@ void TestOutputFormat::parameters_data()
                             "9,illuminance.scale,15,15000,1.5000\n"
                             "13,wind_direction.voltage_high,19,2000,2000\n";
     QTest::newRow("jsonl") << OutputFormat::Jsonl
-                           << "{\"index\":0,\"name\":\"wind_speed.voltage\",\"register\":6,\"raw\":10000,\"value\":1.0}\n"
+                           << "{\"index\":0,\"name\":\"wind_speed.voltage\",\"register\":6,\"raw\":10000,\"value\":1.0000}\n"
                               "{\"index\":7,\"name\":\"temperature.offset\",\"register\":13,\"raw\":65534,\"value\":-1}\n"
-                              "{\"index\":9,\"name\":\"illuminance.scale\",\"register\":15,\"raw\":15000,\"value\":1.5}\n"
+                              "{\"index\":9,\"name\":\"illuminance.scale\",\"register\":15,\"raw\":15000,\"value\":1.5000}\n"
                               "{\"index\":13,\"name\":\"wind_direction.voltage_high\",\"register\":19,\"raw\":2000,"
                               "\"value\":2000}\n";
 }
@@ -171,29 +169,6 @@ void TestOutputFormat::address()
     QFETCH(QString, printed);
     const OutputFormatter formatter(format);
     QCOMPARE(formatter.addressHeader() + formatter.address(9), printed);
-}
-
-void TestOutputFormat::jsonNumbers_data()
-{
-    QTest::addColumn<QString>("windowText");
-    QTest::addColumn<QString>("number");
-
-    QTest::newRow("1.0000") << "1.0000" << "1.0";
-    QTest::newRow("6.5535") << "6.5535" << "6.5535";
-    QTest::newRow("21.00") << "21.00" << "21.0";
-    QTest::newRow("0.05") << "0.05" << "0.05";
-    QTest::newRow("279.2") << "279.2" << "279.2";
-    QTest::newRow("359.0") << "359.0" << "359.0";
-    QTest::newRow("41290") << "41290" << "41290";
-    QTest::newRow("-1") << "-1" << "-1";
-    QTest::newRow("0") << "0" << "0";
-}
-
-void TestOutputFormat::jsonNumbers()
-{
-    QFETCH(QString, windowText);
-    QFETCH(QString, number);
-    QCOMPARE(jsonNumber(windowText), number);
 }
 
 void TestOutputFormat::timeHasMilliseconds()

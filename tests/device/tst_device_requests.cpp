@@ -84,7 +84,7 @@ void DeviceRequestsTest::replyMeaningFollowsTheKind()
     QList<double> carried;
     for (const std::optional<Measurement>& measurement : meaning.measurements) {
         if (measurement)
-            carried << measurement->value;
+            carried << measurement->value.number();
     }
     QCOMPARE(carried, numbers);
 }

@@ -21,7 +21,8 @@ QByteArray accepted(const RequestFrame& request, const QByteArray& reply)
     return scan.verdict == ReplyVerdict::Answer ? scan.frame : QByteArray();
 }
 
-Measurement measured(int raw, double value)
+// The physical value as digits and decimals: 21.29 is {2129, 2}.
+Measurement measured(int raw, ExactDecimal value)
 {
     return {raw, value};
 }
@@ -91,15 +92,15 @@ void SensorOperationsTest::measurements_data()
     QTest::addColumn<MeasurementValues>("expected");
     // The physical values by the register map's rules; measurements are never negative.
     QTest::newRow("six, after noise") << measurementRead(1) << hexBytes("77") + blockReply({2129, 5828, 4129, 101, 241, 65535})
-                                      << MeasurementValues{measured(2129, 21.29), measured(5828, 58.28),
-                                                           measured(4129, 41290), measured(101, 101),
-                                                           measured(241, 2.41), measured(65535, 6553.5)};
+                                      << MeasurementValues{measured(2129, {2129, 2}), measured(5828, {5828, 2}),
+                                                           measured(4129, {41290, 0}), measured(101, {101, 0}),
+                                                           measured(241, {241, 2}), measured(65535, {65535, 1})};
     QTest::newRow("two: the rest carried none") << measurementRead(1, 3, 0, 2) << blockReply({2534, 4512})
-                                                << MeasurementValues{measured(2534, 25.34), measured(4512, 45.12)};
+                                                << MeasurementValues{measured(2534, {2534, 2}), measured(4512, {4512, 2})};
     // The seventh register is parameter 0, no measurement.
     QTest::newRow("seven") << measurementRead(1, 3, 0, 7) << blockReply({1, 2, 3, 4, 5, 6, 10000})
-                           << MeasurementValues{measured(1, 0.01), measured(2, 0.02), measured(3, 30),
-                                                measured(4, 4), measured(5, 0.05), measured(6, 0.6)};
+                           << MeasurementValues{measured(1, {1, 2}), measured(2, {2, 2}), measured(3, {30, 0}),
+                                                measured(4, {4, 0}), measured(5, {5, 2}), measured(6, {6, 1})};
 }
 
 void SensorOperationsTest::measurements()

@@ -53,6 +53,8 @@ void TestRegisterMap::tableShape()
             QCOMPARE(measurementEntry(reg), &entry);
             QVERIFY(entry.readOnly());
             QVERIFY(!name.contains(QLatin1Char('.')));
+            // Named outside the window too: in SI symbols, and for Home Assistant.
+            QVERIFY(*entry.unit && *entry.units.symbol && *entry.units.homeAssistant);
         } else if (reg < 22) {
             QCOMPARE(registerKind(reg), RegisterKind::Parameter);
             QCOMPARE(indexInKind(reg), reg - 6);
@@ -67,6 +69,8 @@ void TestRegisterMap::tableShape()
             QVERIFY(entry.readOnly());
             QVERIFY(name.isEmpty());
         }
+        if (reg >= 6)
+            QVERIFY(!*entry.unit && !*entry.units.symbol && !*entry.units.homeAssistant && entry.units.baseExponent == 0);
         QVERIFY2(name.isEmpty() || !names.contains(name), qPrintable(name));
         names.insert(name);
     }
@@ -162,7 +166,7 @@ void TestRegisterMap::display()
     QLocale noGroups = locale;
     noGroups.setNumberOptions(QLocale::OmitGroupSeparator);
     if (rule != DisplayRule::NotShown)
-        QCOMPARE(noGroups.toString(ruleValue(rule, value), 'f', ruleDecimals(rule)), expected);
+        QCOMPARE(noGroups.toString(ruleExact(rule, value).number(), 'f', ruleDecimals(rule)), expected);
 }
 
 void TestRegisterMap::writeValue_data()
