@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace sim {
 
@@ -24,6 +25,8 @@ using namespace std::chrono_literals;
 
 // A gateway gives up on a device that does not answer.
 constexpr auto kReplyLimit = 1s;
+// The longest reply a sensor sends (all parameters: 5 + 2 × 17 bytes).
+constexpr std::size_t kLongestReply = 39;
 
 std::string failed(const std::string& step)
 {
@@ -47,8 +50,9 @@ std::string numericHost(const sockaddr_storage& address)
 
 }  // namespace
 
-GatewayFrontEnd::GatewayFrontEnd(int baud)
+GatewayFrontEnd::GatewayFrontEnd(int baud, bool keepStalledRepliesWhole)
     : m_replyFramer(frameSilence(baud))
+    , m_keepStalledRepliesWhole(keepStalledRepliesWhole)
 {
 }
 
@@ -194,8 +198,17 @@ void GatewayFrontEnd::readLine(SteadyTime now)
     }
 }
 
-void GatewayFrontEnd::lineFrame(const Frame& frame)
+void GatewayFrontEnd::lineFrame(const Frame& piece)
 {
+    Frame frame = piece;
+    if (!m_heldPiece.empty()) {
+        frame = std::exchange(m_heldPiece, {});
+        frame.insert(frame.end(), piece.begin(), piece.end());
+        if (!crcChecks(frame))
+            frame = piece;
+    }
+    if (m_awaited && !crcChecks(frame) && m_keepStalledRepliesWhole && frame.size() < kLongestReply)
+        m_heldPiece = frame;
     // Noise, a damaged reply, a reply nobody waits for any more, or one that
     // answers another request.
     if (!m_awaited || !crcChecks(frame) || !answersAwaited(frame))
@@ -227,6 +240,7 @@ void GatewayFrontEnd::sendNextRequest(SteadyTime now)
     const MbapCut cut = cutMbap(request);
     const Bytes frame = rtuFromMbap(request);
     m_awaited = AwaitedReply{cut.header.transactionId, cut.header.unitId, frame[1], now + kReplyLimit};
+    m_heldPiece.clear();
     (void)!::send(m_line[1], frame.data(), frame.size(), MSG_NOSIGNAL);
 }
 
@@ -243,6 +257,7 @@ void GatewayFrontEnd::closeClient()
     m_fromClient.clear();
     m_requests.clear();
     m_awaited.reset();
+    m_heldPiece.clear();
 }
 
 int GatewayFrontEnd::pollTimeoutMs(SteadyTime now) const

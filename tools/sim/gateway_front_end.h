@@ -27,9 +27,15 @@ namespace sim {
 //   second gets no answer; a new request ends the wait for the one before.
 // So whatever answers on the line answers through the gateway too, and
 // nothing is told under another request's name.
+//
+// The virtual sensor's paced bytes come from a timer, and on a busy machine
+// they can stall for longer than a frame's silence, which a real sensor's
+// UART never does. So a piece of a reply that does not check is kept, and
+// the next piece joined to it, unless the reply is split on purpose
+// (`keepStalledRepliesWhole` false, for --split).
 class GatewayFrontEnd {
 public:
-    explicit GatewayFrontEnd(int baud);
+    GatewayFrontEnd(int baud, bool keepStalledRepliesWhole);
     ~GatewayFrontEnd();
     GatewayFrontEnd(const GatewayFrontEnd&) = delete;
     GatewayFrontEnd& operator=(const GatewayFrontEnd&) = delete;
@@ -77,6 +83,8 @@ private:
     Bytes m_fromClient;
     std::deque<Bytes> m_requests;  // Modbus TCP: whole request ADUs not yet sent
     std::optional<AwaitedReply> m_awaited;
+    bool m_keepStalledRepliesWhole;
+    Frame m_heldPiece;  // the start of a reply whose bytes stalled
     std::thread m_thread;
 };
 

@@ -45,7 +45,7 @@ int main(int argc, char** argv)
         return EXIT_FAILURE;
     }
     if (options.listen) {
-        sim::GatewayFrontEnd gateway(options.baud);
+        sim::GatewayFrontEnd gateway(options.baud, !options.split);
         if (!gateway.listen(*options.listen, error)) {
             std::cerr << "tv4182e-sim: " << error << '\n';
             return EXIT_FAILURE;
