@@ -51,13 +51,12 @@ BusPoller::End BusPoller::run(int wakeDescriptor)
         if (waitForDescriptor(-1, POLLIN, wakeDescriptor, start + period * round) != DescriptorWait::DeadlinePassed)
             return End::Stopped;
         const Clock::time_point roundStart = Clock::now();
-        lineUsable(round);
+        openLineWhenDue(round);
         for (Polled& sensor : m_sensors) {
             if (!sensor.health.dueAt(round))
                 continue;
-            End end = End::Stopped;
-            if (!poll(sensor, round, end))
-                return end;
+            if (const std::optional<End> end = poll(sensor, round))
+                return *end;
         }
         const Clock::time_point roundEnd = Clock::now();
         const auto took = duration_cast<milliseconds>(roundEnd - roundStart);
@@ -77,11 +76,10 @@ BusPoller::End BusPoller::run(int wakeDescriptor)
     }
 }
 
-bool BusPoller::lineUsable(std::int64_t round)
+void BusPoller::openLineWhenDue(std::int64_t round)
 {
-    const bool open = m_master.line().isOpen() && !m_master.portFailed();
-    if (open || !m_backoff.due(Clock::now()))
-        return open;
+    if (lineUp() || !m_backoff.due(Clock::now()))
+        return;
     const OpenFailure failure = m_master.open(m_devicePath);
     if (failure == OpenFailure::None) {
         m_backoff.reset();
@@ -91,7 +89,7 @@ bool BusPoller::lineUsable(std::int64_t round)
             sensor.health.tryAgainNow();
         m_listener.bus({.kind = BusEvent::Kind::LineOpened, .round = round, .again = m_everOpened});
         m_everOpened = true;
-        return true;
+        return;
     }
     m_backoff.failed(Clock::now());
     const LineOpenFailure why{failure, m_master.line().gatewayProblem()};
@@ -102,13 +100,17 @@ bool BusPoller::lineUsable(std::int64_t round)
                     .openFailure = why,
                     .newReason = newReason,
                     .retryIn = m_backoff.wait()});
-    return false;
 }
 
-bool BusPoller::poll(Polled& sensor, std::int64_t round, End& end)
+bool BusPoller::lineUp() const
+{
+    return m_master.line().isOpen() && !m_master.portFailed();
+}
+
+std::optional<BusPoller::End> BusPoller::poll(Polled& sensor, std::int64_t round)
 {
     SensorPoll polled{.address = sensor.address, .round = round, .askedAt = system_clock::now()};
-    if (!m_master.line().isOpen() || m_master.portFailed()) {
+    if (!lineUp()) {
         polled.kind = FailureKind::Port;
     } else {
         // An offline sensor gets one try a round it is due: whether it is back.
@@ -118,10 +120,8 @@ bool BusPoller::poll(Polled& sensor, std::int64_t round, End& end)
         m_master.setSettings(settings);
         SensorSession session(m_master, sensor.address);
         Outcome<Reading> reading = session.readMeasurements();
-        if (session.stopped()) {
-            end = End::Stopped;
-            return false;
-        }
+        if (session.stopped())
+            return End::Stopped;
         if (reading.value) {
             polled.reading = std::move(reading.value);
         } else {
@@ -138,9 +138,7 @@ bool BusPoller::poll(Polled& sensor, std::int64_t round, End& end)
     }
     polled.availabilityChanged = polled.reading ? sensor.health.answered() : sensor.health.missed(round);
     polled.availability = sensor.health.availability();
-    if (!m_listener.sensor(polled)) {
-        end = End::Abandoned;
-        return false;
-    }
-    return true;
+    if (!m_listener.sensor(polled))
+        return End::Abandoned;
+    return std::nullopt;
 }

@@ -97,10 +97,11 @@ private:
         SensorHealth health;
     };
 
-    // Opens the line when it is down and its backoff allows; whether it is up.
-    bool lineUsable(std::int64_t round);
-    // Reads one sensor; false when the polling must end (`end` says why).
-    bool poll(Polled& sensor, std::int64_t round, End& end);
+    // Opens the line when it is down and its backoff allows.
+    void openLineWhenDue(std::int64_t round);
+    bool lineUp() const;
+    // Reads one sensor; how the polling ends, when it must.
+    std::optional<End> poll(Polled& sensor, std::int64_t round);
 
     RtuMaster& m_master;
     QString m_devicePath;
