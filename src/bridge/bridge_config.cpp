@@ -22,8 +22,9 @@ namespace {
 
 using namespace std::chrono;
 
-const QStringList kMqttKeys{"url",      "username",     "password_file",    "ca_file",  "cert_file",
-                            "key_file", "topic_prefix", "discovery_prefix", "bridge_id"};
+const QStringList kMqttKeys{"url",          "username",         "password_file", "ca_file",
+                            "cert_file",    "key_file",         "topic_prefix",  "discovery_prefix",
+                            "bridge_id",    "legacy_device_classes"};
 const QStringList kMetricsKeys{"listen"};
 const QStringList kBusKeys{"name", "port", "baud", "addresses", "period", "timeout", "retries"};
 
@@ -98,6 +99,17 @@ public:
         if (const auto* value = node->as_string())
             return qstring(value->get());
         problem(node->source(), QStringLiteral("%1.%2: must be a string").arg(tableName, QLatin1String(key)));
+        return std::nullopt;
+    }
+
+    std::optional<bool> boolean(const toml::table& table, const QString& tableName, const char* key)
+    {
+        const toml::node* node = table.get(key);
+        if (!node)
+            return std::nullopt;
+        if (const auto* value = node->as_boolean())
+            return value->get();
+        problem(node->source(), QStringLiteral("%1.%2: must be true or false").arg(tableName, QLatin1String(key)));
         return std::nullopt;
     }
 
@@ -241,6 +253,7 @@ std::optional<MqttSettings> mqttSettings(const toml::table& table, const QString
             check.problem(table.get("bridge_id")->source(),
                           QStringLiteral("mqtt.bridge_id: \"%1\" must be letters, digits, _ and - only").arg(*id));
     }
+    mqtt.legacyDeviceClasses = check.boolean(table, name, "legacy_device_classes").value_or(false);
     return mqtt;
 }
 

@@ -29,6 +29,9 @@ struct MqttSettings {
     // Names this bridge in its topics, unique ids and MQTT client id, so
     // that many bridges can share a broker; the host name by default.
     QString bridgeId;
+    // Home Assistant before 2025.1 knows no wind direction class and before
+    // 2023.1 no atmospheric pressure: discovery then names the classes it had.
+    bool legacyDeviceClasses = false;
 
     friend bool operator==(const MqttSettings&, const MqttSettings&) = default;
 };

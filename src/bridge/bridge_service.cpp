@@ -143,9 +143,11 @@ void BridgeService::announce()
     if (!m_mqtt || !m_mqtt->isConnected())
         return;
     m_mqtt->publish(bridgeDiscovery(*m_topics), 1);
+    const DeviceClasses deviceClasses =
+        m_config.mqtt->legacyDeviceClasses ? DeviceClasses::Legacy : DeviceClasses::Current;
     for (const BusSettings& bus : m_config.buses) {
         for (const std::uint8_t address : bus.addresses) {
-            for (const MqttMessage& config : sensorDiscovery(*m_topics, bus, address))
+            for (const MqttMessage& config : sensorDiscovery(*m_topics, bus, address, deviceClasses))
                 m_mqtt->publish(config, 1);
         }
     }

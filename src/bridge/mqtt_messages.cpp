@@ -13,23 +13,28 @@ namespace {
 
 struct QuantityLooks {
     const char* name;         // the entity's name in Home Assistant
-    const char* deviceClass;  // none where older Home Assistant has no class for it
+    const char* deviceClass;  // none where the Home Assistant addressed has no class for it
+    const char* stateClass;
 };
 
-QuantityLooks looksOf(Quantity quantity)
+QuantityLooks looksOf(Quantity quantity, DeviceClasses classes)
 {
+    const bool legacy = classes == DeviceClasses::Legacy;
     switch (quantity) {
-    case Quantity::Temperature: return {"Temperature", "temperature"};
-    case Quantity::Humidity: return {"Humidity", "humidity"};
-    case Quantity::Illuminance: return {"Illuminance", "illuminance"};
-    case Quantity::Pressure: return {"Air pressure", "pressure"};
-    case Quantity::WindSpeed: return {"Wind speed", "wind_speed"};
-    // Wind direction got a device class only recently, with a state class
-    // of its own; older Home Assistant refuses a config that names it. Unit
-    // and state class alone keep it a measurement everywhere.
-    case Quantity::WindDirection: return {"Wind direction", nullptr};
+    case Quantity::Temperature: return {"Temperature", "temperature", "measurement"};
+    case Quantity::Humidity: return {"Humidity", "humidity", "measurement"};
+    case Quantity::Illuminance: return {"Illuminance", "illuminance", "measurement"};
+    // A barometer graphs with the site's other barometers.
+    case Quantity::Pressure: return {"Air pressure", legacy ? "pressure" : "atmospheric_pressure", "measurement"};
+    case Quantity::WindSpeed: return {"Wind speed", "wind_speed", "measurement"};
+    // An angle's statistics are averaged as an angle (359° and 1° give 0°,
+    // not 180°); older Home Assistant refuses a config that names either
+    // class, and keeps it a plain measurement.
+    case Quantity::WindDirection:
+        return legacy ? QuantityLooks{"Wind direction", nullptr, "measurement"}
+                      : QuantityLooks{"Wind direction", "wind_direction", "measurement_angle"};
     }
-    return {"", nullptr};
+    return {"", nullptr, "measurement"};
 }
 
 QByteArray compact(const QJsonObject& object)
@@ -55,7 +60,8 @@ int expireAfterSeconds(const BusSettings& bus)
     return std::max(1, int(std::ceil(3.0 * double(round.count()) / 1000.0)));
 }
 
-std::vector<MqttMessage> sensorDiscovery(const MqttTopics& topics, const BusSettings& bus, std::uint8_t address)
+std::vector<MqttMessage> sensorDiscovery(const MqttTopics& topics, const BusSettings& bus, std::uint8_t address,
+                                         DeviceClasses classes)
 {
     const QJsonObject device{
         {"identifiers", QJsonArray{topics.sensorDeviceId(bus.name, address)}},
@@ -68,14 +74,14 @@ std::vector<MqttMessage> sensorDiscovery(const MqttTopics& topics, const BusSett
     const QJsonObject origin{{"name", "tv4182e-bridge"}, {"sw_version", kProgramVersion}};
     std::vector<MqttMessage> messages;
     for (const Quantity quantity : kQuantities) {
-        const QuantityLooks looks = looksOf(quantity);
+        const QuantityLooks looks = looksOf(quantity, classes);
         QJsonObject config{
             {"name", looks.name},
             {"unique_id", topics.entityId(bus.name, address, quantity)},
             {"state_topic", topics.sensorState(bus.name, address)},
             {"value_template", QStringLiteral("{{ value_json.%1 }}").arg(quantityName(quantity))},
             {"unit_of_measurement", quantityUnit(quantity)},
-            {"state_class", "measurement"},
+            {"state_class", looks.stateClass},
             {"suggested_display_precision", quantityDecimals(quantity)},
             {"expire_after", expireAfterSeconds(bus)},
             {"availability", availability},

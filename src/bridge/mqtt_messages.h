@@ -21,10 +21,15 @@ struct MqttMessage {
 // window shows: {"time":"…","bus":"mast","address":1,"temperature":21.30,…}.
 QByteArray statePayload(const QString& bus, std::uint8_t address, const SensorReading& reading);
 
+// The device and state classes of Home Assistant as it is today, or those
+// before wind direction and atmospheric pressure had theirs.
+enum class DeviceClasses { Current, Legacy };
+
 // Home Assistant's discovery configs of one sensor, one a quantity, and of
 // the bridge's own device (its connectivity, which the sensors' devices
 // name as the device they come through). Retained.
-std::vector<MqttMessage> sensorDiscovery(const MqttTopics& topics, const BusSettings& bus, std::uint8_t address);
+std::vector<MqttMessage> sensorDiscovery(const MqttTopics& topics, const BusSettings& bus, std::uint8_t address,
+                                         DeviceClasses classes = DeviceClasses::Current);
 MqttMessage bridgeDiscovery(const MqttTopics& topics);
 // Empty retained messages on a sensor's configs and availability: Home
 // Assistant forgets the sensor, the broker its retained messages.

@@ -41,6 +41,7 @@ username = "bridge"
 topic_prefix = "site/tv4182e"
 discovery_prefix = "ha"
 bridge_id = "roof-1"
+legacy_device_classes = true
 
 [metrics]
 listen = "[::1]:9742"
@@ -70,6 +71,7 @@ addresses = [247]
     QCOMPARE(config.mqtt->topicPrefix, QStringLiteral("site/tv4182e"));
     QCOMPARE(config.mqtt->discoveryPrefix, QStringLiteral("ha"));
     QCOMPARE(config.mqtt->bridgeId, QStringLiteral("roof-1"));
+    QVERIFY(config.mqtt->legacyDeviceClasses);
     QVERIFY(config.metrics);
     QCOMPARE(config.metrics->address, QHostAddress(QStringLiteral("::1")));
     QCOMPARE(config.metrics->port, 9742);
@@ -98,6 +100,7 @@ void TestBridgeConfig::defaults()
     QCOMPARE(config.mqtt->discoveryPrefix, QStringLiteral("homeassistant"));
     // The host's own name, made plain: its first label, "." and the rest gone.
     QCOMPARE(config.mqtt->bridgeId, QStringLiteral("gate"));
+    QVERIFY(!config.mqtt->legacyDeviceClasses);
     QVERIFY(!config.metrics);
     QCOMPARE(config.buses[0].baud, 9600);
     QCOMPARE(config.buses[0].period, std::chrono::milliseconds(1000));
@@ -143,6 +146,8 @@ void TestBridgeConfig::badFile_data()
         << "[mqtt]\nurl = \"mqtt://user:secret@127.0.0.1\"\n" + kGoodBus
         << "bridge.toml:2:7: mqtt.url: \"mqtt://user:secret@127.0.0.1\" is not a broker's URL: \"mqtt://HOST[:PORT]\", "
            "or \"mqtts://HOST[:PORT]\" for TLS; a user goes in username, and a password in password_file";
+    QTest::newRow("legacy classes as a word") << "[mqtt]\nurl = \"mqtt://127.0.0.1\"\nlegacy_device_classes = \"yes\"\n" + kGoodBus
+                                              << "bridge.toml:3:25: mqtt.legacy_device_classes: must be true or false";
     QTest::newRow("no broker URL") << "[mqtt]\nusername = \"u\"\n" + kGoodBus
                                    << "bridge.toml:1:1: mqtt.url: missing: the broker, \"mqtt://HOST:PORT\" or "
                                       "\"mqtts://HOST:PORT\"";

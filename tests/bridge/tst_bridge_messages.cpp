@@ -78,6 +78,7 @@ private slots:
     void valuesAsTheWindowShows();
     void templatesGiveTheWindowsValues();
     void discoveryContent();
+    void legacyDeviceClasses();
     void removalClearsEveryRetainedMessage();
     void metricsOfOnlineAndOfflineSensors();
 };
@@ -134,11 +135,16 @@ void TestBridgeMessages::discoveryContent()
     struct Expected {
         const char* unit;
         const char* deviceClass;  // empty: none
+        const char* stateClass;
     };
     const std::map<QString, Expected> expected{
-        {"temperature", {"°C", "temperature"}}, {"humidity", {"%", "humidity"}},
-        {"illuminance", {"lx", "illuminance"}}, {"pressure", {"kPa", "pressure"}},
-        {"wind_speed", {"m/s", "wind_speed"}},  {"wind_direction", {"°", ""}},
+        {"temperature", {"°C", "temperature", "measurement"}},
+        {"humidity", {"%", "humidity", "measurement"}},
+        {"illuminance", {"lx", "illuminance", "measurement"}},
+        {"pressure", {"kPa", "atmospheric_pressure", "measurement"}},
+        {"wind_speed", {"m/s", "wind_speed", "measurement"}},
+        // Averaged as an angle in Home Assistant's statistics.
+        {"wind_direction", {"°", "wind_direction", "measurement_angle"}},
     };
     std::set<QString> uniqueIds;
     for (const std::uint8_t address : bus.addresses) {
@@ -151,7 +157,7 @@ void TestBridgeMessages::discoveryContent()
             QVERIFY(expected.contains(quantity));
             QCOMPARE(config[QLatin1String("unit_of_measurement")].toString(), QString::fromUtf8(expected.at(quantity).unit));
             QCOMPARE(config[QLatin1String("device_class")].toString(), QString::fromUtf8(expected.at(quantity).deviceClass));
-            QCOMPARE(config[QLatin1String("state_class")].toString(), QStringLiteral("measurement"));
+            QCOMPARE(config[QLatin1String("state_class")].toString(), QString::fromUtf8(expected.at(quantity).stateClass));
             QVERIFY(uniqueIds.insert(config[QLatin1String("unique_id")].toString()).second);
             QCOMPARE(config[QLatin1String("availability_mode")].toString(), QStringLiteral("all"));
             QCOMPARE(config[QLatin1String("availability")].toArray(),
@@ -180,6 +186,32 @@ void TestBridgeMessages::discoveryContent()
     BusSettings slow = bus;
     slow.timeout = std::chrono::milliseconds(1000);
     QCOMPARE(expireAfterSeconds(slow), 18);
+}
+
+// For Home Assistant before wind direction and atmospheric pressure had
+// classes: the classes it had, and no other change.
+void TestBridgeMessages::legacyDeviceClasses()
+{
+    const MqttTopics topics(mqttSettings());
+    const std::vector<MqttMessage> current = sensorDiscovery(topics, mastBus(), 7);
+    const std::vector<MqttMessage> legacy = sensorDiscovery(topics, mastBus(), 7, DeviceClasses::Legacy);
+    QCOMPARE(legacy.size(), current.size());
+    for (std::size_t i = 0; i < legacy.size(); ++i) {
+        QCOMPARE(legacy[i].topic, current[i].topic);
+        QJsonObject old = jsonObject(legacy[i].payload);
+        QJsonObject now = jsonObject(current[i].payload);
+        const QString quantity = legacy[i].topic.section(QLatin1Char('/'), -2, -2);
+        if (quantity == QLatin1String("pressure")) {
+            QCOMPARE(old.take(QLatin1String("device_class")).toString(), QStringLiteral("pressure"));
+            now.remove(QLatin1String("device_class"));
+        } else if (quantity == QLatin1String("wind_direction")) {
+            QVERIFY(!old.contains(QLatin1String("device_class")));
+            QCOMPARE(old.take(QLatin1String("state_class")).toString(), QStringLiteral("measurement"));
+            now.remove(QLatin1String("device_class"));
+            now.remove(QLatin1String("state_class"));
+        }
+        QCOMPARE(old, now);
+    }
 }
 
 void TestBridgeMessages::removalClearsEveryRetainedMessage()
