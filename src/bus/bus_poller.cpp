@@ -24,7 +24,7 @@ bool sameFailure(const LineOpenFailure& a, const LineOpenFailure& b)
 BusPoller::BusPoller(RtuMaster& master, QString lineName, PollSettings settings, Listener listener,
                      const std::map<std::uint8_t, Availability>& known)
     : m_master(master)
-    , m_devicePath(std::move(lineName))
+    , m_lineName(std::move(lineName))
     , m_settings(std::move(settings))
     , m_listener(std::move(listener))
     , m_steady(master.settings())
@@ -80,7 +80,7 @@ void BusPoller::openLineWhenDue(std::int64_t round)
 {
     if (lineUp() || !m_backoff.due(Clock::now()))
         return;
-    const OpenFailure failure = m_master.open(m_devicePath);
+    const OpenFailure failure = m_master.open(m_lineName);
     if (failure == OpenFailure::None) {
         m_backoff.reset();
         m_lastOpenFailure.reset();

@@ -104,7 +104,7 @@ private:
     std::optional<End> poll(Polled& sensor, std::int64_t round);
 
     RtuMaster& m_master;
-    QString m_devicePath;
+    QString m_lineName;
     PollSettings m_settings;
     Listener m_listener;
     RtuMaster::Settings m_steady;

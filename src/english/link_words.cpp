@@ -33,11 +33,6 @@ QString busyReason(const std::optional<PortHolder>& holder)
 
 }  // namespace
 
-QString openFailureReason(OpenFailure failure, const BusLine& line, const QString& lineName)
-{
-    return openFailureReason(LineOpenFailure{failure, line.gatewayProblem()}, lineName);
-}
-
 QString openFailureReason(const LineOpenFailure& why, const QString& lineName)
 {
     const OpenFailure failure = why.failure;

@@ -13,7 +13,6 @@
 // Why a line would not open: "no such device", "the port is in use by
 // another program (minicom, process 812)", "connection refused: nothing
 // listens at that port", a gateway's problem.
-QString openFailureReason(OpenFailure failure, const BusLine& line, const QString& lineName);
 QString openFailureReason(const LineOpenFailure& why, const QString& lineName);
 // The whole line: "cannot open COM4 (/dev/pts/3): REASON".
 QString cannotOpenText(OpenFailure failure, const BusLine& line, const QString& portName, const QString& lineName);

@@ -38,9 +38,8 @@ public:
         m_nextTry = {};
         m_wait = {};
     }
-    // How long the last failure made the next try wait, and when that is.
+    // How long the last failure made the next try wait.
     std::chrono::milliseconds wait() const { return m_wait; }
-    Clock::time_point nextTry() const { return m_nextTry; }
 
 private:
     std::chrono::milliseconds m_first;
