@@ -129,7 +129,9 @@ void MqttConnection::attemptStarted(int code, int error)
         return;
     }
     if (code != MOSQ_ERR_SUCCESS) {
-        lost(code == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(std::strerror(error)) : libraryText(code));
+        // On loopback the TLS handshake may already have failed inside the
+        // connect call: what the library logged about it goes with the code.
+        lost(withLibraryError(code == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(std::strerror(error)) : libraryText(code)));
         return;
     }
     // The connection itself is made without waiting, watched from here on.
@@ -188,9 +190,7 @@ void MqttConnection::service(bool writable)
         if (failure.isEmpty() && writable && !m_socketConnected)
             failure = QStringLiteral("the connection could not be made");
         if (!failure.isEmpty()) {
-            if (!m_libraryError.isEmpty())
-                failure += QStringLiteral(" (%1)").arg(m_libraryError);
-            lost(failure);
+            lost(withLibraryError(failure));
             return;
         }
     }
@@ -212,9 +212,12 @@ void MqttConnection::service(bool writable)
         reason = QStringLiteral("the broker closed the connection");
     else
         reason = libraryText(code);
-    if (!m_libraryError.isEmpty())
-        reason += QStringLiteral(" (%1)").arg(m_libraryError);
-    lost(reason);
+    lost(withLibraryError(reason));
+}
+
+QString MqttConnection::withLibraryError(const QString& reason) const
+{
+    return m_libraryError.isEmpty() ? reason : QStringLiteral("%1 (%2)").arg(reason, m_libraryError);
 }
 
 void MqttConnection::updateWriteInterest()

@@ -75,6 +75,8 @@ private:
     void updateWriteInterest();
     // While the attempt's TCP connection is being made: empty, or why it failed.
     QString socketFailure();
+    // The reason, with what libmosquitto last logged as an error, if anything.
+    QString withLibraryError(const QString& reason) const;
 
     MqttSettings m_settings;
     QByteArray m_willTopic;
