@@ -51,6 +51,7 @@ BusPoller::End BusPoller::run(int wakeDescriptor)
         if (waitForDescriptor(-1, POLLIN, wakeDescriptor, start + period * round) != DescriptorWait::DeadlinePassed)
             return End::Stopped;
         const Clock::time_point roundStart = Clock::now();
+        m_asked = m_answered = false;
         openLineWhenDue(round);
         for (Polled& sensor : m_sensors) {
             if (!sensor.health.dueAt(round))
@@ -60,7 +61,8 @@ BusPoller::End BusPoller::run(int wakeDescriptor)
         }
         const Clock::time_point roundEnd = Clock::now();
         const auto took = duration_cast<milliseconds>(roundEnd - roundStart);
-        m_listener.bus({.kind = BusEvent::Kind::RoundDone, .round = round, .roundTime = took});
+        m_state = stateAfterRound();
+        m_listener.bus({.kind = BusEvent::Kind::RoundDone, .round = round, .roundTime = took, .state = m_state});
         if (m_settings.rounds > 0 && ++done >= m_settings.rounds)
             return End::RoundsDone;
         const NextRound next = nextRound(round, roundEnd - start, period);
@@ -102,6 +104,15 @@ void BusPoller::openLineWhenDue(std::int64_t round)
                     .retryIn = m_backoff.wait()});
 }
 
+BusState BusPoller::stateAfterRound() const
+{
+    if (!lineUp())
+        return BusState::LineDown;
+    if (m_answered)
+        return BusState::Up;
+    return m_asked ? BusState::NobodyAnswers : m_state;
+}
+
 bool BusPoller::lineUp() const
 {
     return m_master.line().isOpen() && !m_master.portFailed();
@@ -122,7 +133,9 @@ std::optional<BusPoller::End> BusPoller::poll(Polled& sensor, std::int64_t round
         Outcome<Reading> reading = session.readMeasurements();
         if (session.stopped())
             return End::Stopped;
+        m_asked = true;
         if (reading.value) {
+            m_answered = true;
             polled.reading = std::move(reading.value);
         } else {
             polled.failure = std::move(reading.failure.request);

@@ -42,13 +42,22 @@ struct SensorPoll {
     bool lineDown() const { return !reading && !failure; }
 };
 
+// Whether a bus works, as its last round found it. A gateway may take the
+// connection while the RS-485 line behind it is dead: that bus is down too.
+enum class BusState {
+    Up,             // the line is open and at least one sensor answered
+    LineDown,       // the line would not open, or failed
+    NobodyAnswers,  // the line is open, but no sensor asked answered (all silent, or the
+                    // gateway says nobody is there)
+};
+
 // What the bus's line and rounds did, beside the readings.
 struct BusEvent {
     enum class Kind {
         LineOpened,     // the line opened; `again` after it had been lost or would not open
         OpenFailed,     // the line would not open: `openFailure`; tried again in `retryIn`
         LineLost,       // the line failed while in use: `lineError`, in the system's words; opened again at the next round
-        RoundDone,      // a round ended after `roundTime`
+        RoundDone,      // a round ended after `roundTime`, leaving the bus `state`
         RoundsSkipped,  // the round took so long (`roundTime`) that `skipped` rounds whose whole period passed are skipped
     };
     Kind kind = Kind::RoundDone;
@@ -60,6 +69,7 @@ struct BusEvent {
     std::chrono::milliseconds retryIn{0};
     QString lineError{};
     std::chrono::milliseconds roundTime{0};
+    BusState state = BusState::LineDown;
     std::int64_t skipped = 0;
     // RoundsSkipped: the first time this poller skipped any.
     bool firstSkip = false;
@@ -102,6 +112,9 @@ private:
     bool lineUp() const;
     // Reads one sensor; how the polling ends, when it must.
     std::optional<End> poll(Polled& sensor, std::int64_t round);
+    // The bus's state after a round: a round that asked nobody (every
+    // sensor offline and not due) leaves it as it was.
+    BusState stateAfterRound() const;
 
     RtuMaster& m_master;
     QString m_lineName;
@@ -112,4 +125,8 @@ private:
     ReopenBackoff m_backoff;
     bool m_everOpened = false;
     std::optional<LineOpenFailure> m_lastOpenFailure;
+    BusState m_state = BusState::LineDown;
+    // In the current round: a sensor was asked, a sensor answered.
+    bool m_asked = false;
+    bool m_answered = false;
 };

@@ -86,6 +86,8 @@ private slots:
     void healthOfASensor();
     void gatewaysNobodyThereIsSilence_data();
     void gatewaysNobodyThereIsSilence();
+    void stateOfTheBus_data();
+    void stateOfTheBus();
     void stopsWhenWoken();
 };
 
@@ -249,7 +251,8 @@ void TestBusPoller::silentSensor()
     QList<int> written;
     int writtenBefore = 0;
     const Told told = poll(line, {9600, 10, 2},
-                           {.period = milliseconds{5}, .thinSilentSensors = thin, .rounds = roundsPolled.last() + 1},
+                           // Long beside a round over the fake line: no round is skipped on a busy machine.
+                           {.period = milliseconds{40}, .thinSilentSensors = thin, .rounds = roundsPolled.last() + 1},
                            [&](const BusEvent& event) {
                                if (event.kind != BusEvent::Kind::RoundDone
                                    || line.written.size() == writtenBefore)
@@ -331,6 +334,44 @@ void TestBusPoller::gatewaysNobodyThereIsSilence()
     QCOMPARE(int(told.polls.size()), 1);
     QVERIFY(told.polls.front().failure);
     QCOMPARE(told.polls.front().kind, kind);
+}
+
+void TestBusPoller::stateOfTheBus_data()
+{
+    QTest::addColumn<QList<QList<QByteArray>>>("answers");  // to each request, in turn
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QString>("states");  // after each round: u up, d line down, n nobody answers
+
+    const QList<QByteArray> nobodyThere{withCrc(hexBytes("01 83 0B"))};
+    QTest::newRow("every sensor answers") << QList<QList<QByteArray>>{kAnswer, kAnswer} << true << "u";
+    QTest::newRow("one of two answers") << QList<QList<QByteArray>>{kAnswer, kSilence, kSilence, kSilence} << true
+                                        << "u";
+    // A gateway takes the connection, but the line behind it is dead.
+    QTest::newRow("all silent") << QList<QList<QByteArray>>{} << true << "n";
+    QTest::newRow("the gateway says nobody is there")
+        << QList<QList<QByteArray>>(6, nobodyThere) << true << "n";
+    QTest::newRow("the line will not open") << QList<QList<QByteArray>>{} << false << "d";
+    // Offline after three rounds, the sensors are next due in round 5:
+    // round 4 asks nobody, and leaves the state as it was.
+    QTest::newRow("a round that asks nobody") << QList<QList<QByteArray>>{} << true << "nnnnn";
+}
+
+void TestBusPoller::stateOfTheBus()
+{
+    QFETCH(QList<QList<QByteArray>>, answers);
+    QFETCH(bool, opens);
+    QFETCH(QString, states);
+
+    FakeBusLine line;
+    line.answers = answers;
+    line.openFailure = opens ? OpenFailure::None : OpenFailure::NoSuchDevice;
+    const Told told = poll(line, {9600, 10, 2}, {.addresses = {1, 2}, .period = milliseconds{5}, .rounds = states.size()});
+    QString said;
+    for (const BusEvent& event : told.eventsOf(BusEvent::Kind::RoundDone))
+        said += event.state == BusState::Up         ? QLatin1Char('u')
+                : event.state == BusState::LineDown ? QLatin1Char('d')
+                                                    : QLatin1Char('n');
+    QCOMPARE(said, states);
 }
 
 // A stop ends the wait for the next round at once.
