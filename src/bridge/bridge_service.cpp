@@ -6,6 +6,9 @@
 #include "bridge/mqtt_connection.h"
 #include "bridge/mqtt_messages.h"
 
+#include <QRandomGenerator>
+
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -14,6 +17,8 @@ using namespace std::chrono_literals;
 
 // How long a stop waits for the broker to take the bridge's "offline".
 constexpr auto kGoodbyeLimit = 1500ms;
+// The longest wait before discovery answers Home Assistant's birth message.
+constexpr std::chrono::milliseconds kBirthAnswerLimit = 5s;
 
 QString sensorCount(std::size_t count)
 {
@@ -35,6 +40,8 @@ BridgeService::BridgeService(QString configPath, BridgeConfig config, QObject* p
     , m_configPath(std::move(configPath))
     , m_config(std::move(config))
 {
+    m_birthAnswer.setSingleShot(true);
+    connect(&m_birthAnswer, &QTimer::timeout, this, &BridgeService::announce);
 }
 
 BridgeService::~BridgeService()
@@ -120,10 +127,8 @@ void BridgeService::startMqtt()
         m_lastMqttFailure = reason;
     });
     connect(m_mqtt, &MqttConnection::messageReceived, this, [this](const QString& topic, const QByteArray& payload) {
-        if (topic == m_topics->homeAssistantStatus() && payload == kOnline) {
-            logEvent(QStringLiteral("Home Assistant started: discovery sent again"));
-            announce();
-        }
+        if (topic == m_topics->homeAssistantStatus() && payload == kOnline)
+            announceAfterBirth();
     });
     m_mqtt->start();
 }
@@ -143,12 +148,19 @@ void BridgeService::announce()
     if (!m_mqtt || !m_mqtt->isConnected())
         return;
     m_mqtt->publish(bridgeDiscovery(*m_topics), 1);
+    for (const BusSettings& bus : m_config.buses)
+        m_mqtt->publish(busDiscovery(*m_topics, bus.name), 1);
+    for (const auto& [bus, record] : m_registry.buses()) {
+        if (record.state)
+            m_mqtt->publish(busHealthMessage(*m_topics, bus, *record.state), 1);
+    }
     const DeviceClasses deviceClasses =
         m_config.mqtt->legacyDeviceClasses ? DeviceClasses::Legacy : DeviceClasses::Current;
     for (const BusSettings& bus : m_config.buses) {
         for (const std::uint8_t address : bus.addresses) {
             for (const MqttMessage& config : sensorDiscovery(*m_topics, bus, address, deviceClasses))
                 m_mqtt->publish(config, 1);
+            m_mqtt->publish(sensorFailureDiscovery(*m_topics, bus.name, address), 1);
         }
     }
     for (const auto& [key, sensor] : m_registry.sensors()) {
@@ -156,15 +168,31 @@ void BridgeService::announce()
             m_mqtt->publish({m_topics->sensorAvailability(key.first, key.second),
                              sensor.availability == Availability::Online ? kOnline : kOffline, true},
                             1);
+        if (sensor.lastFailure)
+            m_mqtt->publish(lastFailureMessage(*m_topics, key.first, key.second, *sensor.lastFailure), 1);
     }
+}
+
+void BridgeService::announceAfterBirth()
+{
+    // Home Assistant asks to be answered after a random moment, so that its
+    // restart does not meet every device of a site at once. A second birth
+    // within that moment is answered by the same discovery.
+    if (m_birthAnswer.isActive())
+        return;
+    const int delay = QRandomGenerator::global()->bounded(int(kBirthAnswerLimit.count()) + 1);
+    m_birthAnswer.start(delay);
+    logEvent(QStringLiteral("Home Assistant started: discovery sent again in %1 s").arg(ExactDecimal{delay, 3}.text()));
 }
 
 void BridgeService::takeOutcome(const PollOutcome& outcome)
 {
     if (m_stopping || outcome.generation != m_generation)
         return;
-    m_registry.record(outcome);
+    const bool failureChanged = m_registry.record(outcome);
     if (m_mqtt && m_mqtt->isConnected()) {
+        if (failureChanged)
+            m_mqtt->publish(lastFailureMessage(*m_topics, outcome.bus, outcome.address, outcome.reason), 1);
         if (outcome.reading)
             m_mqtt->publish({m_topics->sensorState(outcome.bus, outcome.address),
                              statePayload(outcome.bus, outcome.address, *outcome.reading), false},
@@ -189,10 +217,29 @@ void BridgeService::takeNotice(const BusNotice& notice)
 {
     if (m_stopping || notice.generation != m_generation)
         return;
-    if (notice.kind == BusNotice::Kind::RoundTime)
-        m_registry.roundTook(notice.bus, notice.roundTime);
-    else
+    if (notice.kind == BusNotice::Kind::RoundDone)
+        busRoundDone(notice);
+    else if (notice.kind == BusNotice::Kind::RoundsSkipped)
+        m_registry.roundsSkipped(notice.bus, notice.skipped);
+    if (!notice.text.isEmpty())
         logEvent(QStringLiteral("bus %1: %2").arg(notice.bus, notice.text));
+}
+
+void BridgeService::busRoundDone(const BusNotice& notice)
+{
+    const auto before = m_registry.buses().find(notice.bus);
+    const bool nobodyAnswered = before != m_registry.buses().end()
+                                && before->second.state.value_or(BusState::LineDown) == BusState::NobodyAnswers;
+    if (!m_registry.roundDone(notice.bus, notice.roundTime, notice.state))
+        return;
+    if (m_mqtt && m_mqtt->isConnected())
+        m_mqtt->publish(busHealthMessage(*m_topics, notice.bus, notice.state), 1);
+    // A line down is said by the line's own notices; a line open with
+    // nobody behind it only here.
+    if (notice.state == BusState::NobodyAnswers)
+        logEvent(QStringLiteral("bus %1: down: the line is open, but no sensor answers").arg(notice.bus));
+    else if (notice.state == BusState::Up && nobodyAnswered)
+        logEvent(QStringLiteral("bus %1: up: a sensor answers again").arg(notice.bus));
 }
 
 QByteArray BridgeService::metrics() const
@@ -215,12 +262,16 @@ void BridgeService::stop(int signalNumber)
     m_mqtt->finish({m_topics->bridgeAvailability(), kOffline, true}, kGoodbyeLimit);
 }
 
-void BridgeService::forget(const std::vector<SensorRegistry::Key>& sensors)
+void BridgeService::forget(const std::vector<SensorRegistry::Key>& sensors, const std::vector<QString>& buses)
 {
     if (!m_mqtt || !m_mqtt->isConnected())
         return;
     for (const auto& [bus, address] : sensors) {
         for (const MqttMessage& removal : sensorRemoval(*m_topics, bus, address))
+            m_mqtt->publish(removal, 1);
+    }
+    for (const QString& bus : buses) {
+        for (const MqttMessage& removal : busRemoval(*m_topics, bus))
             m_mqtt->publish(removal, 1);
     }
 }
@@ -246,8 +297,13 @@ void BridgeService::reload()
         }
     }
     stopPollers();
+    std::vector<QString> busesGone;
+    for (const BusSettings& bus : m_config.buses) {
+        if (std::none_of(next.buses.begin(), next.buses.end(), [&](const BusSettings& b) { return b.name == bus.name; }))
+            busesGone.push_back(bus.name);
+    }
     const std::vector<SensorRegistry::Key> gone = m_registry.track(next.buses);
-    forget(gone);
+    forget(gone, busesGone);
     const bool brokerChanged = next.mqtt != m_config.mqtt;
     if (brokerChanged && m_mqtt) {
         // The old connection says goodbye on its own time.

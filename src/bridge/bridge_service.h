@@ -6,6 +6,7 @@
 #include "bridge/sensor_registry.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -42,11 +43,13 @@ private:
     bool listenForScrapes(const MetricsSettings& settings);
     void takeOutcome(const PollOutcome& outcome);
     void takeNotice(const BusNotice& notice);
+    void busRoundDone(const BusNotice& notice);
     void mqttConnected();
     // Discovery configs and availabilities: what Home Assistant needs to
     // hear again after it or the broker restarted.
     void announce();
-    void forget(const std::vector<SensorRegistry::Key>& sensors);
+    void announceAfterBirth();
+    void forget(const std::vector<SensorRegistry::Key>& sensors, const std::vector<QString>& buses);
     QByteArray metrics() const;
 
     QString m_configPath;
@@ -58,5 +61,6 @@ private:
     MqttConnection* m_mqtt = nullptr;
     MetricsServer* m_metrics = nullptr;
     QString m_lastMqttFailure;
+    QTimer m_birthAnswer;
     bool m_stopping = false;
 };

@@ -54,8 +54,8 @@ void BusThread::run()
     const QString lineName = lineNameForPortName(m_bus.port);
     const std::unique_ptr<BusLine> line = lineForPort(lineName, m_wake);
     RtuMaster master(*line, {m_bus.baud, int(m_bus.timeout.count()), m_bus.retries, false});
-    const auto tell = [this](BusNotice::Kind kind, const QString& text, std::chrono::milliseconds took = {}) {
-        m_listener.notice({m_bus.name, m_generation, kind, text, took});
+    const auto tell = [this](BusNotice::Kind kind, const QString& text) {
+        m_listener.notice({.bus = m_bus.name, .generation = m_generation, .kind = kind, .text = text});
     };
     // The reason the line is down, for the readings that fail meanwhile.
     QString lineFailure;
@@ -97,12 +97,22 @@ void BusThread::run()
             tell(BusNotice::Kind::LineDown, lineFailure + QStringLiteral("; opening it again"));
             return;
         case BusEvent::Kind::RoundDone:
-            tell(BusNotice::Kind::RoundTime, {}, event.roundTime);
+            m_listener.notice({.bus = m_bus.name,
+                               .generation = m_generation,
+                               .kind = BusNotice::Kind::RoundDone,
+                               .roundTime = event.roundTime,
+                               .state = event.state});
             return;
         case BusEvent::Kind::RoundsSkipped:
-            if (event.firstSkip)
-                tell(BusNotice::Kind::RoundTooLong, roundsSkippedText(m_bus.addresses.size(), event.roundTime, m_bus.period),
-                     event.roundTime);
+            // Counted every time, said once.
+            m_listener.notice({.bus = m_bus.name,
+                               .generation = m_generation,
+                               .kind = BusNotice::Kind::RoundsSkipped,
+                               .text = event.firstSkip ? roundsSkippedText(m_bus.addresses.size(), event.roundTime,
+                                                                           m_bus.period)
+                                                       : QString(),
+                               .roundTime = event.roundTime,
+                               .skipped = event.skipped});
             return;
         }
     };

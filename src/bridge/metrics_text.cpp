@@ -25,18 +25,6 @@ constexpr ValueMetric kValueMetrics[] = {
     {Quantity::WindDirection, "tv4182e_wind_direction_degrees", "Wind direction at the last reading, in degrees."},
 };
 
-const char* reasonLabel(FailureKind reason)
-{
-    switch (reason) {
-    case FailureKind::Timeout: return "timeout";
-    case FailureKind::Damaged: return "damaged";
-    case FailureKind::Exception: return "exception";
-    case FailureKind::LineNotQuiet: return "line_not_quiet";
-    case FailureKind::Port: return "port";
-    }
-    return "unknown";
-}
-
 class Exposition {
 public:
     void family(const char* name, const char* type, const char* help, bool polled = true)
@@ -47,6 +35,10 @@ public:
     {
         m_text += QByteArray(name) + "{bus=\"" + sensor.first.toUtf8() + "\",address=\"" + QByteArray::number(sensor.second)
                   + '"' + moreLabels + "} " + value + '\n';
+    }
+    void busSample(const char* name, const QString& bus, const QByteArray& value)
+    {
+        m_text += QByteArray(name) + "{bus=\"" + bus.toUtf8() + "\"} " + value + '\n';
     }
     void line(const QByteArray& text) { m_text += text + '\n'; }
     QByteArray text() const { return m_text; }
@@ -90,17 +82,32 @@ QByteArray metricsText(const SensorRegistry& registry, std::optional<bool> mqttC
     for (const auto& [key, sensor] : registry.sensors()) {
         for (const FailureKind reason : kFailureKinds)
             out.sample("tv4182e_request_failures_total", key, QByteArray::number(qulonglong(sensor.failures[std::size_t(reason)])),
-                       QByteArray(",reason=\"") + reasonLabel(reason) + '"');
+                       QByteArray(",reason=\"") + failureKindName(reason) + '"');
     }
     out.family("tv4182e_last_success_timestamp_seconds", "gauge", "When the sensor's last good reading was asked for, in Unix time.");
     for (const auto& [key, sensor] : registry.sensors()) {
         if (sensor.lastSuccess)
             out.sample("tv4182e_last_success_timestamp_seconds", key, secondsText(*sensor.lastSuccess));
     }
+    out.family("tv4182e_bus_up", "gauge",
+               "1 while the bus's line is open and at least one of its sensors answered in its last round; "
+               "0 when the line is down, or open with no sensor answering (a gateway whose RS-485 side is dead).");
+    for (const auto& [bus, record] : registry.buses())
+        out.busSample("tv4182e_bus_up", bus, record.state == BusState::Up ? "1" : "0");
+    out.family("tv4182e_bus_line_open", "gauge",
+               "1 while the bus's line (its serial device, or its connection to a gateway) is open.");
+    for (const auto& [bus, record] : registry.buses())
+        out.busSample("tv4182e_bus_line_open", bus,
+                      record.state && record.state != BusState::LineDown ? "1" : "0");
+    out.family("tv4182e_bus_rounds_skipped_total", "counter",
+               "Rounds of readings skipped because the round before took a whole period longer than its own.");
+    for (const auto& [bus, record] : registry.buses())
+        out.busSample("tv4182e_bus_rounds_skipped_total", bus, QByteArray::number(qulonglong(record.roundsSkipped)));
     out.family("tv4182e_bus_round_duration_seconds", "gauge", "How long the bus's last round of readings took.");
-    for (const auto& [bus, took] : registry.roundTimes())
-        out.line("tv4182e_bus_round_duration_seconds{bus=\"" + bus.toUtf8() + "\"} "
-                 + ExactDecimal{took.count(), 3}.text().toLatin1());
+    for (const auto& [bus, record] : registry.buses()) {
+        if (record.state)
+            out.busSample("tv4182e_bus_round_duration_seconds", bus, ExactDecimal{record.roundTime.count(), 3}.text().toLatin1());
+    }
     if (mqttConnected) {
         out.family("tv4182e_mqtt_connected", "gauge", "1 while the bridge is connected to its MQTT broker.", false);
         out.line(QByteArray("tv4182e_mqtt_connected ") + (*mqttConnected ? "1" : "0"));

@@ -42,6 +42,19 @@ QByteArray compact(const QJsonObject& object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
+QJsonObject origin()
+{
+    return {{"name", "tv4182e-bridge"}, {"sw_version", kProgramVersion}};
+}
+
+QJsonObject bridgeDevice(const MqttTopics& topics)
+{
+    return {{"identifiers", QJsonArray{topics.bridgeDeviceId()}},
+            {"name", QStringLiteral("TV4182E bridge %1").arg(topics.bridgeId())},
+            {"model", "tv4182e-bridge"},
+            {"sw_version", kProgramVersion}};
+}
+
 }  // namespace
 
 QByteArray statePayload(const QString& bus, std::uint8_t address, const SensorReading& reading)
@@ -71,7 +84,6 @@ std::vector<MqttMessage> sensorDiscovery(const MqttTopics& topics, const BusSett
     };
     const QJsonArray availability{QJsonObject{{"topic", topics.bridgeAvailability()}},
                                   QJsonObject{{"topic", topics.sensorAvailability(bus.name, address)}}};
-    const QJsonObject origin{{"name", "tv4182e-bridge"}, {"sw_version", kProgramVersion}};
     std::vector<MqttMessage> messages;
     for (const Quantity quantity : kQuantities) {
         const QuantityLooks looks = looksOf(quantity, classes);
@@ -87,13 +99,34 @@ std::vector<MqttMessage> sensorDiscovery(const MqttTopics& topics, const BusSett
             {"availability", availability},
             {"availability_mode", "all"},
             {"device", device},
-            {"origin", origin},
+            {"origin", origin()},
         };
         if (looks.deviceClass)
             config.insert(QStringLiteral("device_class"), QLatin1String(looks.deviceClass));
         messages.push_back({topics.sensorDiscovery(bus.name, address, quantity), compact(config), true});
     }
     return messages;
+}
+
+MqttMessage sensorFailureDiscovery(const MqttTopics& topics, const QString& bus, std::uint8_t address)
+{
+    // Shown while the sensor is offline too, when it matters most: only the
+    // bridge's availability rules it.
+    QJsonArray reasons;
+    for (const FailureKind kind : kFailureKinds)
+        reasons.append(QLatin1String(failureKindName(kind)));
+    const QJsonObject lastFailure{
+        {"name", "Last failure"},
+        {"unique_id", topics.sensorDeviceId(bus, address) + QStringLiteral("_last_failure")},
+        {"state_topic", topics.sensorLastFailure(bus, address)},
+        {"device_class", "enum"},
+        {"options", reasons},
+        {"entity_category", "diagnostic"},
+        {"availability_topic", topics.bridgeAvailability()},
+        {"device", QJsonObject{{"identifiers", QJsonArray{topics.sensorDeviceId(bus, address)}}}},
+        {"origin", origin()},
+    };
+    return {topics.sensorFailureDiscovery(bus, address), compact(lastFailure), true};
 }
 
 MqttMessage bridgeDiscovery(const MqttTopics& topics)
@@ -106,13 +139,43 @@ MqttMessage bridgeDiscovery(const MqttTopics& topics)
         {"payload_off", kOffline},
         {"device_class", "connectivity"},
         {"entity_category", "diagnostic"},
-        {"device", QJsonObject{{"identifiers", QJsonArray{topics.bridgeDeviceId()}},
-                               {"name", QStringLiteral("TV4182E bridge %1").arg(topics.bridgeId())},
-                               {"model", "tv4182e-bridge"},
-                               {"sw_version", kProgramVersion}}},
-        {"origin", QJsonObject{{"name", "tv4182e-bridge"}, {"sw_version", kProgramVersion}}},
+        {"device", bridgeDevice(topics)},
+        {"origin", origin()},
     };
     return {topics.bridgeDiscovery(), compact(config), true};
+}
+
+MqttMessage busDiscovery(const MqttTopics& topics, const QString& bus)
+{
+    const QJsonObject config{
+        {"name", QStringLiteral("Bus %1").arg(bus)},
+        {"unique_id", topics.busEntityId(bus)},
+        {"state_topic", topics.busHealth(bus)},
+        {"value_template", QStringLiteral("{{ 'ON' if value_json.state == '%1' else 'OFF' }}").arg(QLatin1String(busStateName(BusState::Up)))},
+        {"json_attributes_topic", topics.busHealth(bus)},
+        {"device_class", "connectivity"},
+        {"entity_category", "diagnostic"},
+        {"availability_topic", topics.bridgeAvailability()},
+        {"device", bridgeDevice(topics)},
+        {"origin", origin()},
+    };
+    return {topics.busDiscovery(bus), compact(config), true};
+}
+
+MqttMessage busHealthMessage(const MqttTopics& topics, const QString& bus, BusState state)
+{
+    const QJsonObject health{{"state", QLatin1String(busStateName(state))}, {"line_open", state != BusState::LineDown}};
+    return {topics.busHealth(bus), compact(health), true};
+}
+
+MqttMessage lastFailureMessage(const MqttTopics& topics, const QString& bus, std::uint8_t address, FailureKind kind)
+{
+    return {topics.sensorLastFailure(bus, address), failureKindName(kind), true};
+}
+
+std::vector<MqttMessage> busRemoval(const MqttTopics& topics, const QString& bus)
+{
+    return {{topics.busDiscovery(bus), {}, true}, {topics.busHealth(bus), {}, true}};
 }
 
 std::vector<MqttMessage> sensorRemoval(const MqttTopics& topics, const QString& bus, std::uint8_t address)
@@ -120,6 +183,8 @@ std::vector<MqttMessage> sensorRemoval(const MqttTopics& topics, const QString& 
     std::vector<MqttMessage> messages;
     for (const Quantity quantity : kQuantities)
         messages.push_back({topics.sensorDiscovery(bus, address, quantity), {}, true});
+    messages.push_back({topics.sensorFailureDiscovery(bus, address), {}, true});
     messages.push_back({topics.sensorAvailability(bus, address), {}, true});
+    messages.push_back({topics.sensorLastFailure(bus, address), {}, true});
     return messages;
 }

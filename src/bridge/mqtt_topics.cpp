@@ -27,6 +27,26 @@ QString MqttTopics::sensorAvailability(const QString& bus, std::uint8_t address)
     return sensorTopic(bus, address) + QStringLiteral("/availability");
 }
 
+QString MqttTopics::sensorLastFailure(const QString& bus, std::uint8_t address) const
+{
+    return sensorTopic(bus, address) + QStringLiteral("/last_failure");
+}
+
+QString MqttTopics::busHealth(const QString& bus) const
+{
+    return QStringLiteral("%1/%2/%3/health").arg(m_prefix, m_bridgeId, bus);
+}
+
+QString MqttTopics::sensorFailureDiscovery(const QString& bus, std::uint8_t address) const
+{
+    return QStringLiteral("%1/sensor/%2/last_failure/config").arg(m_discoveryPrefix, sensorDeviceId(bus, address));
+}
+
+QString MqttTopics::busDiscovery(const QString& bus) const
+{
+    return QStringLiteral("%1/binary_sensor/%2/%3_bus/config").arg(m_discoveryPrefix, bridgeDeviceId(), bus);
+}
+
 QString MqttTopics::sensorDiscovery(const QString& bus, std::uint8_t address, Quantity quantity) const
 {
     return QStringLiteral("%1/sensor/%2/%3/config").arg(m_discoveryPrefix, sensorDeviceId(bus, address), quantityName(quantity));
@@ -55,4 +75,9 @@ QString MqttTopics::sensorDeviceId(const QString& bus, std::uint8_t address) con
 QString MqttTopics::entityId(const QString& bus, std::uint8_t address, Quantity quantity) const
 {
     return sensorDeviceId(bus, address) + QLatin1Char('_') + quantityName(quantity);
+}
+
+QString MqttTopics::busEntityId(const QString& bus) const
+{
+    return QStringLiteral("%1_%2_bus").arg(bridgeDeviceId(), bus);
 }

@@ -11,8 +11,12 @@
 //   PREFIX/BRIDGE/availability                      online / offline (the last will)
 //   PREFIX/BRIDGE/BUS/ADDRESS/state                 one JSON object a reading
 //   PREFIX/BRIDGE/BUS/ADDRESS/availability          online / offline, retained
+//   PREFIX/BRIDGE/BUS/ADDRESS/last_failure          why its last reading failed, retained
+//   PREFIX/BRIDGE/BUS/health                        whether the bus works, retained JSON
 //   DISCOVERY/sensor/tv4182e_BRIDGE_BUS_ADDRESS/QUANTITY/config
+//   DISCOVERY/sensor/tv4182e_BRIDGE_BUS_ADDRESS/last_failure/config
 //   DISCOVERY/binary_sensor/tv4182e_BRIDGE/connectivity/config
+//   DISCOVERY/binary_sensor/tv4182e_BRIDGE/BUS_bus/config
 // and where Home Assistant says it started: DISCOVERY/status.
 class MqttTopics {
 public:
@@ -21,8 +25,12 @@ public:
     QString bridgeAvailability() const;
     QString sensorState(const QString& bus, std::uint8_t address) const;
     QString sensorAvailability(const QString& bus, std::uint8_t address) const;
+    QString sensorLastFailure(const QString& bus, std::uint8_t address) const;
+    QString busHealth(const QString& bus) const;
     QString sensorDiscovery(const QString& bus, std::uint8_t address, Quantity quantity) const;
+    QString sensorFailureDiscovery(const QString& bus, std::uint8_t address) const;
     QString bridgeDiscovery() const;
+    QString busDiscovery(const QString& bus) const;
     QString homeAssistantStatus() const;
 
     // Home Assistant's ids: of the bridge's device, of a sensor's device,
@@ -31,6 +39,7 @@ public:
     QString bridgeDeviceId() const;
     QString sensorDeviceId(const QString& bus, std::uint8_t address) const;
     QString entityId(const QString& bus, std::uint8_t address, Quantity quantity) const;
+    QString busEntityId(const QString& bus) const;
 
 private:
     QString sensorTopic(const QString& bus, std::uint8_t address) const;

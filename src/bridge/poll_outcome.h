@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bridge/sensor_model.h"
+#include "bus/bus_poller.h"
 #include "bus/sensor_health.h"
 #include "bus/session_failure.h"
 
@@ -23,17 +24,20 @@ struct PollOutcome {
     bool availabilityChanged = false;
 };
 
-// What a poller tells of its bus beside the readings: one line of the log each.
+// What a poller tells of its bus beside the readings; `text`, when not
+// empty, is a line for the log.
 struct BusNotice {
     enum class Kind {
-        LineDown,     // the line could not be opened, or failed: `text` says why
-        LineUp,       // opened again after it was down
-        RoundTooLong, // rounds were skipped: a round took longer than two periods (said once a poller)
-        RoundTime,    // how long the last round took (for the metrics, not the log)
+        LineDown,       // the line could not be opened, or failed: `text` says why
+        LineUp,         // opened again after it was down
+        RoundsSkipped,  // a round took so long that `skipped` rounds were skipped (said once a poller)
+        RoundDone,      // the last round took `roundTime` and left the bus `state` (not for the log)
     };
     QString bus{};
     int generation = 0;
     Kind kind = Kind::LineDown;
-    QString text;
+    QString text{};
     std::chrono::milliseconds roundTime{0};
+    BusState state = BusState::LineDown;
+    std::int64_t skipped = 0;
 };

@@ -58,3 +58,25 @@ PhysicalValues physicalValuesOf(const MeasurementValues& measurements)
     }
     return values;
 }
+
+const char* failureKindName(FailureKind kind)
+{
+    switch (kind) {
+    case FailureKind::Timeout: return "timeout";
+    case FailureKind::Damaged: return "damaged";
+    case FailureKind::Exception: return "exception";
+    case FailureKind::LineNotQuiet: return "line_not_quiet";
+    case FailureKind::Port: return "port";
+    }
+    return "unknown";
+}
+
+const char* busStateName(BusState state)
+{
+    switch (state) {
+    case BusState::Up: return "up";
+    case BusState::LineDown: return "line_down";
+    case BusState::NobodyAnswers: return "nobody_answers";
+    }
+    return "unknown";
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bus/bus_poller.h"
+#include "bus/session_failure.h"
 #include "device/answer_values.h"
 
 #include <QString>
@@ -48,3 +50,8 @@ struct SensorReading {
 // The values of the measurements an answer to a measurement read carried
 // (measurementsIn of device/sensor_operations.h).
 PhysicalValues physicalValuesOf(const MeasurementValues& measurements);
+
+// The machine names of why a reading failed and of a bus's state, as the
+// metrics' labels and the MQTT messages give them: "timeout", "line_down".
+const char* failureKindName(FailureKind kind);
+const char* busStateName(BusState state);

@@ -1,11 +1,15 @@
 #include "bridge/sensor_registry.h"
 
 #include <set>
+#include <utility>
 
 std::vector<SensorRegistry::Key> SensorRegistry::track(const std::vector<BusSettings>& buses)
 {
     std::set<Key> wanted;
+    std::set<QString> busesWanted;
     for (const BusSettings& bus : buses) {
+        busesWanted.insert(bus.name);
+        m_buses.try_emplace(bus.name);
         for (const std::uint8_t address : bus.addresses) {
             wanted.insert({bus.name, address});
             m_sensors.try_emplace({bus.name, address});
@@ -20,18 +24,15 @@ std::vector<SensorRegistry::Key> SensorRegistry::track(const std::vector<BusSett
         forgotten.push_back(it->first);
         it = m_sensors.erase(it);
     }
-    for (auto it = m_roundTimes.begin(); it != m_roundTimes.end();) {
-        const bool busKept = std::any_of(buses.begin(), buses.end(), [&](const BusSettings& b) { return b.name == it->first; });
-        it = busKept ? std::next(it) : m_roundTimes.erase(it);
-    }
+    std::erase_if(m_buses, [&](const auto& bus) { return !busesWanted.contains(bus.first); });
     return forgotten;
 }
 
-void SensorRegistry::record(const PollOutcome& outcome)
+bool SensorRegistry::record(const PollOutcome& outcome)
 {
     const auto it = m_sensors.find({outcome.bus, outcome.address});
     if (it == m_sensors.end())
-        return;
+        return false;
     SensorRecord& sensor = it->second;
     ++sensor.requests;
     sensor.availability = outcome.availability;
@@ -43,7 +44,24 @@ void SensorRegistry::record(const PollOutcome& outcome)
         // An offline sensor's values are dropped, not repeated.
         if (outcome.availability == Availability::Offline)
             sensor.last.reset();
+        return std::exchange(sensor.lastFailure, outcome.reason) != outcome.reason;
     }
+    return false;
+}
+
+bool SensorRegistry::roundDone(const QString& bus, std::chrono::milliseconds took, BusState state)
+{
+    const auto it = m_buses.find(bus);
+    if (it == m_buses.end())
+        return false;
+    it->second.roundTime = took;
+    return std::exchange(it->second.state, state) != state;
+}
+
+void SensorRegistry::roundsSkipped(const QString& bus, std::int64_t skipped)
+{
+    if (const auto it = m_buses.find(bus); it != m_buses.end())
+        it->second.roundsSkipped += std::uint64_t(skipped);
 }
 
 std::map<std::uint8_t, Availability> SensorRegistry::availabilities(const QString& bus) const

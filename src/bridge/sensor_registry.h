@@ -22,24 +22,35 @@ struct SensorRecord {
     std::uint64_t requests = 0;
     std::array<std::uint64_t, kFailureKinds.size()> failures{};
     std::optional<std::chrono::system_clock::time_point> lastSuccess;
+    std::optional<FailureKind> lastFailure;  // why its last failed reading failed
+};
+
+// What the service knows of each bus, from its poller's rounds.
+struct BusRecord {
+    std::optional<BusState> state;  // none before its first round
+    std::chrono::milliseconds roundTime{0};
+    std::uint64_t roundsSkipped = 0;
 };
 
 class SensorRegistry {
 public:
     using Key = std::pair<QString, std::uint8_t>;  // bus, address
 
-    // Keeps the sensors of `buses` (new ones unknown, with no reading) and
-    // forgets the others; returns those forgotten.
+    // Keeps the sensors and buses of `buses` (new ones unknown, with no
+    // reading) and forgets the others; returns the sensors forgotten.
     std::vector<Key> track(const std::vector<BusSettings>& buses);
-    void record(const PollOutcome& outcome);
-    void roundTook(const QString& bus, std::chrono::milliseconds took) { m_roundTimes[bus] = took; }
+    // Each returns whether what Home Assistant is told changed: the sensor's
+    // last failure, the bus's state.
+    bool record(const PollOutcome& outcome);
+    bool roundDone(const QString& bus, std::chrono::milliseconds took, BusState state);
+    void roundsSkipped(const QString& bus, std::int64_t skipped);
 
     const std::map<Key, SensorRecord>& sensors() const { return m_sensors; }
-    const std::map<QString, std::chrono::milliseconds>& roundTimes() const { return m_roundTimes; }
+    const std::map<QString, BusRecord>& buses() const { return m_buses; }
     // What is known of the sensors of a bus, for its poller after a reload.
     std::map<std::uint8_t, Availability> availabilities(const QString& bus) const;
 
 private:
     std::map<Key, SensorRecord> m_sensors;
-    std::map<QString, std::chrono::milliseconds> m_roundTimes;
+    std::map<QString, BusRecord> m_buses;
 };

@@ -220,7 +220,9 @@ void TestBridgeMessages::removalClearsEveryRetainedMessage()
     std::set<QString> retained;
     for (const MqttMessage& message : sensorDiscovery(topics, mastBus(), 7))
         retained.insert(message.topic);
+    retained.insert(sensorFailureDiscovery(topics, QStringLiteral("mast"), 7).topic);
     retained.insert(topics.sensorAvailability(QStringLiteral("mast"), 7));
+    retained.insert(lastFailureMessage(topics, QStringLiteral("mast"), 7, FailureKind::Timeout).topic);
     std::set<QString> cleared;
     for (const MqttMessage& message : sensorRemoval(topics, QStringLiteral("mast"), 7)) {
         QVERIFY(message.retain && message.payload.isEmpty());
@@ -234,7 +236,14 @@ void TestBridgeMessages::metricsOfOnlineAndOfflineSensors()
     SensorRegistry registry;
     BusSettings bus = mastBus();
     bus.addresses = {1, 7, 9};
-    registry.track({bus});
+    // Beside it a gateway's bus whose line behind it is dead, and one not yet polled.
+    BusSettings roof = mastBus();
+    roof.name = QStringLiteral("roof");
+    roof.addresses = {3};
+    BusSettings cellar = mastBus();
+    cellar.name = QStringLiteral("cellar");
+    cellar.addresses = {4};
+    registry.track({bus, roof, cellar});
     const SensorReading reading{std::chrono::system_clock::time_point(std::chrono::milliseconds(1797266470205)),
                                 valuesOf({2129, 5828, 4129, 101, 241, 2792})};
     const auto outcome = [&](std::uint8_t address, bool answered, Availability availability) {
@@ -251,7 +260,11 @@ void TestBridgeMessages::metricsOfOnlineAndOfflineSensors()
     outcome(7, true, Availability::Online);
     for (int i = 0; i < 3; ++i)
         outcome(7, false, i < 2 ? Availability::Online : Availability::Offline);
-    registry.roundTook(bus.name, std::chrono::milliseconds(57));
+    QVERIFY(registry.roundDone(bus.name, std::chrono::milliseconds(57), BusState::Up));
+    QVERIFY(!registry.roundDone(bus.name, std::chrono::milliseconds(57), BusState::Up));
+    registry.roundsSkipped(bus.name, 2);
+    registry.roundsSkipped(bus.name, 1);
+    QVERIFY(registry.roundDone(roof.name, std::chrono::milliseconds(200), BusState::NobodyAnswers));
 
     const QString text = QString::fromUtf8(metricsText(registry, false));
     const auto has = [&text](const QString& line) { return text.split(QLatin1Char('\n')).contains(line); };
@@ -271,12 +284,21 @@ void TestBridgeMessages::metricsOfOnlineAndOfflineSensors()
                              "tv4182e_last_success_timestamp_seconds{bus=\"mast\",address=\"1\"} 1797266470.205",
                              "tv4182e_last_success_timestamp_seconds{bus=\"mast\",address=\"7\"} 1797266470.205",
                              "tv4182e_bus_round_duration_seconds{bus=\"mast\"} 0.057",
+                             "tv4182e_bus_up{bus=\"mast\"} 1",
+                             "tv4182e_bus_line_open{bus=\"mast\"} 1",
+                             "tv4182e_bus_rounds_skipped_total{bus=\"mast\"} 3",
+                             "tv4182e_bus_up{bus=\"roof\"} 0",
+                             "tv4182e_bus_line_open{bus=\"roof\"} 1",
+                             "tv4182e_bus_rounds_skipped_total{bus=\"roof\"} 0",
+                             "tv4182e_bus_up{bus=\"cellar\"} 0",
+                             "tv4182e_bus_line_open{bus=\"cellar\"} 0",
                              "tv4182e_mqtt_connected 0"})
         QVERIFY2(has(QString::fromUtf8(line)), line);
     QVERIFY(has(QStringLiteral("tv4182e_build_info{version=\"%1\"} 1").arg(QLatin1String(kProgramVersion))));
     // An offline sensor's values are dropped, not repeated; one never heard has none.
     QVERIFY(!text.contains(QStringLiteral("tv4182e_temperature_celsius{bus=\"mast\",address=\"7\"}")));
     QVERIFY(!text.contains(QStringLiteral("tv4182e_temperature_celsius{bus=\"mast\",address=\"9\"}")));
+    QVERIFY(!text.contains(QStringLiteral("tv4182e_bus_round_duration_seconds{bus=\"cellar\"}")));
     // Every family says what it is, and that the values come from polling.
     const QStringList helps = text.split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^# HELP tv4182e_(temp|sensor_up)")));
     QCOMPARE(helps.size(), 2);

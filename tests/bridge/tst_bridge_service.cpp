@@ -2,6 +2,7 @@
 // sensor on a pty and behind its Modbus TCP front end, with short periods.
 #include "bridge_fixtures.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -84,6 +85,7 @@ class TestBridgeService : public QObject {
 private slots:
     void publishesDiscoveryStatesAndAvailability();
     void silentSensorGoesOfflineAndComesBack();
+    void gatewayWithADeadLineBehindIt();
     void gatewayRestart();
     void brokerRestart();
     void brokerNameUnanswered_data();
@@ -144,14 +146,23 @@ void TestBridgeService::publishesDiscoveryStatesAndAvailability()
         QVERIFY2(message.retained || message.topic.startsWith(QLatin1String("tv4182e/test/")) || message.topic.startsWith(QLatin1String("test/")),
                  qPrintable(message.topic));
 
-    // Home Assistant's birth message: every config again.
+    // Home Assistant's birth message: every config again, after the random
+    // moment (at most 5 s) the bridge says it waits.
     live.forget();
+    QElapsedTimer sinceBirth;
+    sinceBirth.start();
     QVERIFY(broker.publish(QStringLiteral("homeassistant/status"), "online"));
+    QVERIFY(live.waitForAny(configTopic("mast", 1, kQuantityNames[0])));
+    const qint64 answeredAfter = sinceBirth.elapsed();
     for (const auto& [bus, address] : {std::pair{"mast", 1}, {"mast", 2}, {"roof", 5}}) {
         for (const QString& quantity : kQuantityNames)
             QVERIFY(live.waitForAny(configTopic(bus, address, quantity)));
     }
-    QVERIFY(bridge.waitForLog(QStringLiteral("Home Assistant started: discovery sent again$")));
+    QVERIFY(bridge.waitForLog(QStringLiteral("Home Assistant started: discovery sent again in \\d\\.\\d{3} s$")));
+    const QString said = bridge.log().filter(QStringLiteral("discovery sent again in")).value(0);
+    const double delay = said.section(QLatin1Char(' '), -2, -2).toDouble();
+    QVERIFY2(delay >= 0 && delay <= 5.0, qPrintable(said));
+    QVERIFY2(answeredAfter >= qint64(delay * 1000), qPrintable(QStringLiteral("%1 ms after the birth; %2").arg(answeredAfter).arg(said)));
     // One line an event, none a reading.
     QVERIFY2(bridge.log().size() < 12, qPrintable(bridge.log().join('\n')));
 }
@@ -190,6 +201,61 @@ void TestBridgeService::silentSensorGoesOfflineAndComesBack()
     QVERIFY(watcher.waitForMore(stateTopic("gw", 2)));
     QVERIFY(bridge.waitForLog(QStringLiteral("^tv4182e-bridge: bus gw: sensor 2 online$")));
     QCOMPARE(bridge.logged(QStringLiteral("sensor 2 online$")), 2);
+}
+
+// A gateway takes the connection while the RS-485 line behind it is dead:
+// the bus is down, its line open, its sensors offline and why.
+void TestBridgeService::gatewayWithADeadLineBehindIt()
+{
+    Broker broker;
+    QVERIFY(broker.start());
+    MqttWatcher watcher;
+    QVERIFY(watcher.start(broker));
+    GatewayBus gateway({"--sensor", "2"});
+    QVERIFY(gateway.started);
+    const quint16 metrics = freePort();
+    BridgeProcess bridge(mqttTable(broker) + metricsTable(metrics)
+                         + busTable("gw", gateway.proxy->address(), "1, 2", "timeout = \"50ms\"\nretries = 0\n"));
+    bridge.start();
+    const QString health = QStringLiteral("tv4182e/test/gw/health");
+    QVERIFY2(watcher.waitFor(health, R"({"line_open":true,"state":"up"})"), qPrintable(bridge.log().join('\n')));
+    const auto metric = [metrics](const QString& sample) {
+        return metricsLine(metrics, sample).section(QLatin1Char(' '), -1);
+    };
+    QCOMPARE(metric(QStringLiteral("tv4182e_bus_up{bus=\"gw\"}")), QStringLiteral("1"));
+
+    gateway.proxy->silence(1, true);
+    gateway.proxy->silence(2, true);
+    QVERIFY(watcher.waitFor(health, R"({"line_open":true,"state":"nobody_answers"})"));
+    QVERIFY(bridge.waitForLog(QStringLiteral("^tv4182e-bridge: bus gw: down: the line is open, but no sensor answers$")));
+    for (const int address : {1, 2}) {
+        QVERIFY(watcher.waitFor(availabilityTopic("gw", address), "offline"));
+        QCOMPARE(watcher.last(QStringLiteral("tv4182e/test/gw/%1/last_failure").arg(address)), QByteArray("timeout"));
+    }
+    QCOMPARE(metric(QStringLiteral("tv4182e_bus_up{bus=\"gw\"}")), QStringLiteral("0"));
+    QCOMPARE(metric(QStringLiteral("tv4182e_bus_line_open{bus=\"gw\"}")), QStringLiteral("1"));
+    QCOMPARE(metric(QStringLiteral("tv4182e_sensor_up{bus=\"gw\",address=\"1\"}")), QStringLiteral("0"));
+    QVERIFY(metric(QStringLiteral("tv4182e_request_failures_total{bus=\"gw\",address=\"1\",reason=\"timeout\"}")).toInt() >= 3);
+    QCOMPARE(metric(QStringLiteral("tv4182e_request_failures_total{bus=\"gw\",address=\"1\",reason=\"port\"}")), QStringLiteral("0"));
+    // Home Assistant has the bus as a diagnostic of the bridge's device, and each sensor's last failure.
+    MqttWatcher later;
+    QVERIFY(later.start(broker));
+    const QJsonObject busConfig =
+        QJsonDocument::fromJson(later.last(QStringLiteral("homeassistant/binary_sensor/tv4182e_test/gw_bus/config"))).object();
+    QCOMPARE(busConfig[QLatin1String("state_topic")].toString(), health);
+    QCOMPARE(busConfig[QLatin1String("entity_category")].toString(), QStringLiteral("diagnostic"));
+    QCOMPARE(busConfig[QLatin1String("device")].toObject()[QLatin1String("identifiers")].toArray(), QJsonArray{"tv4182e_test"});
+    const QJsonObject failureConfig =
+        QJsonDocument::fromJson(later.last(QStringLiteral("homeassistant/sensor/tv4182e_test_gw_1/last_failure/config"))).object();
+    QCOMPARE(failureConfig[QLatin1String("state_topic")].toString(), QStringLiteral("tv4182e/test/gw/1/last_failure"));
+    QVERIFY(failureConfig[QLatin1String("options")].toArray().contains(QStringLiteral("timeout")));
+    QCOMPARE(later.last(health), QByteArray(R"({"line_open":true,"state":"nobody_answers"})"));
+
+    // The line behind it is back.
+    gateway.proxy->silence(1, false);
+    QVERIFY(watcher.waitFor(health, R"({"line_open":true,"state":"up"})", 30000));
+    QVERIFY(bridge.waitForLog(QStringLiteral("^tv4182e-bridge: bus gw: up: a sensor answers again$")));
+    QCOMPARE(bridge.logged(QStringLiteral("bus gw: down")), 1);
 }
 
 void TestBridgeService::gatewayRestart()
