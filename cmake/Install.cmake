@@ -80,7 +80,7 @@ endforeach()
 # /etc/tv4182e/bridge.toml (the example is in the documentation) and enables
 # it. Units live under /lib on Debian 12.
 install(FILES ${TV4182E_PACKAGING_SOURCE}/tv4182e-bridge.service DESTINATION /lib/systemd/system COMPONENT bridge)
-install(FILES ${TV4182E_PACKAGING_SOURCE}/bridge.toml
+install(FILES ${TV4182E_PACKAGING_SOURCE}/bridge.toml ${TV4182E_PACKAGING_SOURCE}/bridge-alerts.yml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${tv4182e_bridge_package} COMPONENT bridge)
 
 # The licence and the release notes, compressed as Debian ships them, in

@@ -94,7 +94,8 @@ holds tv4182e /usr/bin/tv4182e /usr/lib/tv4182e/plugins/gateway-lines.so /usr/sh
 holds tv4182e-tools /usr/bin/tv4182e-cli /usr/bin/tv4182e-sim \
   /usr/share/man/man1/tv4182e-cli.1.gz /usr/share/man/man1/tv4182e-sim.1.gz
 holds tv4182e-bridge /usr/bin/tv4182e-bridge /usr/share/man/man1/tv4182e-bridge.1.gz \
-  /lib/systemd/system/tv4182e-bridge.service /usr/share/doc/tv4182e-bridge/bridge.toml
+  /lib/systemd/system/tv4182e-bridge.service /usr/share/doc/tv4182e-bridge/bridge.toml \
+  /usr/share/doc/tv4182e-bridge/bridge-alerts.yml
 for package in tv4182e tv4182e-tools tv4182e-bridge; do
   holds "$package" "/usr/share/doc/$package/copyright" "/usr/share/doc/$package/changelog.gz"
   # Installed disabled: nothing of it under /etc.
@@ -127,6 +128,11 @@ example="$usr/share/doc/tv4182e-bridge/bridge.toml"
 checked=$("$usr/bin/tv4182e-bridge" --check --config "$example") || fail "the example configuration does not pass --check"
 [ "$(grep -c '^bus ' <<<"$checked")" -eq 2 ] || fail "--check of the example printed: $checked"
 echo "  the example configuration passes tv4182e-bridge --check"
+if command -v promtool >/dev/null; then
+  promtool check rules "$usr/share/doc/tv4182e-bridge/bridge-alerts.yml" >/dev/null ||
+    fail "the sample alerting rules do not pass promtool check rules"
+  echo "  the sample alerting rules pass promtool check rules"
+fi
 
 desktop-file-validate "$usr/share/applications/tv4182e.desktop" || fail "the desktop entry is not valid"
 metainfo="$usr/share/metainfo/example.tv4182e.tv4182e.metainfo.xml"
