@@ -1,6 +1,7 @@
 #include "bridge/bridge_service.h"
 
 #include "bridge/bridge_log.h"
+#include "bridge/entity_config_migration.h"
 #include "bridge/metrics_server.h"
 #include "bridge/metrics_text.h"
 #include "bridge/mqtt_connection.h"
@@ -126,10 +127,23 @@ void BridgeService::startMqtt()
                          .arg(url, reason));
         m_lastMqttFailure = reason;
     });
-    connect(m_mqtt, &MqttConnection::messageReceived, this, [this](const QString& topic, const QByteArray& payload) {
-        if (topic == m_topics->homeAssistantStatus() && payload == kOnline)
-            announceAfterBirth();
-    });
+    QStringList oldConfigs{m_topics->entityDiscoveryOfBridge()};
+    for (const BusSettings& bus : m_config.buses) {
+        for (const std::uint8_t address : bus.addresses)
+            oldConfigs.append(m_topics->entityDiscoveryOfSensor(bus.name, address));
+    }
+    m_migration = std::make_unique<EntityConfigMigration>(*m_mqtt, oldConfigs, m_topics->inventoryMarker());
+    connect(m_mqtt, &MqttConnection::messageReceived, this,
+            [this](const QString& topic, const QByteArray& payload, bool retained) {
+                if (m_migration->take(topic, payload, retained, [this] { announce(); })) {
+                    if (!m_migration->pending() && m_migration->migrated() > 0)
+                        logEvent(QStringLiteral("Home Assistant: %1 configs of one entity each moved to device discovery")
+                                     .arg(m_migration->migrated()));
+                    return;
+                }
+                if (topic == m_topics->homeAssistantStatus() && payload == kOnline)
+                    announceAfterBirth();
+            });
     m_mqtt->start();
 }
 
@@ -139,17 +153,20 @@ void BridgeService::mqttConnected()
     logEvent(QStringLiteral("MQTT: connected to %1").arg(m_config.mqtt->url));
     m_mqtt->publish({m_topics->bridgeAvailability(), kOnline, true}, 1);
     m_mqtt->subscribe(m_topics->homeAssistantStatus());
-    // A broker without persistence forgot every retained message.
-    announce();
+    // A broker without persistence forgot every retained message: discovery
+    // goes out again, once the configs from before device discovery that
+    // the broker may still hold are known, and moved.
+    m_migration->start();
 }
 
 void BridgeService::announce()
 {
-    if (!m_mqtt || !m_mqtt->isConnected())
+    if (!m_mqtt || !m_mqtt->isConnected() || !m_migration || m_migration->pending())
         return;
-    m_mqtt->publish(bridgeDiscovery(*m_topics), 1);
+    std::vector<QString> buses;
     for (const BusSettings& bus : m_config.buses)
-        m_mqtt->publish(busDiscovery(*m_topics, bus.name), 1);
+        buses.push_back(bus.name);
+    m_mqtt->publish(bridgeDiscovery(*m_topics, buses, m_busesRemoved), 1);
     for (const auto& [bus, record] : m_registry.buses()) {
         if (record.state)
             m_mqtt->publish(busHealthMessage(*m_topics, bus, *record.state), 1);
@@ -157,11 +174,8 @@ void BridgeService::announce()
     const DeviceClasses deviceClasses =
         m_config.mqtt->legacyDeviceClasses ? DeviceClasses::Legacy : DeviceClasses::Current;
     for (const BusSettings& bus : m_config.buses) {
-        for (const std::uint8_t address : bus.addresses) {
-            for (const MqttMessage& config : sensorDiscovery(*m_topics, bus, address, deviceClasses))
-                m_mqtt->publish(config, 1);
-            m_mqtt->publish(sensorFailureDiscovery(*m_topics, bus.name, address), 1);
-        }
+        for (const std::uint8_t address : bus.addresses)
+            m_mqtt->publish(sensorDiscovery(*m_topics, bus, address, deviceClasses), 1);
     }
     for (const auto& [key, sensor] : m_registry.sensors()) {
         if (sensor.availability != Availability::Unknown)
@@ -270,10 +284,8 @@ void BridgeService::forget(const std::vector<SensorRegistry::Key>& sensors, cons
         for (const MqttMessage& removal : sensorRemoval(*m_topics, bus, address))
             m_mqtt->publish(removal, 1);
     }
-    for (const QString& bus : buses) {
-        for (const MqttMessage& removal : busRemoval(*m_topics, bus))
-            m_mqtt->publish(removal, 1);
-    }
+    for (const QString& bus : buses)
+        m_mqtt->publish(busHealthRemoval(*m_topics, bus), 1);
 }
 
 void BridgeService::reload()
@@ -304,11 +316,22 @@ void BridgeService::reload()
     }
     const std::vector<SensorRegistry::Key> gone = m_registry.track(next.buses);
     forget(gone, busesGone);
+    // The bridge's device config names them for removal from now on.
+    for (const QString& bus : busesGone) {
+        if (std::find(m_busesRemoved.begin(), m_busesRemoved.end(), bus) == m_busesRemoved.end())
+            m_busesRemoved.push_back(bus);
+    }
+    std::erase_if(m_busesRemoved, [&](const QString& removed) {
+        return std::any_of(next.buses.begin(), next.buses.end(), [&](const BusSettings& b) { return b.name == removed; });
+    });
     const bool brokerChanged = next.mqtt != m_config.mqtt;
     if (brokerChanged && m_mqtt) {
         // The old connection says goodbye on its own time.
         MqttConnection* old = m_mqtt;
         m_mqtt = nullptr;
+        // Its messages are no longer this service's business.
+        disconnect(old, &MqttConnection::messageReceived, this, nullptr);
+        m_migration.reset();
         connect(old, &MqttConnection::finished, old, &QObject::deleteLater);
         old->finish({m_topics->bridgeAvailability(), kOffline, true}, kGoodbyeLimit);
         m_topics.reset();

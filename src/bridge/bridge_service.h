@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class EntityConfigMigration;
 class MetricsServer;
 class MqttConnection;
 
@@ -62,5 +63,9 @@ private:
     MetricsServer* m_metrics = nullptr;
     QString m_lastMqttFailure;
     QTimer m_birthAnswer;
+    std::unique_ptr<EntityConfigMigration> m_migration;
+    // Buses taken out of the file while this bridge ran: Home Assistant is
+    // told to remove their entities.
+    std::vector<QString> m_busesRemoved;
     bool m_stopping = false;
 };

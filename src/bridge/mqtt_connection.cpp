@@ -262,6 +262,14 @@ void MqttConnection::subscribe(const QString& topic)
     updateWriteInterest();
 }
 
+void MqttConnection::unsubscribe(const QString& topic)
+{
+    if (!m_connected)
+        return;
+    mosquitto_unsubscribe(m_client, nullptr, utf8(topic).constData());
+    updateWriteInterest();
+}
+
 void MqttConnection::finish(const MqttMessage& last, std::chrono::milliseconds limit)
 {
     m_finishing = true;
@@ -310,8 +318,9 @@ void MqttConnection::onMessage(mosquitto*, void* self, const mosquitto_message* 
     auto* connection = static_cast<MqttConnection*>(self);
     const QString topic = QString::fromUtf8(message->topic);
     const QByteArray payload(static_cast<const char*>(message->payload), message->payloadlen);
+    const bool retained = message->retain;
     QMetaObject::invokeMethod(
-        connection, [connection, topic, payload] { emit connection->messageReceived(topic, payload); },
+        connection, [connection, topic, payload, retained] { emit connection->messageReceived(topic, payload, retained); },
         Qt::QueuedConnection);
 }
 

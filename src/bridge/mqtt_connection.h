@@ -40,6 +40,7 @@ public:
     // QoS 0 for readings, 1 for what is retained.
     void publish(const MqttMessage& message, int qos);
     void subscribe(const QString& topic);
+    void unsubscribe(const QString& topic);
 
     // Publishes `last` (QoS 1) and disconnects cleanly, so that the broker
     // sends no will; finished() once the broker has it, or after `limit`.
@@ -53,7 +54,8 @@ signals:
     void connectionLost(const QString& reason);
     // An attempt failed: why, and when the next one goes.
     void connectFailed(const QString& reason, std::chrono::milliseconds retryIn);
-    void messageReceived(const QString& topic, const QByteArray& payload);
+    // `retained`: kept by the broker from before, delivered at the subscription.
+    void messageReceived(const QString& topic, const QByteArray& payload, bool retained);
     void finished();
 
 private:

@@ -44,16 +44,9 @@ QByteArray compact(const QJsonObject& object)
 
 QJsonObject origin()
 {
-    return {{"name", "tv4182e-bridge"}, {"sw_version", kProgramVersion}};
+    return {{"name", "tv4182e-bridge"}, {"sw_version", kProgramVersion}, {"support_url", kProgramHomepage}};
 }
 
-QJsonObject bridgeDevice(const MqttTopics& topics)
-{
-    return {{"identifiers", QJsonArray{topics.bridgeDeviceId()}},
-            {"name", QStringLiteral("TV4182E bridge %1").arg(topics.bridgeId())},
-            {"model", "tv4182e-bridge"},
-            {"sw_version", kProgramVersion}};
-}
 
 }  // namespace
 
@@ -73,93 +66,111 @@ int expireAfterSeconds(const BusSettings& bus)
     return std::max(1, int(std::ceil(3.0 * double(round.count()) / 1000.0)));
 }
 
-std::vector<MqttMessage> sensorDiscovery(const MqttTopics& topics, const BusSettings& bus, std::uint8_t address,
-                                         DeviceClasses classes)
+MqttMessage sensorDiscovery(const MqttTopics& topics, const BusSettings& bus, std::uint8_t address, DeviceClasses classes)
 {
-    const QJsonObject device{
-        {"identifiers", QJsonArray{topics.sensorDeviceId(bus.name, address)}},
-        {"name", QStringLiteral("TV4182E %1 %2").arg(bus.name).arg(address)},
-        {"model", "TV4182E"},
-        {"via_device", topics.bridgeDeviceId()},
-    };
-    const QJsonArray availability{QJsonObject{{"topic", topics.bridgeAvailability()}},
-                                  QJsonObject{{"topic", topics.sensorAvailability(bus.name, address)}}};
-    std::vector<MqttMessage> messages;
+    QJsonObject components;
     for (const Quantity quantity : kQuantities) {
         const QuantityLooks looks = looksOf(quantity, classes);
-        QJsonObject config{
+        QJsonObject component{
+            {"platform", "sensor"},
             {"name", looks.name},
             {"unique_id", topics.entityId(bus.name, address, quantity)},
-            {"state_topic", topics.sensorState(bus.name, address)},
             {"value_template", QStringLiteral("{{ value_json.%1 }}").arg(quantityName(quantity))},
             {"unit_of_measurement", quantityUnit(quantity)},
             {"state_class", looks.stateClass},
             {"suggested_display_precision", quantityDecimals(quantity)},
             {"expire_after", expireAfterSeconds(bus)},
-            {"availability", availability},
-            {"availability_mode", "all"},
-            {"device", device},
-            {"origin", origin()},
         };
         if (looks.deviceClass)
-            config.insert(QStringLiteral("device_class"), QLatin1String(looks.deviceClass));
-        messages.push_back({topics.sensorDiscovery(bus.name, address, quantity), compact(config), true});
+            component.insert(QStringLiteral("device_class"), QLatin1String(looks.deviceClass));
+        components.insert(quantityName(quantity), component);
     }
-    return messages;
-}
-
-MqttMessage sensorFailureDiscovery(const MqttTopics& topics, const QString& bus, std::uint8_t address)
-{
-    // Shown while the sensor is offline too, when it matters most: only the
-    // bridge's availability rules it.
+    // Why its readings fail; shown while the sensor is offline too, when it
+    // matters most: only the bridge's availability rules it.
     QJsonArray reasons;
     for (const FailureKind kind : kFailureKinds)
         reasons.append(QLatin1String(failureKindName(kind)));
-    const QJsonObject lastFailure{
-        {"name", "Last failure"},
-        {"unique_id", topics.sensorDeviceId(bus, address) + QStringLiteral("_last_failure")},
-        {"state_topic", topics.sensorLastFailure(bus, address)},
-        {"device_class", "enum"},
-        {"options", reasons},
-        {"entity_category", "diagnostic"},
-        {"availability_topic", topics.bridgeAvailability()},
-        {"device", QJsonObject{{"identifiers", QJsonArray{topics.sensorDeviceId(bus, address)}}}},
+    components.insert(QStringLiteral("last_failure"),
+                      QJsonObject{
+                          {"platform", "sensor"},
+                          {"name", "Last failure"},
+                          {"unique_id", topics.failureEntityId(bus.name, address)},
+                          {"state_topic", topics.sensorLastFailure(bus.name, address)},
+                          {"device_class", "enum"},
+                          {"options", reasons},
+                          {"entity_category", "diagnostic"},
+                          {"availability", QJsonArray{QJsonObject{{"topic", topics.bridgeAvailability()}}}},
+                      });
+    // What every component shares: the device, the state topic, and both
+    // availabilities (the bridge's and the sensor's, both must be online).
+    const QJsonObject config{
+        {"device",
+         QJsonObject{
+             {"identifiers", QJsonArray{topics.sensorDeviceId(bus.name, address)}},
+             {"name", QStringLiteral("TV4182E %1 %2").arg(bus.name).arg(address)},
+             {"model", "TV4182E"},
+             {"via_device", topics.bridgeDeviceId()},
+         }},
         {"origin", origin()},
+        {"state_topic", topics.sensorState(bus.name, address)},
+        {"availability", QJsonArray{QJsonObject{{"topic", topics.bridgeAvailability()}},
+                                    QJsonObject{{"topic", topics.sensorAvailability(bus.name, address)}}}},
+        {"availability_mode", "all"},
+        {"components", components},
     };
-    return {topics.sensorFailureDiscovery(bus, address), compact(lastFailure), true};
+    return {topics.sensorDiscovery(bus.name, address), compact(config), true};
 }
 
-MqttMessage bridgeDiscovery(const MqttTopics& topics)
+MqttMessage bridgeDiscovery(const MqttTopics& topics, const std::vector<QString>& buses,
+                            const std::vector<QString>& busesRemoved)
 {
+    QJsonObject components{
+        {"connectivity",
+         QJsonObject{
+             {"platform", "binary_sensor"},
+             {"name", "Connection"},
+             {"unique_id", topics.bridgeDeviceId() + QStringLiteral("_connectivity")},
+             {"state_topic", topics.bridgeAvailability()},
+             {"payload_on", kOnline},
+             {"payload_off", kOffline},
+             {"device_class", "connectivity"},
+             {"entity_category", "diagnostic"},
+         }},
+    };
+    for (const QString& bus : buses) {
+        components.insert(
+            bus + QStringLiteral("_bus"),
+            QJsonObject{
+                {"platform", "binary_sensor"},
+                {"name", QStringLiteral("Bus %1").arg(bus)},
+                {"unique_id", topics.busEntityId(bus)},
+                {"state_topic", topics.busHealth(bus)},
+                {"value_template", QStringLiteral("{{ 'ON' if value_json.state == '%1' else 'OFF' }}")
+                                       .arg(QLatin1String(busStateName(BusState::Up)))},
+                {"json_attributes_topic", topics.busHealth(bus)},
+                {"device_class", "connectivity"},
+                {"entity_category", "diagnostic"},
+                {"availability", QJsonArray{QJsonObject{{"topic", topics.bridgeAvailability()}}}},
+            });
+    }
+    // A component named with its platform alone is one Home Assistant removes.
+    for (const QString& bus : busesRemoved)
+        components.insert(bus + QStringLiteral("_bus"), QJsonObject{{"platform", "binary_sensor"}});
     const QJsonObject config{
-        {"name", "Connection"},
-        {"unique_id", topics.bridgeDeviceId() + QStringLiteral("_connectivity")},
-        {"state_topic", topics.bridgeAvailability()},
-        {"payload_on", kOnline},
-        {"payload_off", kOffline},
-        {"device_class", "connectivity"},
-        {"entity_category", "diagnostic"},
-        {"device", bridgeDevice(topics)},
+        {"device",
+         QJsonObject{{"identifiers", QJsonArray{topics.bridgeDeviceId()}},
+                     {"name", QStringLiteral("TV4182E bridge %1").arg(topics.bridgeId())},
+                     {"model", "tv4182e-bridge"},
+                     {"sw_version", kProgramVersion}}},
         {"origin", origin()},
+        {"components", components},
     };
     return {topics.bridgeDiscovery(), compact(config), true};
 }
 
-MqttMessage busDiscovery(const MqttTopics& topics, const QString& bus)
+QByteArray migrationPayload()
 {
-    const QJsonObject config{
-        {"name", QStringLiteral("Bus %1").arg(bus)},
-        {"unique_id", topics.busEntityId(bus)},
-        {"state_topic", topics.busHealth(bus)},
-        {"value_template", QStringLiteral("{{ 'ON' if value_json.state == '%1' else 'OFF' }}").arg(QLatin1String(busStateName(BusState::Up)))},
-        {"json_attributes_topic", topics.busHealth(bus)},
-        {"device_class", "connectivity"},
-        {"entity_category", "diagnostic"},
-        {"availability_topic", topics.bridgeAvailability()},
-        {"device", bridgeDevice(topics)},
-        {"origin", origin()},
-    };
-    return {topics.busDiscovery(bus), compact(config), true};
+    return compact(QJsonObject{{"migrate_discovery", true}});
 }
 
 MqttMessage busHealthMessage(const MqttTopics& topics, const QString& bus, BusState state)
@@ -173,18 +184,14 @@ MqttMessage lastFailureMessage(const MqttTopics& topics, const QString& bus, std
     return {topics.sensorLastFailure(bus, address), failureKindName(kind), true};
 }
 
-std::vector<MqttMessage> busRemoval(const MqttTopics& topics, const QString& bus)
-{
-    return {{topics.busDiscovery(bus), {}, true}, {topics.busHealth(bus), {}, true}};
-}
-
 std::vector<MqttMessage> sensorRemoval(const MqttTopics& topics, const QString& bus, std::uint8_t address)
 {
-    std::vector<MqttMessage> messages;
-    for (const Quantity quantity : kQuantities)
-        messages.push_back({topics.sensorDiscovery(bus, address, quantity), {}, true});
-    messages.push_back({topics.sensorFailureDiscovery(bus, address), {}, true});
-    messages.push_back({topics.sensorAvailability(bus, address), {}, true});
-    messages.push_back({topics.sensorLastFailure(bus, address), {}, true});
-    return messages;
+    return {{topics.sensorDiscovery(bus, address), {}, true},
+            {topics.sensorAvailability(bus, address), {}, true},
+            {topics.sensorLastFailure(bus, address), {}, true}};
+}
+
+MqttMessage busHealthRemoval(const MqttTopics& topics, const QString& bus)
+{
+    return {topics.busHealth(bus), {}, true};
 }

@@ -25,27 +25,31 @@ QByteArray statePayload(const QString& bus, std::uint8_t address, const SensorRe
 // before wind direction and atmospheric pressure had theirs.
 enum class DeviceClasses { Current, Legacy };
 
-// Home Assistant's discovery configs of one sensor (one a quantity; and a
-// diagnostic one for why its readings fail), of the bridge's own device
-// (its connectivity, which the sensors' devices name as the device they
-// come through) and of each bus (a diagnostic connectivity of the bridge's
-// device). Retained.
-std::vector<MqttMessage> sensorDiscovery(const MqttTopics& topics, const BusSettings& bus, std::uint8_t address,
-                                         DeviceClasses classes = DeviceClasses::Current);
-MqttMessage sensorFailureDiscovery(const MqttTopics& topics, const QString& bus, std::uint8_t address);
-MqttMessage bridgeDiscovery(const MqttTopics& topics);
-MqttMessage busDiscovery(const MqttTopics& topics, const QString& bus);
+// Home Assistant's device discovery: one retained config a device, its
+// entities as components. A sensor's: its six quantities and a diagnostic
+// "Last failure"; the bridge's: its connection and a diagnostic
+// connectivity per bus (those of `busesRemoved` as Home Assistant removes
+// a component: named with their platform alone). The sensors' devices name
+// the bridge's as the one they come through.
+MqttMessage sensorDiscovery(const MqttTopics& topics, const BusSettings& bus, std::uint8_t address,
+                            DeviceClasses classes = DeviceClasses::Current);
+MqttMessage bridgeDiscovery(const MqttTopics& topics, const std::vector<QString>& buses,
+                            const std::vector<QString>& busesRemoved = {});
+// What an entity's config from before device discovery is replaced with
+// first, as Home Assistant's migration asks: the entity keeps its history
+// when the device's config then names its unique id.
+QByteArray migrationPayload();
 
-// Whether a bus works: {"state":"up","line_open":true}; "line_down",
+// Whether a bus works: {"line_open":true,"state":"up"}; "line_down",
 // "nobody_answers" when not. Retained.
 MqttMessage busHealthMessage(const MqttTopics& topics, const QString& bus, BusState state);
 // Why the sensor's last failed reading failed: "timeout". Retained.
 MqttMessage lastFailureMessage(const MqttTopics& topics, const QString& bus, std::uint8_t address, FailureKind kind);
 
-// Empty retained messages on a sensor's or a bus's configs and states: Home
-// Assistant forgets them, the broker its retained messages.
+// Empty retained messages on a sensor's config and states, or a bus's
+// health: Home Assistant forgets them, the broker its retained messages.
 std::vector<MqttMessage> sensorRemoval(const MqttTopics& topics, const QString& bus, std::uint8_t address);
-std::vector<MqttMessage> busRemoval(const MqttTopics& topics, const QString& bus);
+MqttMessage busHealthRemoval(const MqttTopics& topics, const QString& bus);
 
 // After how many seconds without a reading Home Assistant shows a value as
 // unavailable: three rounds, a round being the period or, when longer, the

@@ -37,24 +37,29 @@ QString MqttTopics::busHealth(const QString& bus) const
     return QStringLiteral("%1/%2/%3/health").arg(m_prefix, m_bridgeId, bus);
 }
 
-QString MqttTopics::sensorFailureDiscovery(const QString& bus, std::uint8_t address) const
+QString MqttTopics::inventoryMarker() const
 {
-    return QStringLiteral("%1/sensor/%2/last_failure/config").arg(m_discoveryPrefix, sensorDeviceId(bus, address));
+    return QStringLiteral("%1/%2/inventory").arg(m_prefix, m_bridgeId);
 }
 
-QString MqttTopics::busDiscovery(const QString& bus) const
+QString MqttTopics::sensorDiscovery(const QString& bus, std::uint8_t address) const
 {
-    return QStringLiteral("%1/binary_sensor/%2/%3_bus/config").arg(m_discoveryPrefix, bridgeDeviceId(), bus);
+    return QStringLiteral("%1/device/%2/config").arg(m_discoveryPrefix, sensorDeviceId(bus, address));
 }
 
-QString MqttTopics::sensorDiscovery(const QString& bus, std::uint8_t address, Quantity quantity) const
+QString MqttTopics::entityDiscoveryOfSensor(const QString& bus, std::uint8_t address) const
 {
-    return QStringLiteral("%1/sensor/%2/%3/config").arg(m_discoveryPrefix, sensorDeviceId(bus, address), quantityName(quantity));
+    return QStringLiteral("%1/sensor/%2/+/config").arg(m_discoveryPrefix, sensorDeviceId(bus, address));
+}
+
+QString MqttTopics::entityDiscoveryOfBridge() const
+{
+    return QStringLiteral("%1/binary_sensor/%2/+/config").arg(m_discoveryPrefix, bridgeDeviceId());
 }
 
 QString MqttTopics::bridgeDiscovery() const
 {
-    return QStringLiteral("%1/binary_sensor/%2/connectivity/config").arg(m_discoveryPrefix, bridgeDeviceId());
+    return QStringLiteral("%1/device/%2/config").arg(m_discoveryPrefix, bridgeDeviceId());
 }
 
 QString MqttTopics::homeAssistantStatus() const
@@ -75,6 +80,11 @@ QString MqttTopics::sensorDeviceId(const QString& bus, std::uint8_t address) con
 QString MqttTopics::entityId(const QString& bus, std::uint8_t address, Quantity quantity) const
 {
     return sensorDeviceId(bus, address) + QLatin1Char('_') + quantityName(quantity);
+}
+
+QString MqttTopics::failureEntityId(const QString& bus, std::uint8_t address) const
+{
+    return sensorDeviceId(bus, address) + QStringLiteral("_last_failure");
 }
 
 QString MqttTopics::busEntityId(const QString& bus) const

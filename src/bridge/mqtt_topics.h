@@ -13,11 +13,13 @@
 //   PREFIX/BRIDGE/BUS/ADDRESS/availability          online / offline, retained
 //   PREFIX/BRIDGE/BUS/ADDRESS/last_failure          why its last reading failed, retained
 //   PREFIX/BRIDGE/BUS/health                        whether the bus works, retained JSON
+//   PREFIX/BRIDGE/inventory                         the bridge's own marker, never retained
+//   DISCOVERY/device/tv4182e_BRIDGE_BUS_ADDRESS/config   a sensor's device and its entities
+//   DISCOVERY/device/tv4182e_BRIDGE/config               the bridge's device and its entities
+// and where Home Assistant says it started: DISCOVERY/status. Before device
+// discovery, each entity had a config of its own, as
 //   DISCOVERY/sensor/tv4182e_BRIDGE_BUS_ADDRESS/QUANTITY/config
-//   DISCOVERY/sensor/tv4182e_BRIDGE_BUS_ADDRESS/last_failure/config
 //   DISCOVERY/binary_sensor/tv4182e_BRIDGE/connectivity/config
-//   DISCOVERY/binary_sensor/tv4182e_BRIDGE/BUS_bus/config
-// and where Home Assistant says it started: DISCOVERY/status.
 class MqttTopics {
 public:
     explicit MqttTopics(const MqttSettings& settings);
@@ -27,11 +29,13 @@ public:
     QString sensorAvailability(const QString& bus, std::uint8_t address) const;
     QString sensorLastFailure(const QString& bus, std::uint8_t address) const;
     QString busHealth(const QString& bus) const;
-    QString sensorDiscovery(const QString& bus, std::uint8_t address, Quantity quantity) const;
-    QString sensorFailureDiscovery(const QString& bus, std::uint8_t address) const;
+    QString inventoryMarker() const;
+    QString sensorDiscovery(const QString& bus, std::uint8_t address) const;
     QString bridgeDiscovery() const;
-    QString busDiscovery(const QString& bus) const;
     QString homeAssistantStatus() const;
+    // Where the configs of one entity each were, as subscription filters.
+    QString entityDiscoveryOfSensor(const QString& bus, std::uint8_t address) const;
+    QString entityDiscoveryOfBridge() const;
 
     // Home Assistant's ids: of the bridge's device, of a sensor's device,
     // and of one quantity's entity.
@@ -39,6 +43,7 @@ public:
     QString bridgeDeviceId() const;
     QString sensorDeviceId(const QString& bus, std::uint8_t address) const;
     QString entityId(const QString& bus, std::uint8_t address, Quantity quantity) const;
+    QString failureEntityId(const QString& bus, std::uint8_t address) const;
     QString busEntityId(const QString& bus) const;
 
 private:

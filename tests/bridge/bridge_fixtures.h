@@ -154,11 +154,13 @@ public:
     quint16 port() const { return m_port; }
 
     // Publishes one message with mosquitto_pub, and waits until it went.
-    bool publish(const QString& topic, const QByteArray& payload) const
+    bool publish(const QString& topic, const QByteArray& payload, bool retain = false) const
     {
         QProcess pub;
-        pub.start(QStringLiteral("mosquitto_pub"),
-                  {"-h", "127.0.0.1", "-p", QString::number(m_port), "-q", "1", "-t", topic, "-m", QString::fromUtf8(payload)});
+        QStringList arguments{"-h", "127.0.0.1", "-p", QString::number(m_port), "-q", "1", "-t", topic, "-m", QString::fromUtf8(payload)};
+        if (retain)
+            arguments << QStringLiteral("-r");
+        pub.start(QStringLiteral("mosquitto_pub"), arguments);
         return pub.waitForFinished(10000) && pub.exitCode() == 0;
     }
 

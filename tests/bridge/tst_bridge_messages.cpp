@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <functional>
+#include <map>
 #include <set>
 
 namespace {
@@ -51,6 +53,54 @@ QJsonObject jsonObject(const QByteArray& payload)
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
     return error.error == QJsonParseError::NoError ? document.object() : QJsonObject();
+}
+
+// A device config's components as Home Assistant reads them: abbreviated
+// keys written out, and the options at the top (the device, the origin,
+// the shared state topic and availability) given to every component that
+// does not set its own.
+std::map<QString, QJsonObject> componentsAsRead(const QByteArray& payload)
+{
+    static const std::map<QString, QString> kAbbreviations{
+        {"dev", "device"}, {"o", "origin"}, {"cmps", "components"}, {"p", "platform"},
+        {"stat_t", "state_topic"}, {"uniq_id", "unique_id"}, {"avty", "availability"},
+        {"avty_mode", "availability_mode"}, {"avty_t", "availability_topic"}, {"val_tpl", "value_template"},
+        {"unit_of_meas", "unit_of_measurement"}, {"dev_cla", "device_class"}, {"stat_cla", "state_class"},
+        {"exp_aft", "expire_after"}, {"ent_cat", "entity_category"}, {"json_attr_t", "json_attributes_topic"},
+        {"pl_on", "payload_on"}, {"pl_off", "payload_off"}, {"sug_dsp_prc", "suggested_display_precision"},
+        {"ops", "options"}, {"ids", "identifiers"}, {"mdl", "model"}, {"sw", "sw_version"}, {"url", "support_url"},
+        {"t", "topic"},
+    };
+    const std::function<QJsonValue(const QJsonValue&)> expand = [&](const QJsonValue& value) -> QJsonValue {
+        if (value.isArray()) {
+            QJsonArray array;
+            for (const QJsonValue& item : value.toArray())
+                array.append(expand(item));
+            return array;
+        }
+        if (!value.isObject())
+            return value;
+        QJsonObject object;
+        const QJsonObject given = value.toObject();
+        for (auto it = given.begin(); it != given.end(); ++it) {
+            const auto full = kAbbreviations.find(it.key());
+            object.insert(full == kAbbreviations.end() ? it.key() : full->second, expand(it.value()));
+        }
+        return object;
+    };
+    const QJsonObject config = expand(jsonObject(payload)).toObject();
+    std::map<QString, QJsonObject> read;
+    const QJsonObject components = config[QLatin1String("components")].toObject();
+    for (auto it = components.begin(); it != components.end(); ++it) {
+        QJsonObject component = it.value().toObject();
+        for (auto shared = config.begin(); shared != config.end(); ++shared) {
+            const bool always = shared.key() == QLatin1String("device") || shared.key() == QLatin1String("origin");
+            if (shared.key() != QLatin1String("components") && (always || !component.contains(shared.key())))
+                component.insert(shared.key(), shared.value());
+        }
+        read[it.key()] = component;
+    }
+    return read;
 }
 
 // What Home Assistant shows for a config: its value_template (only the one
@@ -118,11 +168,10 @@ void TestBridgeMessages::templatesGiveTheWindowsValues()
     // The window's decimals stay, trailing zeros too.
     QVERIFY2(state.contains("\"temperature\":21.30,") && state.contains("\"wind_speed\":0.05,"), state.constData());
 
-    const std::vector<MqttMessage> configs = sensorDiscovery(topics, mastBus(), 7);
-    QCOMPARE(configs.size(), kQuantityCount);
+    const std::map<QString, QJsonObject> components = componentsAsRead(sensorDiscovery(topics, mastBus(), 7).payload);
     for (const Quantity quantity : kQuantities) {
         const auto i = std::size_t(quantity);
-        const QJsonObject config = jsonObject(configs[i].payload);
+        const QJsonObject config = components.at(quantityName(quantity));
         QCOMPARE(config[QLatin1String("state_topic")].toString(), topics.sensorState(QStringLiteral("mast"), 7));
         QCOMPARE(shownByHomeAssistant(config, state), displayText(measurementEntry(int(i))->display, registers[i], QLocale::c()));
     }
@@ -146,41 +195,76 @@ void TestBridgeMessages::discoveryContent()
         // Averaged as an angle in Home Assistant's statistics.
         {"wind_direction", {"°", "wind_direction", "measurement_angle"}},
     };
+    const QJsonObject origin{{"name", "tv4182e-bridge"}, {"sw_version", kProgramVersion}, {"support_url", kProgramHomepage}};
     std::set<QString> uniqueIds;
     for (const std::uint8_t address : bus.addresses) {
-        for (const MqttMessage& message : sensorDiscovery(topics, bus, address)) {
-            const QString quantity = message.topic.section(QLatin1Char('/'), -2, -2);
-            QCOMPARE(message.topic, QStringLiteral("homeassistant/sensor/tv4182e_roof_mast_%1/%2/config").arg(address).arg(quantity));
-            QVERIFY(message.retain);
-            const QJsonObject config = jsonObject(message.payload);
-            QVERIFY2(!config.isEmpty(), message.payload.constData());
-            QVERIFY(expected.contains(quantity));
-            QCOMPARE(config[QLatin1String("unit_of_measurement")].toString(), QString::fromUtf8(expected.at(quantity).unit));
-            QCOMPARE(config[QLatin1String("device_class")].toString(), QString::fromUtf8(expected.at(quantity).deviceClass));
-            QCOMPARE(config[QLatin1String("state_class")].toString(), QString::fromUtf8(expected.at(quantity).stateClass));
-            QVERIFY(uniqueIds.insert(config[QLatin1String("unique_id")].toString()).second);
-            QCOMPARE(config[QLatin1String("availability_mode")].toString(), QStringLiteral("all"));
-            QCOMPARE(config[QLatin1String("availability")].toArray(),
-                     (QJsonArray{QJsonObject{{"topic", "tv4182e/roof/availability"}},
-                                 QJsonObject{{"topic", QStringLiteral("tv4182e/roof/mast/%1/availability").arg(address)}}}));
-            // Three rounds: a round of 2 sensors × 3 tries × 100 ms is shorter than the period of 2 s.
-            QCOMPARE(config[QLatin1String("expire_after")].toInt(), 6);
-            const QJsonObject device = config[QLatin1String("device")].toObject();
+        // One retained config a sensor.
+        const MqttMessage message = sensorDiscovery(topics, bus, address);
+        QCOMPARE(message.topic, QStringLiteral("homeassistant/device/tv4182e_roof_mast_%1/config").arg(address));
+        QVERIFY(message.retain);
+        const std::map<QString, QJsonObject> components = componentsAsRead(message.payload);
+        QCOMPARE(int(components.size()), int(kQuantityCount) + 1);
+        for (const auto& [name, component] : components) {
+            QVERIFY(uniqueIds.insert(component[QLatin1String("unique_id")].toString()).second);
+            QCOMPARE(component[QLatin1String("platform")].toString(), QStringLiteral("sensor"));
+            QCOMPARE(component[QLatin1String("origin")].toObject(), origin);
+            const QJsonObject device = component[QLatin1String("device")].toObject();
             QCOMPARE(device[QLatin1String("identifiers")].toArray(), QJsonArray{QStringLiteral("tv4182e_roof_mast_%1").arg(address)});
             QCOMPARE(device[QLatin1String("name")].toString(), QStringLiteral("TV4182E mast %1").arg(address));
             QCOMPARE(device[QLatin1String("model")].toString(), QStringLiteral("TV4182E"));
             QCOMPARE(device[QLatin1String("via_device")].toString(), topics.bridgeDeviceId());
+            QCOMPARE(component[QLatin1String("availability_mode")].toString(), QStringLiteral("all"));
+            if (name == QLatin1String("last_failure"))
+                continue;
+            QVERIFY2(expected.contains(name), qPrintable(name));
+            // The entity's id as before device discovery: its history stays.
+            QCOMPARE(component[QLatin1String("unique_id")].toString(), QStringLiteral("tv4182e_roof_mast_%1_%2").arg(address).arg(name));
+            QCOMPARE(component[QLatin1String("state_topic")].toString(), QStringLiteral("tv4182e/roof/mast/%1/state").arg(address));
+            QCOMPARE(component[QLatin1String("unit_of_measurement")].toString(), QString::fromUtf8(expected.at(name).unit));
+            QCOMPARE(component[QLatin1String("device_class")].toString(), QString::fromUtf8(expected.at(name).deviceClass));
+            QCOMPARE(component[QLatin1String("state_class")].toString(), QString::fromUtf8(expected.at(name).stateClass));
+            QCOMPARE(component[QLatin1String("availability")].toArray(),
+                     (QJsonArray{QJsonObject{{"topic", "tv4182e/roof/availability"}},
+                                 QJsonObject{{"topic", QStringLiteral("tv4182e/roof/mast/%1/availability").arg(address)}}}));
+            // Three rounds: a round of 2 sensors × 3 tries × 100 ms is shorter than the period of 2 s.
+            QCOMPARE(component[QLatin1String("expire_after")].toInt(), 6);
         }
+        // Why it fails, shown while it is offline: the bridge's availability alone.
+        const QJsonObject failure = components.at(QStringLiteral("last_failure"));
+        QCOMPARE(failure[QLatin1String("state_topic")].toString(), QStringLiteral("tv4182e/roof/mast/%1/last_failure").arg(address));
+        QCOMPARE(failure[QLatin1String("availability")].toArray(), (QJsonArray{QJsonObject{{"topic", "tv4182e/roof/availability"}}}));
+        QCOMPARE(failure[QLatin1String("entity_category")].toString(), QStringLiteral("diagnostic"));
+        QCOMPARE(failure[QLatin1String("device_class")].toString(), QStringLiteral("enum"));
+        QCOMPARE(failure[QLatin1String("options")].toArray(),
+                 (QJsonArray{"timeout", "damaged", "exception", "line_not_quiet", "port"}));
     }
-    QCOMPARE(uniqueIds.size(), 2 * kQuantityCount);
+    QCOMPARE(uniqueIds.size(), 2 * (kQuantityCount + 1));
 
-    // The device the sensors come through is there for Home Assistant to name.
-    const MqttMessage bridge = bridgeDiscovery(topics);
-    QCOMPARE(bridge.topic, QStringLiteral("homeassistant/binary_sensor/tv4182e_roof/connectivity/config"));
-    const QJsonObject config = jsonObject(bridge.payload);
-    QCOMPARE(config[QLatin1String("state_topic")].toString(), topics.bridgeAvailability());
-    QCOMPARE(config[QLatin1String("device")].toObject()[QLatin1String("identifiers")].toArray(),
-             QJsonArray{topics.bridgeDeviceId()});
+    // The device the sensors come through, with its connection and a
+    // diagnostic per bus; a bus taken out is named for removal.
+    const MqttMessage bridge = bridgeDiscovery(topics, {QStringLiteral("mast"), QStringLiteral("roof")}, {QStringLiteral("cellar")});
+    QCOMPARE(bridge.topic, QStringLiteral("homeassistant/device/tv4182e_roof/config"));
+    const std::map<QString, QJsonObject> components = componentsAsRead(bridge.payload);
+    QCOMPARE(int(components.size()), 4);
+    const QJsonObject connection = components.at(QStringLiteral("connectivity"));
+    QCOMPARE(connection[QLatin1String("unique_id")].toString(), QStringLiteral("tv4182e_roof_connectivity"));
+    QCOMPARE(connection[QLatin1String("state_topic")].toString(), topics.bridgeAvailability());
+    QCOMPARE(connection[QLatin1String("device")].toObject()[QLatin1String("identifiers")].toArray(), QJsonArray{topics.bridgeDeviceId()});
+    const QJsonObject mast = components.at(QStringLiteral("mast_bus"));
+    QCOMPARE(mast[QLatin1String("platform")].toString(), QStringLiteral("binary_sensor"));
+    QCOMPARE(mast[QLatin1String("state_topic")].toString(), QStringLiteral("tv4182e/roof/mast/health"));
+    QCOMPARE(mast[QLatin1String("json_attributes_topic")].toString(), QStringLiteral("tv4182e/roof/mast/health"));
+    QCOMPARE(mast[QLatin1String("device_class")].toString(), QStringLiteral("connectivity"));
+    QCOMPARE(mast[QLatin1String("entity_category")].toString(), QStringLiteral("diagnostic"));
+    QCOMPARE(mast[QLatin1String("value_template")].toString(), QStringLiteral("{{ 'ON' if value_json.state == 'up' else 'OFF' }}"));
+    QCOMPARE(busHealthMessage(topics, QStringLiteral("mast"), BusState::NobodyAnswers).payload,
+             QByteArray(R"({"line_open":true,"state":"nobody_answers"})"));
+    QCOMPARE(busHealthMessage(topics, QStringLiteral("mast"), BusState::LineDown).payload,
+             QByteArray(R"({"line_open":false,"state":"line_down"})"));
+    QJsonObject removed = components.at(QStringLiteral("cellar_bus"));
+    removed.remove(QLatin1String("device"));
+    removed.remove(QLatin1String("origin"));
+    QCOMPARE(removed, (QJsonObject{{"platform", "binary_sensor"}}));
 
     // A slow bus: 2 sensors × 3 tries × 1 s is longer than the period.
     BusSettings slow = bus;
@@ -193,42 +277,36 @@ void TestBridgeMessages::discoveryContent()
 void TestBridgeMessages::legacyDeviceClasses()
 {
     const MqttTopics topics(mqttSettings());
-    const std::vector<MqttMessage> current = sensorDiscovery(topics, mastBus(), 7);
-    const std::vector<MqttMessage> legacy = sensorDiscovery(topics, mastBus(), 7, DeviceClasses::Legacy);
-    QCOMPARE(legacy.size(), current.size());
-    for (std::size_t i = 0; i < legacy.size(); ++i) {
-        QCOMPARE(legacy[i].topic, current[i].topic);
-        QJsonObject old = jsonObject(legacy[i].payload);
-        QJsonObject now = jsonObject(current[i].payload);
-        const QString quantity = legacy[i].topic.section(QLatin1Char('/'), -2, -2);
-        if (quantity == QLatin1String("pressure")) {
-            QCOMPARE(old.take(QLatin1String("device_class")).toString(), QStringLiteral("pressure"));
-            now.remove(QLatin1String("device_class"));
-        } else if (quantity == QLatin1String("wind_direction")) {
-            QVERIFY(!old.contains(QLatin1String("device_class")));
-            QCOMPARE(old.take(QLatin1String("state_class")).toString(), QStringLiteral("measurement"));
-            now.remove(QLatin1String("device_class"));
-            now.remove(QLatin1String("state_class"));
-        }
-        QCOMPARE(old, now);
-    }
+    const MqttMessage current = sensorDiscovery(topics, mastBus(), 7);
+    const MqttMessage legacy = sensorDiscovery(topics, mastBus(), 7, DeviceClasses::Legacy);
+    QCOMPARE(legacy.topic, current.topic);
+    std::map<QString, QJsonObject> old = componentsAsRead(legacy.payload);
+    std::map<QString, QJsonObject> now = componentsAsRead(current.payload);
+    QCOMPARE(old.at(QStringLiteral("pressure")).take(QLatin1String("device_class")).toString(), QStringLiteral("pressure"));
+    now.at(QStringLiteral("pressure")).remove(QLatin1String("device_class"));
+    QJsonObject& wind = old.at(QStringLiteral("wind_direction"));
+    QVERIFY(!wind.contains(QLatin1String("device_class")));
+    QCOMPARE(wind.take(QLatin1String("state_class")).toString(), QStringLiteral("measurement"));
+    now.at(QStringLiteral("wind_direction")).remove(QLatin1String("device_class"));
+    now.at(QStringLiteral("wind_direction")).remove(QLatin1String("state_class"));
+    QCOMPARE(old, now);
 }
 
 void TestBridgeMessages::removalClearsEveryRetainedMessage()
 {
     const MqttTopics topics(mqttSettings());
-    std::set<QString> retained;
-    for (const MqttMessage& message : sensorDiscovery(topics, mastBus(), 7))
-        retained.insert(message.topic);
-    retained.insert(sensorFailureDiscovery(topics, QStringLiteral("mast"), 7).topic);
-    retained.insert(topics.sensorAvailability(QStringLiteral("mast"), 7));
-    retained.insert(lastFailureMessage(topics, QStringLiteral("mast"), 7, FailureKind::Timeout).topic);
+    const QString bus = QStringLiteral("mast");
+    const std::set<QString> retained{sensorDiscovery(topics, mastBus(), 7).topic, topics.sensorAvailability(bus, 7),
+                                     lastFailureMessage(topics, bus, 7, FailureKind::Timeout).topic};
     std::set<QString> cleared;
-    for (const MqttMessage& message : sensorRemoval(topics, QStringLiteral("mast"), 7)) {
+    for (const MqttMessage& message : sensorRemoval(topics, bus, 7)) {
         QVERIFY(message.retain && message.payload.isEmpty());
         cleared.insert(message.topic);
     }
     QCOMPARE(cleared, retained);
+    const MqttMessage health = busHealthRemoval(topics, bus);
+    QVERIFY(health.retain && health.payload.isEmpty());
+    QCOMPARE(health.topic, busHealthMessage(topics, bus, BusState::Up).topic);
 }
 
 void TestBridgeMessages::metricsOfOnlineAndOfflineSensors()

@@ -9,6 +9,10 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+#include <map>
+#include <set>
+
 namespace {
 
 const QStringList kValues{"--values", "2129,5828,4129,101,241,2792"};
@@ -47,9 +51,17 @@ QString availabilityTopic(const QString& bus, int address)
 }
 const QString kBridgeAvailability = QStringLiteral("tv4182e/test/availability");
 
-QString configTopic(const QString& bus, int address, const QString& quantity)
+// A sensor's device config for Home Assistant.
+QString configTopic(const QString& bus, int address)
 {
-    return QStringLiteral("homeassistant/sensor/tv4182e_test_%1_%2/%3/config").arg(bus).arg(address).arg(quantity);
+    return QStringLiteral("homeassistant/device/tv4182e_test_%1_%2/config").arg(bus).arg(address);
+}
+const QString kBridgeConfig = QStringLiteral("homeassistant/device/tv4182e_test/config");
+
+// The config's components, by name.
+QJsonObject componentsOf(const QByteArray& config)
+{
+    return QJsonDocument::fromJson(config).object()[QLatin1String("components")].toObject();
 }
 const QStringList kQuantityNames{"temperature", "humidity", "illuminance", "pressure", "wind_speed", "wind_direction"};
 
@@ -86,6 +98,7 @@ private slots:
     void publishesDiscoveryStatesAndAvailability();
     void silentSensorGoesOfflineAndComesBack();
     void gatewayWithADeadLineBehindIt();
+    void movesEntityConfigsToDeviceDiscovery();
     void gatewayRestart();
     void brokerRestart();
     void brokerNameUnanswered_data();
@@ -134,14 +147,15 @@ void TestBridgeService::publishesDiscoveryStatesAndAvailability()
     QCOMPARE(later.last(kBridgeAvailability), QByteArray("online"));
     for (const auto& [bus, address] : {std::pair{"mast", 1}, {"mast", 2}, {"roof", 5}}) {
         QCOMPARE(later.last(availabilityTopic(bus, address)), QByteArray("online"));
-        for (const QString& quantity : kQuantityNames) {
-            const std::vector<MqttWatcher::Message> configs = later.on(configTopic(bus, address, quantity));
-            QVERIFY2(configs.size() == 1 && configs[0].retained, qPrintable(configTopic(bus, address, quantity)));
-            QCOMPARE(QJsonDocument::fromJson(configs[0].payload).object()[QLatin1String("state_topic")].toString(),
-                     stateTopic(bus, address));
-        }
+        const std::vector<MqttWatcher::Message> configs = later.on(configTopic(bus, address));
+        QVERIFY2(configs.size() == 1 && configs[0].retained, qPrintable(configTopic(bus, address)));
+        QCOMPARE(QJsonDocument::fromJson(configs[0].payload).object()[QLatin1String("state_topic")].toString(),
+                 stateTopic(bus, address));
+        const QJsonObject components = componentsOf(configs[0].payload);
+        for (const QString& quantity : kQuantityNames)
+            QVERIFY2(components.contains(quantity), qPrintable(quantity));
     }
-    QVERIFY(later.on(QStringLiteral("homeassistant/binary_sensor/tv4182e_test/connectivity/config")).at(0).retained);
+    QVERIFY(later.on(kBridgeConfig).at(0).retained);
     for (const MqttWatcher::Message& message : later.messages())
         QVERIFY2(message.retained || message.topic.startsWith(QLatin1String("tv4182e/test/")) || message.topic.startsWith(QLatin1String("test/")),
                  qPrintable(message.topic));
@@ -152,12 +166,10 @@ void TestBridgeService::publishesDiscoveryStatesAndAvailability()
     QElapsedTimer sinceBirth;
     sinceBirth.start();
     QVERIFY(broker.publish(QStringLiteral("homeassistant/status"), "online"));
-    QVERIFY(live.waitForAny(configTopic("mast", 1, kQuantityNames[0])));
+    QVERIFY(live.waitForAny(kBridgeConfig));
     const qint64 answeredAfter = sinceBirth.elapsed();
-    for (const auto& [bus, address] : {std::pair{"mast", 1}, {"mast", 2}, {"roof", 5}}) {
-        for (const QString& quantity : kQuantityNames)
-            QVERIFY(live.waitForAny(configTopic(bus, address, quantity)));
-    }
+    for (const auto& [bus, address] : {std::pair{"mast", 1}, {"mast", 2}, {"roof", 5}})
+        QVERIFY(live.waitForAny(configTopic(bus, address)));
     QVERIFY(bridge.waitForLog(QStringLiteral("Home Assistant started: discovery sent again in \\d\\.\\d{3} s$")));
     const QString said = bridge.log().filter(QStringLiteral("discovery sent again in")).value(0);
     const double delay = said.section(QLatin1Char(' '), -2, -2).toDouble();
@@ -240,13 +252,10 @@ void TestBridgeService::gatewayWithADeadLineBehindIt()
     // Home Assistant has the bus as a diagnostic of the bridge's device, and each sensor's last failure.
     MqttWatcher later;
     QVERIFY(later.start(broker));
-    const QJsonObject busConfig =
-        QJsonDocument::fromJson(later.last(QStringLiteral("homeassistant/binary_sensor/tv4182e_test/gw_bus/config"))).object();
+    const QJsonObject busConfig = componentsOf(later.last(kBridgeConfig))[QLatin1String("gw_bus")].toObject();
     QCOMPARE(busConfig[QLatin1String("state_topic")].toString(), health);
     QCOMPARE(busConfig[QLatin1String("entity_category")].toString(), QStringLiteral("diagnostic"));
-    QCOMPARE(busConfig[QLatin1String("device")].toObject()[QLatin1String("identifiers")].toArray(), QJsonArray{"tv4182e_test"});
-    const QJsonObject failureConfig =
-        QJsonDocument::fromJson(later.last(QStringLiteral("homeassistant/sensor/tv4182e_test_gw_1/last_failure/config"))).object();
+    const QJsonObject failureConfig = componentsOf(later.last(configTopic("gw", 1)))[QLatin1String("last_failure")].toObject();
     QCOMPARE(failureConfig[QLatin1String("state_topic")].toString(), QStringLiteral("tv4182e/test/gw/1/last_failure"));
     QVERIFY(failureConfig[QLatin1String("options")].toArray().contains(QStringLiteral("timeout")));
     QCOMPARE(later.last(health), QByteArray(R"({"line_open":true,"state":"nobody_answers"})"));
@@ -256,6 +265,93 @@ void TestBridgeService::gatewayWithADeadLineBehindIt()
     QVERIFY(watcher.waitFor(health, R"({"line_open":true,"state":"up"})", 30000));
     QVERIFY(bridge.waitForLog(QStringLiteral("^tv4182e-bridge: bus gw: up: a sensor answers again$")));
     QCOMPARE(bridge.logged(QStringLiteral("bus gw: down")), 1);
+}
+
+// A broker still holds the configs of one entity each that the bridge
+// published before device discovery: each is replaced with Home
+// Assistant's migration payload, then the device's config names the same
+// unique ids, then the old topic is cleared. Another program's config is
+// left alone, and a second start finds nothing to move.
+void TestBridgeService::movesEntityConfigsToDeviceDiscovery()
+{
+    Broker broker;
+    QVERIFY(broker.start());
+    std::map<QString, QString> oldIds;  // topic, unique id
+    for (const QString& quantity : kQuantityNames)
+        oldIds[QStringLiteral("homeassistant/sensor/tv4182e_test_mast_1/%1/config").arg(quantity)] =
+            QStringLiteral("tv4182e_test_mast_1_") + quantity;
+    oldIds[QStringLiteral("homeassistant/binary_sensor/tv4182e_test/connectivity/config")] = QStringLiteral("tv4182e_test_connectivity");
+    for (const auto& [topic, id] : oldIds) {
+        const QJsonObject config{{"name", id}, {"unique_id", id}, {"state_topic", stateTopic("mast", 1)},
+                                 {"device", QJsonObject{{"identifiers", QJsonArray{"tv4182e_test_mast_1"}}}}};
+        QVERIFY(broker.publish(topic, QJsonDocument(config).toJson(QJsonDocument::Compact), true));
+    }
+    const QString foreign = QStringLiteral("homeassistant/sensor/weather_station/temperature/config");
+    QVERIFY(broker.publish(foreign, R"({"unique_id":"weather_station_temperature"})", true));
+    MqttWatcher watcher;
+    QVERIFY(watcher.start(broker));
+
+    VirtualSensorProcess pty(kValues);
+    QVERIFY(pty.start());
+    const QByteArray config = mqttTable(broker) + busTable("mast", comPort(pty), "1");
+    {
+        BridgeProcess bridge(config);
+        bridge.start();
+        QVERIFY2(bridge.waitForLog(QStringLiteral("Home Assistant: 7 configs of one entity each moved to device discovery$")),
+                 qPrintable(bridge.log().join('\n')));
+        for (const auto& [topic, id] : oldIds)
+            QVERIFY(watcher.waitFor(topic, QByteArray()));
+
+        // In Home Assistant's order, topic by topic.
+        const std::vector<MqttWatcher::Message> seen = watcher.messages();
+        const auto firstIndex = [&](const QString& topic, const std::function<bool(const QByteArray&)>& matches) {
+            for (std::size_t i = 0; i < seen.size(); ++i) {
+                if (seen[i].topic == topic && !seen[i].retained && matches(seen[i].payload))
+                    return int(i);
+            }
+            return -1;
+        };
+        const auto any = [](const QByteArray& payload) { return !payload.isEmpty(); };
+        const int sensorConfig = firstIndex(configTopic("mast", 1), any);
+        const int bridgeConfig = firstIndex(kBridgeConfig, any);
+        QVERIFY(sensorConfig >= 0 && bridgeConfig >= 0);
+        for (const auto& [topic, id] : oldIds) {
+            const int migrate = firstIndex(topic, [](const QByteArray& payload) {
+                return QJsonDocument::fromJson(payload).object()[QLatin1String("migrate_discovery")].toBool();
+            });
+            const int cleared = firstIndex(topic, [](const QByteArray& payload) { return payload.isEmpty(); });
+            const int device = topic.contains(QLatin1String("binary_sensor")) ? bridgeConfig : sensorConfig;
+            QVERIFY2(migrate >= 0 && migrate < device && device < cleared, qPrintable(topic));
+        }
+        // The same unique ids: the entities keep their history.
+        std::set<QString> newIds;
+        for (const QByteArray& deviceConfig : {watcher.last(configTopic("mast", 1)), watcher.last(kBridgeConfig)}) {
+            const QJsonObject components = componentsOf(deviceConfig);
+            for (auto it = components.begin(); it != components.end(); ++it)
+                newIds.insert(it.value().toObject()[QLatin1String("unique_id")].toString());
+        }
+        for (const auto& [topic, id] : oldIds)
+            QVERIFY2(newIds.contains(id), qPrintable(id));
+    }
+
+    // What the broker keeps now: no old config, the other program's as it was.
+    MqttWatcher later;
+    QVERIFY(later.start(broker));
+    for (const auto& [topic, id] : oldIds)
+        QCOMPARE(later.count(topic), 0);
+    QCOMPARE(later.last(foreign), QByteArray(R"({"unique_id":"weather_station_temperature"})"));
+    QVERIFY(later.on(configTopic("mast", 1)).at(0).retained);
+
+    // Started again, the bridge has nothing to move.
+    later.forget();
+    BridgeProcess again(config);
+    again.start();
+    QVERIFY(again.waitForLog(QStringLiteral("MQTT: connected to")));
+    QVERIFY(later.waitForMore(configTopic("mast", 1)));
+    QVERIFY(later.waitForMore(stateTopic("mast", 1)));
+    QCOMPARE(again.logged(QStringLiteral("moved to device discovery")), 0);
+    for (const auto& [topic, id] : oldIds)
+        QCOMPARE(later.count(topic), 0);
 }
 
 void TestBridgeService::gatewayRestart()
@@ -315,7 +411,7 @@ void TestBridgeService::brokerRestart()
     QVERIFY(watcher.waitFor(kBridgeAvailability, "online"));
     QVERIFY(watcher.on(kBridgeAvailability).at(0).retained);
     QVERIFY(watcher.waitFor(availabilityTopic("mast", 1), "online"));
-    QCOMPARE(watcher.count(configTopic("mast", 1, "temperature")), 1);
+    QVERIFY(watcher.waitForAny(configTopic("mast", 1)));
     QVERIFY(watcher.waitForMore(stateTopic("mast", 1)));
 }
 
@@ -443,15 +539,25 @@ void TestBridgeService::reload()
     bridge.rewrite(mqttTable(broker) + busTable("mast", comPort(pty), "1") + busTable("roof", gateway.proxy->address(), "5"));
     bridge.signal(SIGHUP);
     QVERIFY(bridge.waitForLog(QStringLiteral("SIGHUP: .* read again: 2 sensors on 2 buses$")));
-    for (const QString& quantity : kQuantityNames)
-        QVERIFY(watcher.waitFor(configTopic("mast", 2, quantity), QByteArray()));
+    QVERIFY(watcher.waitFor(configTopic("mast", 2), QByteArray()));
     QVERIFY(watcher.waitFor(availabilityTopic("mast", 2), QByteArray()));
-    QVERIFY(watcher.waitForAny(configTopic("roof", 5, "temperature")));
+    QVERIFY(watcher.waitForAny(configTopic("roof", 5)));
     QVERIFY(watcher.waitForAny(stateTopic("roof", 5)));
     QVERIFY(watcher.waitForMore(stateTopic("mast", 1)));
     const int fromTwo = watcher.count(stateTopic("mast", 2));
     QVERIFY(watcher.waitForMore(stateTopic("mast", 1), 3));
     QCOMPARE(watcher.count(stateTopic("mast", 2)), fromTwo);
+
+    // The gateway's bus leaves: its entity goes from the bridge's device, its health from the broker.
+    QVERIFY(watcher.waitForAny(QStringLiteral("tv4182e/test/roof/health")));
+    bridge.rewrite(mqttTable(broker) + busTable("mast", comPort(pty), "1"));
+    bridge.signal(SIGHUP);
+    QVERIFY(bridge.waitForLog(QStringLiteral("SIGHUP: .* read again: 1 sensor on 1 bus$")));
+    QVERIFY(watcher.waitFor(QStringLiteral("tv4182e/test/roof/health"), QByteArray()));
+    QVERIFY(watcher.waitFor(configTopic("roof", 5), QByteArray()));
+    QVERIFY(waitUntil([&] { return componentsOf(watcher.last(kBridgeConfig)).contains(QLatin1String("roof_bus")); }));
+    QCOMPARE(componentsOf(watcher.last(kBridgeConfig))[QLatin1String("roof_bus")].toObject(),
+             (QJsonObject{{"platform", "binary_sensor"}}));
 }
 
 void TestBridgeService::badFileOpensAndPublishesNothing()
