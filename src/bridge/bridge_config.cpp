@@ -1,6 +1,9 @@
 #include "bridge/bridge_config.h"
 
+#include "bridge/bridge_log.h"
 #include "bridge/duration_text.h"
+#include "bridge/mqtt_topics.h"
+#include "bridge/toml_nesting.h"
 #include "bridge/sensor_model.h"
 #include "device/device_bounds.h"
 #include "english/bound_words.h"
@@ -36,29 +39,77 @@ QString qstring(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-// Letters, digits, _ and -: a bus's name, a bridge's id; safe in a topic,
-// a discovery id and a metric's label alike.
-bool isPlainName(const QString& name)
+// The one rule for what names a bus or a bridge, and so becomes part of
+// topics, client ids, discovery ids and metric labels: 1 to 64 ASCII
+// letters, digits, _ and -. Checked character by character, as a pattern's
+// $ would also match before a final newline.
+constexpr qsizetype kLongestName = 64;
+
+bool isNameCharacter(QChar c)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+$"));
-    return plain.match(name).hasMatch();
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+           || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') || c == QLatin1Char('-');
 }
 
-// A topic level or levels: no wildcards, no empty level, no leading or trailing slash.
-bool isTopicPrefix(const QString& prefix)
+// A name against the rule, or why not.
+std::optional<QString> nameFault(const QString& name)
+{
+    if (name.isEmpty() || !std::all_of(name.begin(), name.end(), isNameCharacter))
+        return QStringLiteral("%1 must be letters, digits, _ and - only").arg(quoted(name));
+    if (name.size() > kLongestName)
+        return QStringLiteral("%1 is longer than %2 characters").arg(quoted(name)).arg(kLongestName);
+    return std::nullopt;
+}
+
+// What no configured value may hold: C0 and C1 controls, DEL, format
+// characters (bidirectional overrides), line and paragraph separators.
+bool holdsControl(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        switch (c.category()) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
+// MQTT's largest topic, in bytes of UTF-8.
+constexpr qsizetype kLongestTopic = 65535;
+
+// A topic prefix as MQTT and libmosquitto take a topic: one or more levels
+// split by /, none empty; no wildcard; not under $ (the broker's own, such
+// as $SYS, which clients cannot publish to); no character libmosquitto
+// refuses in UTF-8 (controls, surrogates, non-characters).
+std::optional<QString> topicPrefixFault(const QString& prefix)
 {
     if (prefix.isEmpty() || prefix.contains(QLatin1Char('+')) || prefix.contains(QLatin1Char('#'))
-        || prefix.contains(QChar(0)))
-        return false;
-    return !prefix.split(QLatin1Char('/')).contains(QString());
+        || prefix.split(QLatin1Char('/')).contains(QString()))
+        return QStringLiteral("levels split by /, none empty, no + or #");
+    if (prefix.startsWith(QLatin1Char('$')))
+        return QStringLiteral("a topic starting with $ is the broker's own: no client publishes there");
+    if (!prefix.isValidUtf16())
+        return QStringLiteral("not valid Unicode");
+    for (const char32_t c : prefix.toUcs4()) {
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE)
+            return QStringLiteral("holds U+%1, which MQTT does not take in a topic")
+                .arg(QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    }
+    if (prefix.toUtf8().size() > kLongestTopic)
+        return QStringLiteral("longer than MQTT's %1 bytes").arg(kLongestTopic);
+    return std::nullopt;
 }
 
-// The host's name with whatever is not plain made "_".
+// The host's name with whatever is not plain made "_", at most as long as a name.
 QString plainNameOf(const QString& hostName)
 {
-    QString plain = hostName.section(QLatin1Char('.'), 0, 0);
+    QString plain = hostName.section(QLatin1Char('.'), 0, 0).left(kLongestName);
     for (QChar& c : plain) {
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('-'))
+        if (!isNameCharacter(c))
             c = QLatin1Char('_');
     }
     return plain.isEmpty() ? QStringLiteral("bridge") : plain;
@@ -81,7 +132,7 @@ public:
             const QString name = qstring(key.str());
             if (known.contains(name))
                 continue;
-            QString what = QStringLiteral("%1: unknown key \"%2\"").arg(tableName, name);
+            QString what = QStringLiteral("%1: unknown key %2").arg(tableName, quoted(name));
             if (name == QLatin1String("password"))
                 what += QStringLiteral(" (a password is never kept in this file: put it in a file of its own, "
                                        "readable only by the service, and name that file in password_file)");
@@ -96,8 +147,14 @@ public:
         const toml::node* node = table.get(key);
         if (!node)
             return std::nullopt;
-        if (const auto* value = node->as_string())
-            return qstring(value->get());
+        if (const auto* value = node->as_string()) {
+            const QString text = qstring(value->get());
+            if (!holdsControl(text))
+                return text;
+            problem(node->source(), QStringLiteral("%1.%2: %3 holds a control character")
+                                        .arg(tableName, QLatin1String(key), quoted(text)));
+            return std::nullopt;
+        }
         problem(node->source(), QStringLiteral("%1.%2: must be a string").arg(tableName, QLatin1String(key)));
         return std::nullopt;
     }
@@ -122,7 +179,7 @@ public:
         const QFileInfo file(*path);
         if (!file.isFile() || !file.isReadable()) {
             problem(table.get(key)->source(), QStringLiteral("%1.%2: %3 %4")
-                                                  .arg(tableName, QLatin1String(key), *path,
+                                                  .arg(tableName, QLatin1String(key), quoted(*path),
                                                        file.exists() ? QStringLiteral("cannot be read")
                                                                      : QStringLiteral("does not exist")));
             return std::nullopt;
@@ -190,9 +247,9 @@ std::optional<MqttSettings> mqttSettings(const toml::table& table, const QString
         if (!known || !parsed.isValid() || parsed.host().isEmpty() || port < 1 || !parsed.userInfo().isEmpty()
             || !(parsed.path().isEmpty() || parsed.path() == QLatin1String("/")) || parsed.hasQuery()
             || parsed.hasFragment()) {
-            QString what = QStringLiteral("mqtt.url: \"%1\" is not a broker's URL: \"mqtt://HOST[:PORT]\", or "
+            QString what = QStringLiteral("mqtt.url: %1 is not a broker's URL: \"mqtt://HOST[:PORT]\", or "
                                           "\"mqtts://HOST[:PORT]\" for TLS")
-                               .arg(*url);
+                               .arg(quoted(*url));
             if (!parsed.userInfo().isEmpty())
                 what += QStringLiteral("; a user goes in username, and a password in password_file");
             check.problem(table.get("url")->source(), what);
@@ -211,7 +268,7 @@ std::optional<MqttSettings> mqttSettings(const toml::table& table, const QString
             check.problem(table.get("password_file")->source(),
                           QStringLiteral("mqtt.password_file: %1 is no password file (larger than %2 bytes, "
                                          "or unreadable)")
-                              .arg(*passwordFile)
+                              .arg(quoted(*passwordFile))
                               .arg(kLongestPasswordFile));
         else
             // The first line, as `mosquitto_passwd` and most tools write it.
@@ -236,22 +293,19 @@ std::optional<MqttSettings> mqttSettings(const toml::table& table, const QString
                                                          {"discovery_prefix", &mqtt.discoveryPrefix}};
     for (const auto& [key, prefix] : prefixes) {
         if (const auto value = check.string(table, name, key)) {
-            if (isTopicPrefix(*value))
-                *prefix = *value;
+            if (const auto fault = topicPrefixFault(*value))
+                check.problem(table.get(key)->source(), QStringLiteral("mqtt.%1: %2 is no topic prefix: %3")
+                                                            .arg(QLatin1String(key), quoted(*value), *fault));
             else
-                check.problem(table.get(key)->source(),
-                              QStringLiteral("mqtt.%1: \"%2\" is no topic prefix (levels split by /, none empty, "
-                                             "no + or #)")
-                                  .arg(QLatin1String(key), *value));
+                *prefix = *value;
         }
     }
     mqtt.bridgeId = plainNameOf(hostName);
     if (const auto id = check.string(table, name, "bridge_id")) {
-        if (isPlainName(*id))
-            mqtt.bridgeId = *id;
+        if (const auto fault = nameFault(*id))
+            check.problem(table.get("bridge_id")->source(), QStringLiteral("mqtt.bridge_id: ") + *fault);
         else
-            check.problem(table.get("bridge_id")->source(),
-                          QStringLiteral("mqtt.bridge_id: \"%1\" must be letters, digits, _ and - only").arg(*id));
+            mqtt.bridgeId = *id;
     }
     mqtt.legacyDeviceClasses = check.boolean(table, name, "legacy_device_classes").value_or(false);
     return mqtt;
@@ -277,9 +331,9 @@ std::optional<MetricsSettings> metricsSettings(const toml::table& table, Checker
     QHostAddress address(host == QLatin1String("localhost") ? QStringLiteral("127.0.0.1") : host);
     if (colon < 0 || !portOk || port < 1 || port > 65535 || address.isNull()) {
         check.problem(table.get("listen")->source(),
-                      QStringLiteral("metrics.listen: \"%1\" must be an address and a port 1 to 65535, "
+                      QStringLiteral("metrics.listen: %1 must be an address and a port 1 to 65535, "
                                      "such as \"127.0.0.1:9742\" or \"[::]:9742\"")
-                          .arg(*listen));
+                          .arg(quoted(*listen)));
         return std::nullopt;
     }
     return MetricsSettings{*listen, address, quint16(port)};
@@ -324,20 +378,19 @@ std::optional<BusSettings> busSettings(const toml::table& table, Checker& check)
     check.onlyKnownKeys(table, name, kBusKeys);
     BusSettings bus;
     if (const auto busName = check.string(table, name, "name")) {
-        if (isPlainName(*busName))
-            bus.name = *busName;
+        if (const auto fault = nameFault(*busName))
+            check.problem(table.get("name")->source(), QStringLiteral("bus.name: ") + *fault);
         else
-            check.problem(table.get("name")->source(),
-                          QStringLiteral("bus.name: \"%1\" must be letters, digits, _ and - only").arg(*busName));
+            bus.name = *busName;
     } else if (!table.get("name")) {
         check.problem(table.source(), QStringLiteral("bus.name: missing: each bus has a name of its own"));
     }
     if (const auto port = check.string(table, name, "port")) {
         if (port->isEmpty() || (namesGateway(*port) && !gatewayAddress(*port)))
             check.problem(table.get("port")->source(),
-                          QStringLiteral("bus.port: \"%1\" is no port: COMn, a device path, or a gateway "
+                          QStringLiteral("bus.port: %1 is no port: COMn, a device path, or a gateway "
                                          "SCHEME://HOST:PORT (tcp, rtu-over-tcp) with a port 1 to 65535")
-                              .arg(*port));
+                              .arg(quoted(*port)));
         else
             bus.port = *port;
     } else if (!table.get("port")) {
@@ -389,15 +442,43 @@ void checkBuses(const toml::table& root, BridgeConfig& config, Checker& check)
             continue;
         if (!bus->name.isEmpty() && !names.emplace(QStringLiteral("name ") + bus->name, bus->name).second)
             check.problem(table.get("name")->source(),
-                          QStringLiteral("bus.name: \"%1\" names another bus already").arg(bus->name));
+                          QStringLiteral("bus.name: %1 names another bus already").arg(quoted(bus->name)));
         if (!bus->port.isEmpty()) {
             const auto [taken, isNew] = names.emplace(QStringLiteral("port ") + bus->port, bus->name);
             if (!isNew)
                 check.problem(table.get("port")->source(),
-                              QStringLiteral("bus.port: %1 is bus \"%2\"'s already: list all its sensors there")
-                                  .arg(bus->port, taken->second));
+                              QStringLiteral("bus.port: %1 is bus %2's already: list all its sensors there")
+                                  .arg(quoted(bus->port), quoted(taken->second)));
         }
         config.buses.push_back(std::move(*bus));
+    }
+}
+
+// Every topic the bridge publishes to or subscribes to must fit MQTT's
+// length: the longest come from the longest bus name with its largest
+// address, under each prefix.
+void checkTopicLengths(const toml::table& root, const BridgeConfig& config, Checker& check)
+{
+    const MqttTopics topics(*config.mqtt);
+    const auto bytes = [](const QString& topic) { return topic.toUtf8().size(); };
+    qsizetype underPrefix = bytes(topics.bridgeAvailability());
+    qsizetype underDiscovery = std::max(bytes(topics.bridgeDiscovery()), bytes(topics.homeAssistantStatus()));
+    for (const BusSettings& bus : config.buses) {
+        const std::uint8_t address = *std::max_element(bus.addresses.begin(), bus.addresses.end());
+        underPrefix = std::max({underPrefix, bytes(topics.sensorState(bus.name, address)),
+                                bytes(topics.sensorAvailability(bus.name, address))});
+        for (const Quantity quantity : kQuantities)
+            underDiscovery = std::max(underDiscovery, bytes(topics.sensorDiscovery(bus.name, address, quantity)));
+    }
+    const toml::table& mqtt = *root.get("mqtt")->as_table();
+    const std::pair<const char*, qsizetype> longest[] = {{"topic_prefix", underPrefix}, {"discovery_prefix", underDiscovery}};
+    for (const auto& [key, length] : longest) {
+        if (length > kLongestTopic)
+            check.problem(mqtt.get(key) ? mqtt.get(key)->source() : mqtt.source(),
+                          QStringLiteral("mqtt.%1: its longest topic would be %2 bytes, longer than MQTT's %3")
+                              .arg(QLatin1String(key))
+                              .arg(length)
+                              .arg(kLongestTopic));
     }
 }
 
@@ -411,13 +492,17 @@ QStringList ConfigErrors::lines() const
     });
     QStringList lines;
     for (const ConfigProblem& p : sorted)
-        lines << QStringLiteral("%1:%2:%3: %4").arg(file).arg(std::max(p.line, 1)).arg(std::max(p.column, 1)).arg(p.what);
+        lines << QStringLiteral("%1:%2:%3: %4").arg(file).arg(std::max(p.line, 1)).arg(std::max(p.column, 1)).arg(printable(p.what));
     return lines;
 }
 
 ConfigResult parseBridgeConfig(const QByteArray& text, const QString& fileName, const QString& hostName)
 {
     ConfigErrors errors{fileName, {}};
+    if (const auto fault = nestingFault(text)) {
+        errors.problems.push_back({fault->line, fault->column, QStringLiteral("nested too deep: ") + fault->what});
+        return errors;
+    }
     toml::table root;
     try {
         root = toml::parse(std::string_view(text.constData(), std::size_t(text.size())), fileName.toStdString());
@@ -434,6 +519,8 @@ ConfigResult parseBridgeConfig(const QByteArray& text, const QString& fileName, 
     if (const toml::table* metrics = check.table(root, "metrics"))
         config.metrics = metricsSettings(*metrics, check);
     checkBuses(root, config, check);
+    if (!check.failed() && config.mqtt)
+        checkTopicLengths(root, config, check);
     if (!root.get("mqtt") && !root.get("metrics"))
         check.problem(root.source(), QStringLiteral("mqtt, metrics: neither is given, so the readings would go "
                                                     "nowhere: add [mqtt], [metrics] or both"));
@@ -460,8 +547,8 @@ QString busSummary(const BusSettings& bus)
     QStringList addresses;
     for (const std::uint8_t address : bus.addresses)
         addresses << QString::number(address);
-    const QString line = namesGateway(bus.port) ? QStringLiteral("%1").arg(bus.port)
-                                                : QStringLiteral("%1 at %2 baud").arg(bus.port).arg(bus.baud);
+    const QString line = namesGateway(bus.port) ? printable(bus.port)
+                                                : QStringLiteral("%1 at %2 baud").arg(printable(bus.port)).arg(bus.baud);
     return QStringLiteral("bus %1: %2, %3 %4, every %5, timeout %6, %7 retries")
         .arg(bus.name, line, bus.addresses.size() == 1 ? QStringLiteral("address") : QStringLiteral("addresses"),
              addresses.join(QStringLiteral(", ")), durationText(bus.period), durationText(bus.timeout))

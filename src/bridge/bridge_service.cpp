@@ -119,6 +119,9 @@ void BridgeService::startMqtt()
                          .arg(url, reason));
         m_lastMqttFailure = reason;
     });
+    connect(m_mqtt, &MqttConnection::topicRefused, this, [](const QString& topic, const QString& reason) {
+        logEvent(QStringLiteral("MQTT: nothing goes to %1: libmosquitto refuses it: %2").arg(quoted(topic), reason));
+    });
     connect(m_mqtt, &MqttConnection::messageReceived, this, [this](const QString& topic, const QByteArray& payload) {
         if (topic == m_topics->homeAssistantStatus() && payload == kOnline) {
             logEvent(QStringLiteral("Home Assistant started: discovery sent again"));

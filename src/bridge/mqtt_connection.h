@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <set>
 #include <thread>
 
 struct mosquitto;
@@ -54,6 +55,8 @@ signals:
     // An attempt failed: why, and when the next one goes.
     void connectFailed(const QString& reason, std::chrono::milliseconds retryIn);
     void messageReceived(const QString& topic, const QByteArray& payload);
+    // libmosquitto would not publish to or subscribe to `topic`: said once a topic.
+    void topicRefused(const QString& topic, const QString& reason);
     void finished();
 
 private:
@@ -62,6 +65,9 @@ private:
     static void onPublish(mosquitto* client, void* self, int messageId);
     static void onLog(mosquitto* client, void* self, int level, const char* text);
 
+    // Keeps the first refusal of a setting, with what it was.
+    void setUp(int code, const QString& what);
+    void refused(int code, const QString& topic);
     void connectNow();
     // The attempt's connect call returned `code` (and `error`, errno).
     void attemptStarted(int code, int error);
@@ -96,4 +102,6 @@ private:
     int m_finishMessageId = -1;
     QString m_refusal;       // the broker's answer to an attempt it refused
     QString m_libraryError;  // libmosquitto's last error (TLS, mostly)
+    QString m_setupFailure;  // a setting libmosquitto refused: no attempt is made
+    std::set<QString> m_refusedTopics;
 };
