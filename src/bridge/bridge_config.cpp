@@ -1,6 +1,7 @@
 #include "bridge/bridge_config.h"
 
 #include "bridge/bridge_log.h"
+#include "bridge/descriptor_limit.h"
 #include "bridge/duration_text.h"
 #include "bridge/mqtt_topics.h"
 #include "bridge/toml_nesting.h"
@@ -12,8 +13,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
-#include <QRegularExpression>
+#include <QTcpServer>
 #include <QUrl>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <toml++/toml.h>
 
@@ -115,6 +119,18 @@ QString plainNameOf(const QString& hostName)
     return plain.isEmpty() ? QStringLiteral("bridge") : plain;
 }
 
+// Whom --check and the service run as, for messages about what they may do.
+QString userName()
+{
+    const passwd* user = ::getpwuid(::geteuid());
+    return user ? QString::fromLocal8Bit(user->pw_name) : QString::number(::geteuid());
+}
+
+QString located(const QString& file, const ConfigProblem& p)
+{
+    return QStringLiteral("%1:%2:%3: %4").arg(file).arg(std::max(p.line, 1)).arg(std::max(p.column, 1)).arg(printable(p.what));
+}
+
 class Checker {
 public:
     explicit Checker(ConfigErrors& errors) : m_errors(errors) {}
@@ -123,6 +139,11 @@ public:
     {
         m_errors.problems.push_back({int(at.begin.line), int(at.begin.column), what});
     }
+    void warning(const toml::source_region& at, const QString& what)
+    {
+        m_warnings.push_back({int(at.begin.line), int(at.begin.column), QStringLiteral("warning: ") + what});
+    }
+    const std::vector<ConfigProblem>& warnings() const { return m_warnings; }
     bool failed() const { return !m_errors.problems.empty(); }
 
     // Every key of `table` must be one of `known`.
@@ -176,12 +197,17 @@ public:
         const std::optional<QString> path = string(table, tableName, key);
         if (!path)
             return std::nullopt;
-        const QFileInfo file(*path);
-        if (!file.isFile() || !file.isReadable()) {
-            problem(table.get(key)->source(), QStringLiteral("%1.%2: %3 %4")
-                                                  .arg(tableName, QLatin1String(key), quoted(*path),
-                                                       file.exists() ? QStringLiteral("cannot be read")
-                                                                     : QStringLiteral("does not exist")));
+        const QFileInfo info(*path);
+        QFile file(*path);
+        // Opened, not only looked at: as whoever runs this, root included.
+        if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+            problem(table.get(key)->source(),
+                    QStringLiteral("%1.%2: %3 %4")
+                        .arg(tableName, QLatin1String(key), quoted(*path),
+                             !info.exists() ? QStringLiteral("does not exist")
+                             : !info.isFile()
+                                 ? QStringLiteral("is not a file")
+                                 : QStringLiteral("cannot be read by user %1: %2").arg(userName(), file.errorString())));
             return std::nullopt;
         }
         return *path;
@@ -228,6 +254,7 @@ public:
 
 private:
     ConfigErrors& m_errors;
+    std::vector<ConfigProblem> m_warnings;
 };
 
 std::optional<MqttSettings> mqttSettings(const toml::table& table, const QString& hostName, Checker& check)
@@ -276,6 +303,13 @@ std::optional<MqttSettings> mqttSettings(const toml::table& table, const QString
         if (!table.get("username"))
             check.problem(table.get("password_file")->source(),
                           QStringLiteral("mqtt.password_file: a password needs a username"));
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        if (QFileInfo(*passwordFile).permissions() & others)
+            check.warning(table.get("password_file")->source(),
+                          QStringLiteral("mqtt.password_file: %1 can be read by others than its owner: make it "
+                                         "readable by the service alone (chmod 600), or give it to the service as "
+                                         "a credential")
+                              .arg(quoted(*passwordFile)));
     }
     const char* tlsKeys[] = {"ca_file", "cert_file", "key_file"};
     QString* tlsFiles[] = {&mqtt.caFile, &mqtt.certFile, &mqtt.keyFile};
@@ -311,7 +345,46 @@ std::optional<MqttSettings> mqttSettings(const toml::table& table, const QString
     return mqtt;
 }
 
-std::optional<MetricsSettings> metricsSettings(const toml::table& table, Checker& check)
+// The lowest port any user may listen on; 1024 unless the system says otherwise.
+int firstUnprivilegedPort()
+{
+    QFile file(QStringLiteral("/proc/sys/net/ipv4/ip_unprivileged_port_start"));
+    bool ok = false;
+    const int port = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt(&ok) : 0;
+    return ok ? port : 1024;
+}
+
+// The endpoint's address bound for a moment, as the service will bind it.
+void tryListening(const toml::node& at, const MetricsSettings& metrics, Checker& check)
+{
+    QTcpServer server;
+    const QString where = QStringLiteral("metrics.listen: %1").arg(quoted(metrics.listen));
+    if (!server.listen(metrics.address, metrics.port)) {
+        if (server.serverError() == QAbstractSocket::AddressInUseError)
+            check.warning(at.source(), QStringLiteral("%1 is taken now: by this bridge, if it runs (a reload keeps "
+                                                      "its endpoint), or else by another program, and the service "
+                                                      "would not start")
+                                           .arg(where));
+        else if (server.serverError() == QAbstractSocket::SocketAccessError)
+            check.problem(at.source(), QStringLiteral("%1: user %2 may not listen on port %3: only a privileged user "
+                                                      "may listen below %4; use a port from %4 up")
+                                           .arg(where, userName())
+                                           .arg(metrics.port)
+                                           .arg(firstUnprivilegedPort()));
+        else
+            check.problem(at.source(), QStringLiteral("%1: cannot listen there: %2").arg(where, server.errorString()));
+        return;
+    }
+    if (metrics.port < firstUnprivilegedPort() && ::geteuid() == 0)
+        check.warning(at.source(), QStringLiteral("%1: port %2 is below %3: root may listen there, but the "
+                                                  "packaged service runs as a user of its own and may not: use a "
+                                                  "port from %3 up")
+                                       .arg(where)
+                                       .arg(metrics.port)
+                                       .arg(firstUnprivilegedPort()));
+}
+
+std::optional<MetricsSettings> metricsSettings(const toml::table& table, Checker& check, ConfigTrials trials)
 {
     const QString name = QStringLiteral("metrics");
     check.onlyKnownKeys(table, name, kMetricsKeys);
@@ -336,7 +409,10 @@ std::optional<MetricsSettings> metricsSettings(const toml::table& table, Checker
                           .arg(quoted(*listen)));
         return std::nullopt;
     }
-    return MetricsSettings{*listen, address, quint16(port)};
+    const MetricsSettings metrics{*listen, address, quint16(port)};
+    if (trials == ConfigTrials::WhatTheServiceNeeds)
+        tryListening(*table.get("listen"), metrics, check);
+    return metrics;
 }
 
 std::vector<std::uint8_t> busAddresses(const toml::table& table, Checker& check)
@@ -492,11 +568,12 @@ QStringList ConfigErrors::lines() const
     });
     QStringList lines;
     for (const ConfigProblem& p : sorted)
-        lines << QStringLiteral("%1:%2:%3: %4").arg(file).arg(std::max(p.line, 1)).arg(std::max(p.column, 1)).arg(printable(p.what));
+        lines << located(file, p);
     return lines;
 }
 
-ConfigResult parseBridgeConfig(const QByteArray& text, const QString& fileName, const QString& hostName)
+ConfigResult parseBridgeConfig(const QByteArray& text, const QString& fileName, const QString& hostName,
+                               ConfigTrials trials)
 {
     ConfigErrors errors{fileName, {}};
     if (const auto fault = nestingFault(text)) {
@@ -517,7 +594,7 @@ ConfigResult parseBridgeConfig(const QByteArray& text, const QString& fileName, 
     if (const toml::table* mqtt = check.table(root, "mqtt"))
         config.mqtt = mqttSettings(*mqtt, hostName, check);
     if (const toml::table* metrics = check.table(root, "metrics"))
-        config.metrics = metricsSettings(*metrics, check);
+        config.metrics = metricsSettings(*metrics, check, trials);
     checkBuses(root, config, check);
     if (!check.failed() && config.mqtt)
         checkTopicLengths(root, config, check);
@@ -526,10 +603,26 @@ ConfigResult parseBridgeConfig(const QByteArray& text, const QString& fileName, 
                                                     "nowhere: add [mqtt], [metrics] or both"));
     if (check.failed())
         return errors;
+    const std::size_t needed = descriptorsNeeded(config.buses.size());
+    const DescriptorLimit limit = descriptorLimit();
+    if (trials == ConfigTrials::WhatTheServiceNeeds && needed > limit.hard)
+        check.warning(root.get("bus")->source(),
+                      QStringLiteral("bus: %1 buses need about %2 open descriptors, more than the %3 that user %4 may "
+                                     "open here (ulimit -n; LimitNOFILE= for the service): the bridge would not start")
+                          .arg(config.buses.size())
+                          .arg(needed)
+                          .arg(limit.hard)
+                          .arg(userName()));
+    std::vector<ConfigProblem> warnings = check.warnings();
+    std::stable_sort(warnings.begin(), warnings.end(), [](const ConfigProblem& a, const ConfigProblem& b) {
+        return std::pair(a.line, a.column) < std::pair(b.line, b.column);
+    });
+    for (const ConfigProblem& warning : warnings)
+        config.warnings << located(fileName, warning);
     return config;
 }
 
-ConfigResult loadBridgeConfig(const QString& path)
+ConfigResult loadBridgeConfig(const QString& path, ConfigTrials trials)
 {
     QFile file(path);
     // A configuration is small; a huge file is a mistake, not a configuration.
@@ -539,7 +632,7 @@ ConfigResult loadBridgeConfig(const QString& path)
     const QByteArray text = file.read(kLargest + 1);
     if (text.size() > kLargest)
         return ConfigErrors{path, {{1, 1, QStringLiteral("larger than 1 MiB: not a configuration file")}}};
-    return parseBridgeConfig(text, path, QHostInfo::localHostName());
+    return parseBridgeConfig(text, path, QHostInfo::localHostName(), trials);
 }
 
 QString busSummary(const BusSettings& bus)

@@ -1,6 +1,7 @@
 #include "bridge/bridge_service.h"
 
 #include "bridge/bridge_log.h"
+#include "bridge/descriptor_limit.h"
 #include "bridge/metrics_server.h"
 #include "bridge/metrics_text.h"
 #include "bridge/mqtt_connection.h"
@@ -239,6 +240,12 @@ void BridgeService::reload()
         return;
     }
     BridgeConfig next = std::get<BridgeConfig>(loaded);
+    if (const auto shortage = descriptorShortage(next.buses.size())) {
+        logEvent(QStringLiteral("SIGHUP: %1: %2; the configuration in use is kept").arg(m_configPath, *shortage));
+        return;
+    }
+    for (const QString& warning : next.warnings)
+        logEvent(QStringLiteral("SIGHUP: ") + warning);
     if (next.metrics != m_config.metrics) {
         if (!next.metrics) {
             delete m_metrics;
