@@ -218,11 +218,10 @@ void MqttConnection::service(bool writable)
             lost(withLibraryError(failure));
             return;
         }
+        if (!m_socketConnected)
+            return;  // still connecting: the writable notifier says when it is done
     }
-    // One pass of libmosquitto's own loop with no wait: it reads, writes,
-    // carries a TLS handshake on and keeps the connection alive, as the
-    // notifiers said it could.
-    const int code = mosquitto_loop(m_client, 0, 1);
+    const int code = loopOnce();
     const int error = errno;
     if (code == MOSQ_ERR_SUCCESS && mosquitto_socket(m_client) >= 0) {
         updateWriteInterest();
@@ -238,6 +237,21 @@ void MqttConnection::service(bool writable)
     else
         reason = libraryText(code);
     lost(withLibraryError(reason));
+}
+
+int MqttConnection::loopOnce()
+{
+    // One pass of libmosquitto's own loop, without the select() of
+    // mosquitto_loop, which refuses a descriptor from 1024 up, and a bridge
+    // of a few hundred buses has such: read what came (this also carries a
+    // TLS handshake on), write what waits, keep the connection alive. A read
+    // with nothing to read is no error.
+    int code = mosquitto_loop_read(m_client, 1);
+    if (code == MOSQ_ERR_SUCCESS && mosquitto_socket(m_client) >= 0 && mosquitto_want_write(m_client))
+        code = mosquitto_loop_write(m_client, 1);
+    if (code == MOSQ_ERR_SUCCESS && mosquitto_socket(m_client) >= 0)
+        code = mosquitto_loop_misc(m_client);
+    return code;
 }
 
 QString MqttConnection::withLibraryError(const QString& reason) const

@@ -76,6 +76,8 @@ private:
     // Lets libmosquitto read, write and keep the connection alive, then
     // looks at what became of the connection.
     void service(bool writable = false);
+    // libmosquitto's read, write and keep-alive, once; its result code.
+    int loopOnce();
     void lost(const QString& reason);
     void end();
     void updateWriteInterest();

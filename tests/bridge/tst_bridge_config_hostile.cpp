@@ -5,6 +5,7 @@
 #include "bridge/mqtt_connection.h"
 #include "bridge_fixtures.h"
 
+#include <QDir>
 #include <QSignalSpy>
 
 #include <sys/prctl.h>
@@ -79,6 +80,7 @@ private slots:
     void clientIdRefusedByTheLibrary();
     void descriptors_data();
     void descriptors();
+    void brokerBeyondDescriptor1023();
     void checkTriesWhatTheServiceNeeds_data();
     void checkTriesWhatTheServiceNeeds();
 };
@@ -244,6 +246,45 @@ void TestBridgeConfigHostile::descriptors()
     bridge.signal(SIGTERM);
     QVERIFY(bridge.waitForFinished());
     QCOMPARE(bridge.process().exitCode(), 0);
+}
+
+void TestBridgeConfigHostile::brokerBeyondDescriptor1023()
+{
+    // 400 buses whose lines stay open hold some 1,200 descriptors: the
+    // broker's connection, made once they are all open, gets one from 1024
+    // up, which a select() cannot watch.
+    constexpr int kBuses = 400;
+    QTcpServer gateways;
+    QVERIFY(gateways.listen(QHostAddress::Any));
+    std::vector<QTcpSocket*> lines;
+    connect(&gateways, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket* line = gateways.nextPendingConnection())
+            lines.push_back(line);
+    });
+    QByteArray buses;
+    for (int i = 0; i < kBuses; ++i)
+        buses += "[[bus]]\nname = \"b" + QByteArray::number(i) + "\"\nport = \"tcp://127.0." + QByteArray::number(1 + i / 200)
+                 + "." + QByteArray::number(1 + i % 200) + ":" + QByteArray::number(gateways.serverPort())
+                 + "\"\naddresses = [1]\ntimeout = \"1m\"\nperiod = \"1m\"\n";
+    const quint16 brokerPort = freePort();
+    BridgeProcess bridge("[mqtt]\nurl = \"mqtt://127.0.0.1:" + QByteArray::number(brokerPort) + "\"\nbridge_id = \"many\"\n"
+                         + buses);
+    bridge.start();
+    QVERIFY2(waitUntil([&] { return lines.size() == std::size_t(kBuses); }, 30000),
+             qPrintable(QStringLiteral("%1 lines open").arg(lines.size())));
+    QVERIFY(bridge.waitForLog(QStringLiteral("MQTT: cannot connect to")));
+    const int open = int(QDir(QStringLiteral("/proc/%1/fd").arg(bridge.process().processId())).entryList(QDir::Files).size());
+    QVERIFY2(open > 1100, qPrintable(QStringLiteral("%1 descriptors open").arg(open)));
+
+    Broker broker;
+    QVERIFY(broker.start(brokerPort));
+    MqttWatcher watcher;
+    QVERIFY(watcher.start(broker));
+    QVERIFY2(watcher.waitFor(QStringLiteral("tv4182e/many/availability"), "online", 30000),
+             qPrintable(bridge.log().filter(QStringLiteral("MQTT")).join('\n')));
+    bridge.signal(SIGTERM);
+    QVERIFY(bridge.waitForFinished());
+    QVERIFY(watcher.waitFor(QStringLiteral("tv4182e/many/availability"), "offline"));
 }
 
 void TestBridgeConfigHostile::checkTriesWhatTheServiceNeeds_data()
