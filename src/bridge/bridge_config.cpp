@@ -4,8 +4,8 @@
 #include "bridge/descriptor_limit.h"
 #include "bridge/duration_text.h"
 #include "bridge/mqtt_topics.h"
-#include "bridge/toml_nesting.h"
 #include "bridge/sensor_model.h"
+#include "bridge/toml_nesting.h"
 #include "device/device_bounds.h"
 #include "english/bound_words.h"
 #include "link/gateway_address.h"
@@ -128,7 +128,11 @@ QString userName()
 
 QString located(const QString& file, const ConfigProblem& p)
 {
-    return QStringLiteral("%1:%2:%3: %4").arg(file).arg(std::max(p.line, 1)).arg(std::max(p.column, 1)).arg(printable(p.what));
+    return QStringLiteral("%1:%2:%3: %4")
+        .arg(printable(file))
+        .arg(std::max(p.line, 1))
+        .arg(std::max(p.column, 1))
+        .arg(printable(p.what));
 }
 
 class Checker {

@@ -1,5 +1,7 @@
 #include "bridge/bridge_log.h"
 
+#include <QList>
+
 #include <cstdio>
 
 namespace {
