@@ -60,6 +60,9 @@ struct BridgeConfig {
     std::optional<MqttSettings> mqtt;        // no [mqtt]: nothing published to a broker
     std::optional<MetricsSettings> metrics;  // no [metrics]: no HTTP endpoint
     std::vector<BusSettings> buses;
+    // What the service may mind though the file is good, each
+    // "FILE:LINE:COLUMN: warning: what": said by --check and in the log.
+    QStringList warnings;
 };
 
 // One thing wrong with the file, where it is.
@@ -78,12 +81,19 @@ struct ConfigErrors {
 
 using ConfigResult = std::variant<BridgeConfig, ConfigErrors>;
 
+// The service reads the file alone; --check also tries, as the user who runs
+// it, what the service will need: the metrics port bound for a moment (a
+// problem when refused, a warning when another program holds it), and
+// descriptors enough for the buses (a warning).
+enum class ConfigTrials { FileOnly, WhatTheServiceNeeds };
+
 // The file's text checked whole; `fileName` names it in the errors, and
 // `hostName` gives the bridge's id when the file names none. Files the text
 // names (the password file, the TLS files) are read or looked at here.
-ConfigResult parseBridgeConfig(const QByteArray& text, const QString& fileName, const QString& hostName);
+ConfigResult parseBridgeConfig(const QByteArray& text, const QString& fileName, const QString& hostName,
+                               ConfigTrials trials = ConfigTrials::FileOnly);
 // The file read, then checked; one that cannot be read is a problem at 1:1.
-ConfigResult loadBridgeConfig(const QString& path);
+ConfigResult loadBridgeConfig(const QString& path, ConfigTrials trials = ConfigTrials::FileOnly);
 
 // The configuration file the service reads without --config.
 inline constexpr char kDefaultConfigPath[] = "/etc/tv4182e/bridge.toml";

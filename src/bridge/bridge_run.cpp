@@ -1,7 +1,9 @@
 #include "bridge/bridge_run.h"
 
 #include "bridge/bridge_config.h"
+#include "bridge/bridge_log.h"
 #include "bridge/bridge_service.h"
+#include "bridge/descriptor_limit.h"
 #include "bridge/mqtt_connection.h"
 #include "bridge/service_signals.h"
 #include "tv4182e_version.h"
@@ -63,13 +65,14 @@ int runBridge(int argc, char** argv)
         return kExitDone;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        print(stderr, QStringLiteral("tv4182e-bridge: unexpected argument \"%1\" (see --help)\n")
-                          .arg(parser.positionalArguments().first()));
+        print(stderr, QStringLiteral("tv4182e-bridge: unexpected argument %1 (see --help)\n")
+                          .arg(quoted(parser.positionalArguments().first())));
         return kExitBadUsage;
     }
 
     const QString path = parser.value(config);
-    const ConfigResult loaded = loadBridgeConfig(path);
+    const ConfigResult loaded =
+        loadBridgeConfig(path, parser.isSet(check) ? ConfigTrials::WhatTheServiceNeeds : ConfigTrials::FileOnly);
     if (const auto* errors = std::get_if<ConfigErrors>(&loaded)) {
         for (const QString& line : errors->lines())
             print(stderr, line + QLatin1Char('\n'));
@@ -77,10 +80,21 @@ int runBridge(int argc, char** argv)
     }
     const BridgeConfig& bridgeConfig = std::get<BridgeConfig>(loaded);
     if (parser.isSet(check)) {
+        for (const QString& warning : bridgeConfig.warnings)
+            print(stderr, warning + QLatin1Char('\n'));
         for (const BusSettings& bus : bridgeConfig.buses)
             print(stdout, busSummary(bus) + QLatin1Char('\n'));
         return kExitDone;
     }
+
+    // Each bus's thread needs descriptors of its own, which run out long
+    // before memory does: the limit is raised now, or the file refused.
+    if (const auto shortage = descriptorShortage(bridgeConfig.buses.size())) {
+        print(stderr, QStringLiteral("%1: %2\n").arg(printable(path), *shortage));
+        return kExitBadUsage;
+    }
+    for (const QString& warning : bridgeConfig.warnings)
+        logEvent(warning);
 
     ServiceSignals serviceSignals;
     int status = kExitDone;

@@ -1,6 +1,7 @@
 #include "bridge/bridge_service.h"
 
 #include "bridge/bridge_log.h"
+#include "bridge/descriptor_limit.h"
 #include "bridge/entity_config_migration.h"
 #include "bridge/metrics_server.h"
 #include "bridge/metrics_text.h"
@@ -126,6 +127,9 @@ void BridgeService::startMqtt()
             logEvent(QStringLiteral("MQTT: cannot connect to %1: %2; trying again, less often, until it connects")
                          .arg(url, reason));
         m_lastMqttFailure = reason;
+    });
+    connect(m_mqtt, &MqttConnection::topicRefused, this, [](const QString& topic, const QString& reason) {
+        logEvent(QStringLiteral("MQTT: nothing goes to %1: libmosquitto refuses it: %2").arg(quoted(topic), reason));
     });
     QStringList oldConfigs{m_topics->entityDiscoveryOfBridge()};
     for (const BusSettings& bus : m_config.buses) {
@@ -299,6 +303,12 @@ void BridgeService::reload()
         return;
     }
     BridgeConfig next = std::get<BridgeConfig>(loaded);
+    if (const auto shortage = descriptorShortage(next.buses.size())) {
+        logEvent(QStringLiteral("SIGHUP: %1: %2; the configuration in use is kept").arg(m_configPath, *shortage));
+        return;
+    }
+    for (const QString& warning : next.warnings)
+        logEvent(QStringLiteral("SIGHUP: ") + warning);
     if (next.metrics != m_config.metrics) {
         if (!next.metrics) {
             delete m_metrics;

@@ -1,5 +1,7 @@
 #include "bridge/mqtt_connection.h"
 
+#include "bridge/bridge_log.h"
+
 #include <mosquitto.h>
 
 #include <sys/socket.h>
@@ -55,20 +57,32 @@ MqttConnection::MqttConnection(const MqttSettings& settings, const QString& will
 {
     static std::once_flag initialised;
     std::call_once(initialised, [] { mosquitto_lib_init(); });
-    // Many bridges may share a broker: each its own client id.
-    m_client = mosquitto_new(utf8(QStringLiteral("tv4182e-bridge-") + settings.bridgeId).constData(), true, this);
-    mosquitto_connect_callback_set(m_client, &MqttConnection::onConnect);
-    mosquitto_message_callback_set(m_client, &MqttConnection::onMessage);
-    mosquitto_publish_callback_set(m_client, &MqttConnection::onPublish);
-    mosquitto_log_callback_set(m_client, &MqttConnection::onLog);
-    mosquitto_will_set(m_client, m_willTopic.constData(), int(std::strlen(kOffline)), kOffline, 1, true);
-    if (!settings.username.isEmpty())
-        mosquitto_username_pw_set(m_client, utf8(settings.username).constData(),
-                                  settings.password.isEmpty() ? nullptr : settings.password.constData());
-    if (settings.tls) {
-        const QByteArray ca = utf8(settings.caFile);
-        mosquitto_tls_set(m_client, orNull(ca), ca.isEmpty() ? kSystemAuthorities : nullptr,
-                          orNull(utf8(settings.certFile)), orNull(utf8(settings.keyFile)), nullptr);
+    // Many bridges may share a broker: each its own client id. libmosquitto
+    // refuses an id, a topic or a name it finds malformed; the connection
+    // then never tries, and says why at each attempt, rather than go on
+    // without its will or its user.
+    const QString clientId = QStringLiteral("tv4182e-bridge-") + settings.bridgeId;
+    m_client = mosquitto_new(utf8(clientId).constData(), true, this);
+    if (!m_client) {
+        m_setupFailure = QStringLiteral("libmosquitto refuses the client id %1: %2")
+                             .arg(quoted(clientId), QString::fromLocal8Bit(std::strerror(errno)));
+    } else {
+        mosquitto_connect_callback_set(m_client, &MqttConnection::onConnect);
+        mosquitto_message_callback_set(m_client, &MqttConnection::onMessage);
+        mosquitto_publish_callback_set(m_client, &MqttConnection::onPublish);
+        mosquitto_log_callback_set(m_client, &MqttConnection::onLog);
+        setUp(mosquitto_will_set(m_client, m_willTopic.constData(), int(std::strlen(kOffline)), kOffline, 1, true),
+              QStringLiteral("the last will's topic %1").arg(quoted(willTopic)));
+        if (!settings.username.isEmpty())
+            setUp(mosquitto_username_pw_set(m_client, utf8(settings.username).constData(),
+                                            settings.password.isEmpty() ? nullptr : settings.password.constData()),
+                  QStringLiteral("the username %1 or its password").arg(quoted(settings.username)));
+        if (settings.tls) {
+            const QByteArray ca = utf8(settings.caFile);
+            setUp(mosquitto_tls_set(m_client, orNull(ca), ca.isEmpty() ? kSystemAuthorities : nullptr,
+                                    orNull(utf8(settings.certFile)), orNull(utf8(settings.keyFile)), nullptr),
+                  QStringLiteral("the TLS files"));
+        }
     }
 
     m_keepAlive.setInterval(1s);
@@ -87,6 +101,12 @@ MqttConnection::MqttConnection(const MqttSettings& settings, const QString& will
     });
 }
 
+void MqttConnection::setUp(int code, const QString& what)
+{
+    if (code != MOSQ_ERR_SUCCESS && m_setupFailure.isEmpty())
+        m_setupFailure = QStringLiteral("libmosquitto refuses %1: %2").arg(what, libraryText(code));
+}
+
 MqttConnection::~MqttConnection()
 {
     // Only when destroyed unfinished: an attempt's connect call holds the
@@ -94,7 +114,8 @@ MqttConnection::~MqttConnection()
     if (m_starting.joinable())
         m_starting.join();
     stopWatching();
-    mosquitto_destroy(m_client);
+    if (m_client)
+        mosquitto_destroy(m_client);
 }
 
 void MqttConnection::start()
@@ -106,6 +127,10 @@ void MqttConnection::connectNow()
 {
     if (m_finishing || m_starting.joinable())
         return;
+    if (!m_setupFailure.isEmpty()) {
+        lost(m_setupFailure);
+        return;
+    }
     m_refusal.clear();
     m_libraryError.clear();
     m_socketConnected = false;
@@ -193,11 +218,10 @@ void MqttConnection::service(bool writable)
             lost(withLibraryError(failure));
             return;
         }
+        if (!m_socketConnected)
+            return;  // still connecting: the writable notifier says when it is done
     }
-    // One pass of libmosquitto's own loop with no wait: it reads, writes,
-    // carries a TLS handshake on and keeps the connection alive, as the
-    // notifiers said it could.
-    const int code = mosquitto_loop(m_client, 0, 1);
+    const int code = loopOnce();
     const int error = errno;
     if (code == MOSQ_ERR_SUCCESS && mosquitto_socket(m_client) >= 0) {
         updateWriteInterest();
@@ -213,6 +237,21 @@ void MqttConnection::service(bool writable)
     else
         reason = libraryText(code);
     lost(withLibraryError(reason));
+}
+
+int MqttConnection::loopOnce()
+{
+    // One pass of libmosquitto's own loop, without the select() of
+    // mosquitto_loop, which refuses a descriptor from 1024 up, and a bridge
+    // of a few hundred buses has such: read what came (this also carries a
+    // TLS handshake on), write what waits, keep the connection alive. A read
+    // with nothing to read is no error.
+    int code = mosquitto_loop_read(m_client, 1);
+    if (code == MOSQ_ERR_SUCCESS && mosquitto_socket(m_client) >= 0 && mosquitto_want_write(m_client))
+        code = mosquitto_loop_write(m_client, 1);
+    if (code == MOSQ_ERR_SUCCESS && mosquitto_socket(m_client) >= 0)
+        code = mosquitto_loop_misc(m_client);
+    return code;
 }
 
 QString MqttConnection::withLibraryError(const QString& reason) const
@@ -249,16 +288,26 @@ void MqttConnection::publish(const MqttMessage& message, int qos)
 {
     if (!m_connected)
         return;
-    mosquitto_publish(m_client, nullptr, utf8(message.topic).constData(), int(message.payload.size()),
-                      message.payload.constData(), qos, message.retain);
+    refused(mosquitto_publish(m_client, nullptr, utf8(message.topic).constData(), int(message.payload.size()),
+                              message.payload.constData(), qos, message.retain),
+            message.topic);
     updateWriteInterest();
+}
+
+void MqttConnection::refused(int code, const QString& topic)
+{
+    // A topic libmosquitto will not take is said once, not at every reading.
+    if (code == MOSQ_ERR_SUCCESS || code == MOSQ_ERR_NO_CONN || code == MOSQ_ERR_CONN_LOST
+        || !m_refusedTopics.insert(topic).second)
+        return;
+    emit topicRefused(topic, libraryText(code));
 }
 
 void MqttConnection::subscribe(const QString& topic)
 {
     if (!m_connected)
         return;
-    mosquitto_subscribe(m_client, nullptr, utf8(topic).constData(), 1);
+    refused(mosquitto_subscribe(m_client, nullptr, utf8(topic).constData(), 1), topic);
     updateWriteInterest();
 }
 
@@ -281,8 +330,14 @@ void MqttConnection::finish(const MqttMessage& last, std::chrono::milliseconds l
             QTimer::singleShot(0, this, &MqttConnection::end);
         return;
     }
-    mosquitto_publish(m_client, &m_finishMessageId, utf8(last.topic).constData(), int(last.payload.size()),
-                      last.payload.constData(), 1, last.retain);
+    if (mosquitto_publish(m_client, &m_finishMessageId, utf8(last.topic).constData(), int(last.payload.size()),
+                          last.payload.constData(), 1, last.retain)
+        != MOSQ_ERR_SUCCESS) {
+        // Nothing to wait for: the broker sends the will.
+        mosquitto_disconnect(m_client);
+        QTimer::singleShot(0, this, &MqttConnection::end);
+        return;
+    }
     updateWriteInterest();
     m_finishLimit.start(limit);
 }

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <set>
 #include <thread>
 
 struct mosquitto;
@@ -56,6 +57,8 @@ signals:
     void connectFailed(const QString& reason, std::chrono::milliseconds retryIn);
     // `retained`: kept by the broker from before, delivered at the subscription.
     void messageReceived(const QString& topic, const QByteArray& payload, bool retained);
+    // libmosquitto would not publish to or subscribe to `topic`: said once a topic.
+    void topicRefused(const QString& topic, const QString& reason);
     void finished();
 
 private:
@@ -64,6 +67,9 @@ private:
     static void onPublish(mosquitto* client, void* self, int messageId);
     static void onLog(mosquitto* client, void* self, int level, const char* text);
 
+    // Keeps the first refusal of a setting, with what it was.
+    void setUp(int code, const QString& what);
+    void refused(int code, const QString& topic);
     void connectNow();
     // The attempt's connect call returned `code` (and `error`, errno).
     void attemptStarted(int code, int error);
@@ -72,6 +78,8 @@ private:
     // Lets libmosquitto read, write and keep the connection alive, then
     // looks at what became of the connection.
     void service(bool writable = false);
+    // libmosquitto's read, write and keep-alive, once; its result code.
+    int loopOnce();
     void lost(const QString& reason);
     void end();
     void updateWriteInterest();
@@ -98,4 +106,6 @@ private:
     int m_finishMessageId = -1;
     QString m_refusal;       // the broker's answer to an attempt it refused
     QString m_libraryError;  // libmosquitto's last error (TLS, mostly)
+    QString m_setupFailure;  // a setting libmosquitto refused: no attempt is made
+    std::set<QString> m_refusedTopics;
 };

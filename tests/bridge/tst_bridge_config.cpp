@@ -29,6 +29,7 @@ private slots:
     void badFile_data();
     void badFile();
     void passwordFromItsFile();
+    void nestingOnlyInKeysAndValues();
     void durations_data();
     void durations();
 };
@@ -136,7 +137,7 @@ void TestBridgeConfig::badFile_data()
         << "bridge.toml:8:8: bus.name: \"mast\" names another bus already";
     QTest::newRow("one port, two buses")
         << mqtt + kGoodBus + "[[bus]]\nname = \"roof\"\nport = \"COM4\"\naddresses = [2]\n"
-        << "bridge.toml:9:8: bus.port: COM4 is bus \"mast\"'s already: list all its sensors there";
+        << "bridge.toml:9:8: bus.port: \"COM4\" is bus \"mast\"'s already: list all its sensors there";
     QTest::newRow("bus name with a space") << mqtt + "[[bus]]\nname = \"the mast\"\nport = \"COM4\"\naddresses = [1]\n"
                                            << "bridge.toml:4:8: bus.name: \"the mast\" must be letters, digits, _ and - only";
     QTest::newRow("broker over http") << "[mqtt]\nurl = \"http://127.0.0.1:1883\"\n" + kGoodBus
@@ -156,7 +157,7 @@ void TestBridgeConfig::badFile_data()
         << "bridge.toml:3:11: mqtt.ca_file: TLS files need a \"mqtts://\" url";
     QTest::newRow("a password file that is not there")
         << "[mqtt]\nurl = \"mqtt://127.0.0.1\"\nusername = \"u\"\npassword_file = \"/nonexistent/secret\"\n" + kGoodBus
-        << "bridge.toml:4:17: mqtt.password_file: /nonexistent/secret does not exist";
+        << "bridge.toml:4:17: mqtt.password_file: \"/nonexistent/secret\" does not exist";
     const QByteArray busHead = mqtt + "[[bus]]\nname = \"a\"\nport = \"COM4\"\naddresses = [1]\n";
     const QString periodError = QStringLiteral("bus.period: must be a positive duration in a string, such as "
                                                "\"500ms\", \"10s\" or \"1m\"");
@@ -188,6 +189,73 @@ void TestBridgeConfig::badFile_data()
     QTest::newRow("metrics without a port") << mqtt + "[metrics]\nlisten = \"127.0.0.1\"\n" + kGoodBus
                                             << "bridge.toml:4:10: metrics.listen: \"127.0.0.1\" must be an address and "
                                                "a port 1 to 65535, such as \"127.0.0.1:9742\" or \"[::]:9742\"";
+
+    // Names become topics, client ids and label values: one rule, and a
+    // refused value is echoed escaped, never raw.
+    QTest::newRow("bridge id ending in a newline")
+        << "[mqtt]\nurl = \"mqtt://127.0.0.1\"\nbridge_id = \"probe\\n\"\n" + kGoodBus
+        << "bridge.toml:3:13: mqtt.bridge_id: \"probe\\n\" holds a control character";
+    QTest::newRow("bus name ending in a newline") << mqtt + "[[bus]]\nname = \"mast\\n\"\nport = \"COM4\"\naddresses = [1]\n"
+                                                  << "bridge.toml:4:8: bus.name: \"mast\\n\" holds a control character";
+    QTest::newRow("bus name of 65 characters")
+        << mqtt + "[[bus]]\nname = \"" + QByteArray(65, 'm') + "\"\nport = \"COM4\"\naddresses = [1]\n"
+        << "bridge.toml:4:8: bus.name: \"" + QString(65, QLatin1Char('m')) + "\" is longer than 64 characters";
+    QTest::newRow("empty bridge id") << "[mqtt]\nurl = \"mqtt://127.0.0.1\"\nbridge_id = \"\"\n" + kGoodBus
+                                     << "bridge.toml:3:13: mqtt.bridge_id: \"\" must be letters, digits, _ and - only";
+    QTest::newRow("bus name with a quote and a backslash")
+        << mqtt + "[[bus]]\nname = 'a\"b\\c'\nport = \"COM4\"\naddresses = [1]\n"
+        << "bridge.toml:4:8: bus.name: \"a\\\"b\\\\c\" must be letters, digits, _ and - only";
+    QTest::newRow("unknown key with a terminal's escape")
+        << mqtt + kGoodBus + "\"x\\u001b[31mred\" = 1\n"
+        << "bridge.toml:7:1: bus: unknown key \"x\\u001B[31mred\" (known: name, port, baud, addresses, period, "
+           "timeout, retries)";
+    QTest::newRow("port with a line of its own")
+        << mqtt + "[[bus]]\nname = \"a\"\nport = \"COM4\\ntv4182e-bridge: started\"\naddresses = [1]\n"
+        << "bridge.toml:5:8: bus.port: \"COM4\\ntv4182e-bridge: started\" holds a control character";
+    QTest::newRow("url with a right-to-left override")
+        << "[mqtt]\nurl = \"mqtt://127.0.0.1\\u202E\"\n" + kGoodBus
+        << "bridge.toml:2:7: mqtt.url: \"mqtt://127.0.0.1\\u202E\" holds a control character";
+
+    // A prefix libmosquitto or the broker would refuse: nothing would be published.
+    const auto prefixRow = [&](const char* name, const QByteArray& key, const QByteArray& value, const QString& error) {
+        QTest::newRow(name) << "[mqtt]\nurl = \"mqtt://127.0.0.1\"\n" + key + " = \"" + value + "\"\n" + kGoodBus
+                            << "bridge.toml:3:" + QString::number(key.size() + 4) + ": mqtt." + QString::fromUtf8(key)
+                                   + ": " + error;
+    };
+    prefixRow("prefix with a bell", "topic_prefix", "site\\u0007", "\"site\\u0007\" holds a control character");
+    prefixRow("prefix with a C1 control", "topic_prefix", "site\\u0085", "\"site\\u0085\" holds a control character");
+    prefixRow("prefix under $SYS", "topic_prefix", "$SYS/tv4182e",
+              "\"$SYS/tv4182e\" is no topic prefix: a topic starting with $ is the broker's own: no client publishes "
+              "there");
+    prefixRow("discovery prefix under $", "discovery_prefix", "$ha",
+              "\"$ha\" is no topic prefix: a topic starting with $ is the broker's own: no client publishes there");
+    prefixRow("prefix with a wildcard", "topic_prefix", "site/+/x",
+              "\"site/+/x\" is no topic prefix: levels split by /, none empty, no + or #");
+    prefixRow("prefix with a non-character", "topic_prefix", "site\\uFFFF",
+              "\"site\\uFFFF\" is no topic prefix: holds U+FFFF, which MQTT does not take in a topic");
+    prefixRow("prefix of 65,535 bytes", "topic_prefix", QByteArray(65535, 'p'),
+              "its longest topic would be 65563 bytes, longer than MQTT's 65535");
+    prefixRow("discovery prefix of 65,500 bytes", "discovery_prefix", QByteArray(65500, 'h'),
+              "its longest topic would be 65539 bytes, longer than MQTT's 65535");
+    prefixRow("prefix of 70,000 bytes", "topic_prefix", QByteArray(70000, 'p'),
+              "\"" + QString(70000, QLatin1Char('p')) + "\" is no topic prefix: longer than MQTT's 65535 bytes");
+
+    // The parser walks nesting by recursion: a deep file is refused before it.
+    QTest::newRow("60,000 dotted levels") << "a" + QByteArray(".a").repeated(60000) + " = 1\n"
+                                          << "bridge.toml:1:16: nested too deep: a key of more than 8 dotted parts (this "
+                                             "file's keys have 2 at most)";
+    QTest::newRow("a table's header 9 deep") << mqtt + kGoodBus + "[a.b.c.d.e.f.g.h.i]\n"
+                                             << "bridge.toml:7:17: nested too deep: a key of more than 8 dotted parts "
+                                                "(this file's keys have 2 at most)";
+    QTest::newRow("60,000 nested arrays") << "a = " + QByteArray("[").repeated(60000) + QByteArray("]").repeated(60000) + "\n"
+                                          << "bridge.toml:1:13: nested too deep: arrays and inline tables nested more "
+                                             "than 8 deep";
+    QTest::newRow("60,000 nested inline tables")
+        << "a = " + QByteArray("{b = ").repeated(60000) + "1" + QByteArray("}").repeated(60000) + "\n"
+        << "bridge.toml:1:45: nested too deep: arrays and inline tables nested more than 8 deep";
+    QTest::newRow("dotted keys deep in an inline table")
+        << QByteArray("a = {b = 1, c.d.e.f.g.h.i.j.k = 2}\n")
+        << "bridge.toml:1:28: nested too deep: a key of more than 8 dotted parts (this file's keys have 2 at most)";
     QTest::newRow("TOML syntax error") << QByteArray("[mqtt\nurl = \"mqtt://127.0.0.1\"\n")
                                        << "bridge.toml:1:6: not valid TOML: Error while parsing table header: "
                                           "expected ']', saw '\\n'";
@@ -203,6 +271,10 @@ void TestBridgeConfig::badFile()
     const QStringList lines = errorsOf(text).lines();
     QVERIFY2(!lines.isEmpty(), "the file was taken");
     QCOMPARE(lines.first(), error);
+    // Each problem one line, whatever the file holds.
+    for (const QString& line : lines)
+        QVERIFY2(std::none_of(line.begin(), line.end(), [](QChar c) { return c.category() == QChar::Other_Control; }),
+                 qPrintable(line));
 }
 
 void TestBridgeConfig::passwordFromItsFile()
@@ -223,6 +295,21 @@ void TestBridgeConfig::passwordFromItsFile()
     const QByteArray alone = "[mqtt]\nurl = \"mqtt://127.0.0.1\"\npassword_file = \"" + path.toUtf8() + "\"\n" + kGoodBus;
     QCOMPARE(errorsOf(alone).lines().value(0),
              QStringLiteral("bridge.toml:3:17: mqtt.password_file: a password needs a username"));
+}
+
+void TestBridgeConfig::nestingOnlyInKeysAndValues()
+{
+    // Dots and brackets in strings and comments nest nothing, nor do a
+    // number's dots; the file is judged on what it says.
+    const QByteArray text = "# [[[[[[[[[[ a.b.c.d.e.f.g.h.i.j\n"
+                            "[mqtt] # {{{{{{{{{{\n"
+                            "url = \"mqtt://127.0.0.1\" # a.b.c.d.e.f.g.h.i.j\n"
+                            "username = 'x.x.x.x.x.x.x.x.x.x[[[[[[[[[['\n"
+                            "\"discovery_prefix\" = \"\"\"a.b.c.d.e.f.g.h.i/{{{{{{{{{{\\\"\"\"\"\n"
+                            "topic_prefix = '''[[[[[[[[[[.a.b.c.d.e.f.g.h.i.j'''\n"
+                            "\n"
+                            + kGoodBus + "retries = 2.5 # 1.2.3.4.5.6.7.8.9.0\n";
+    QCOMPARE(errorsOf(text).lines(), QStringList{"bridge.toml:12:11: bus.retries: must be a number 0 to 10"});
 }
 
 void TestBridgeConfig::durations_data()
