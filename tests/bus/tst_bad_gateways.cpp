@@ -1,207 +1,17 @@
 // The bus engine on real lines against peers that misbehave, on loopback:
 // a device or gateway that floods the line once asked (a serial line, RTU
 // over TCP, Modbus TCP), and gateways that close their connections (when
-// idle, after each request, at once on accepting). Each peer is a thread
-// with plain sockets (a pseudo-terminal for the serial line), since the
-// engine blocks the test's own thread while it polls.
+// idle, after each request, at once on accepting).
 #include "bus/bus_poller.h"
 #include "english/session_words.h"
 #include "link/line_for_port.h"
-#include "support/reply_bytes.h"
+#include "support/bad_peer.h"
 
 #include <QTest>
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <thread>
 
 using namespace std::chrono;
 
 namespace {
-
-enum class Wire { Serial, RtuOverTcp, ModbusTcp };
-enum class Behaviour {
-    FloodsWhenAsked,         // answers a request with a megabyte of 0xFF, as fast as it is taken
-    ClosesWhenIdle,          // answers, and closes a connection idle for 100 ms
-    ClosesAfterEachRequest,  // answers, then closes the connection
-    AcceptsAndCloses,        // closes each connection as soon as it is made
-};
-
-// A flood ends after a megabyte, or after 6 s, so that an engine that waits
-// for it to end still finishes the test.
-constexpr qsizetype kFloodSize = 1024 * 1024;
-constexpr seconds kLongestFlood{6};
-constexpr milliseconds kIdleLimit{100};
-
-// What a peer answers a measurement read with: registers 1, 2, 3, …
-QByteArray registersPdu(int address, int count)
-{
-    QByteArray reply;
-    reply.append(char(address)).append(char(3)).append(char(2 * count));
-    for (int value = 1; value <= count; ++value)
-        reply.append(char(0)).append(char(value));
-    return reply;
-}
-
-// A device or gateway on loopback, in a thread of its own.
-class BadPeer {
-public:
-    BadPeer(Wire wire, Behaviour behaviour)
-        : m_wire(wire)
-        , m_behaviour(behaviour)
-    {
-        QVERIFY(::pipe2(m_quit, O_CLOEXEC) == 0);
-        if (wire == Wire::Serial) {
-            int slave = -1;
-            QVERIFY(::openpty(&m_listen, &slave, nullptr, nullptr, nullptr) == 0);
-            m_lineName = QString::fromLocal8Bit(::ttyname(slave));
-            // The slave stays open here too, so that the master reads no
-            // hang-up between the line's opens.
-            m_slave = slave;
-        } else {
-            m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            socklen_t size = sizeof address;
-            QVERIFY(::bind(m_listen, reinterpret_cast<sockaddr*>(&address), size) == 0);
-            QVERIFY(::listen(m_listen, 8) == 0);
-            QVERIFY(::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &size) == 0);
-            m_lineName = QStringLiteral("%1://127.0.0.1:%2")
-                             .arg(wire == Wire::ModbusTcp ? QStringLiteral("tcp") : QStringLiteral("rtu-over-tcp"))
-                             .arg(ntohs(address.sin_port));
-        }
-        m_thread = std::thread([this] { run(); });
-    }
-    ~BadPeer()
-    {
-        [[maybe_unused]] const auto written = ::write(m_quit[1], "x", 1);
-        if (m_thread.joinable())
-            m_thread.join();
-        for (const int fd : {m_listen, m_slave, m_quit[0], m_quit[1]})
-            if (fd >= 0)
-                ::close(fd);
-    }
-    BadPeer(const BadPeer&) = delete;
-    BadPeer& operator=(const BadPeer&) = delete;
-
-    const QString& lineName() const { return m_lineName; }
-    int connections() const { return m_connections; }
-    int requestsSeen() const { return m_requests; }
-
-private:
-    // Waits for `fd` to show `events`; false on a quit, or when `limit` passes.
-    bool await(int fd, short events, milliseconds limit)
-    {
-        pollfd watched[2] = {{fd, events, 0}, {m_quit[0], POLLIN, 0}};
-        return ::poll(watched, 2, int(limit.count())) > 0 && watched[1].revents == 0;
-    }
-    bool quitting() const
-    {
-        pollfd watched{m_quit[0], POLLIN, 0};
-        return ::poll(&watched, 1, 0) > 0;
-    }
-
-    void run()
-    {
-        if (m_wire == Wire::Serial) {
-            while (!quitting())
-                serve(m_listen);
-            return;
-        }
-        while (await(m_listen, POLLIN, hours{1})) {
-            const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0)
-                continue;
-            ++m_connections;
-            if (m_behaviour != Behaviour::AcceptsAndCloses)
-                serve(client);
-            ::close(client);
-        }
-    }
-
-    // Answers the requests of one connection (or of the pseudo-terminal)
-    // until it ends or the peer's behaviour ends it.
-    void serve(int fd)
-    {
-        const milliseconds idle = m_behaviour == Behaviour::ClosesWhenIdle ? kIdleLimit : milliseconds{hours{1}};
-        const qsizetype requestSize = m_wire == Wire::ModbusTcp ? 12 : 8;
-        QByteArray received;
-        while (true) {
-            if (!await(fd, POLLIN, idle))
-                return;
-            char chunk[256];
-            const ssize_t count = ::read(fd, chunk, sizeof chunk);
-            if (count <= 0)
-                return;
-            received.append(chunk, count);
-            while (received.size() >= requestSize) {
-                const QByteArray request = received.left(requestSize);
-                received.remove(0, requestSize);
-                ++m_requests;
-                if (m_behaviour == Behaviour::FloodsWhenAsked) {
-                    flood(fd);
-                    return;
-                }
-                if (!send(fd, replyTo(request)))
-                    return;
-                if (m_behaviour == Behaviour::ClosesAfterEachRequest)
-                    return;
-            }
-        }
-    }
-
-    QByteArray replyTo(const QByteArray& request) const
-    {
-        const int count = quint8(request[m_wire == Wire::ModbusTcp ? 11 : 5]);
-        if (m_wire != Wire::ModbusTcp)
-            return withCrc(registersPdu(quint8(request[0]), count));
-        const QByteArray unitAndPdu = registersPdu(quint8(request[6]), count);
-        return request.left(4) + char(unitAndPdu.size() >> 8) + char(unitAndPdu.size() & 0xFF) + unitAndPdu;
-    }
-
-    bool send(int fd, const QByteArray& bytes)
-    {
-        qsizetype sent = 0;
-        while (sent < bytes.size()) {
-            if (!await(fd, POLLOUT, seconds{5}))
-                return false;
-            const ssize_t count = m_wire == Wire::Serial
-                                      ? ::write(fd, bytes.constData() + sent, size_t(bytes.size() - sent))
-                                      : ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
-            if (count <= 0)
-                return false;
-            sent += count;
-        }
-        return true;
-    }
-
-    void flood(int fd)
-    {
-        const QByteArray garbage(4096, char(0xFF));
-        const auto end = steady_clock::now() + kLongestFlood;
-        for (qsizetype sent = 0; sent < kFloodSize && steady_clock::now() < end && !quitting() && send(fd, garbage);
-             sent += garbage.size()) {
-        }
-    }
-
-    Wire m_wire;
-    Behaviour m_behaviour;
-    QString m_lineName;
-    int m_listen = -1;
-    int m_slave = -1;
-    int m_quit[2]{-1, -1};
-    std::atomic<int> m_connections{0};
-    std::atomic<int> m_requests{0};
-    std::thread m_thread;
-};
 
 // What a poller told, in order.
 struct Told {
@@ -269,8 +79,8 @@ QString failuresOf(const Told& told)
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Wire)
-Q_DECLARE_METATYPE(Behaviour)
+Q_DECLARE_METATYPE(BadPeer::Wire)
+Q_DECLARE_METATYPE(BadPeer::Behaviour)
 
 class TestBadGateways : public QObject {
     Q_OBJECT
@@ -286,10 +96,10 @@ private slots:
 
 void TestBadGateways::floodIsAFailureOfItsOwn_data()
 {
-    QTest::addColumn<Wire>("wire");
-    QTest::newRow("serial line") << Wire::Serial;
-    QTest::newRow("RTU over TCP") << Wire::RtuOverTcp;
-    QTest::newRow("Modbus TCP") << Wire::ModbusTcp;
+    QTest::addColumn<BadPeer::Wire>("wire");
+    QTest::newRow("serial line") << BadPeer::Wire::Serial;
+    QTest::newRow("RTU over TCP") << BadPeer::Wire::RtuOverTcp;
+    QTest::newRow("Modbus TCP") << BadPeer::Wire::ModbusTcp;
 }
 
 // Each request is answered by a flood: each reading fails as one at once
@@ -297,8 +107,8 @@ void TestBadGateways::floodIsAFailureOfItsOwn_data()
 // is left of the flood before), and the flood is told once.
 void TestBadGateways::floodIsAFailureOfItsOwn()
 {
-    QFETCH(Wire, wire);
-    BadPeer peer(wire, Behaviour::FloodsWhenAsked);
+    QFETCH(BadPeer::Wire, wire);
+    BadPeer peer(wire, BadPeer::Behaviour::FloodsWhenAsked);
     const Told told = poll(peer, milliseconds{500}, milliseconds{50}, 2);
 
     QCOMPARE(int(told.polls.size()), 4);
@@ -313,16 +123,17 @@ void TestBadGateways::floodIsAFailureOfItsOwn()
 
 void TestBadGateways::closedConnectionsAreMadeAgain_data()
 {
-    QTest::addColumn<Wire>("wire");
-    QTest::addColumn<Behaviour>("behaviour");
+    QTest::addColumn<BadPeer::Wire>("wire");
+    QTest::addColumn<BadPeer::Behaviour>("behaviour");
     QTest::addColumn<int>("periodMs");
 
     // Idle for 300 ms between rounds, closed after 100.
-    QTest::newRow("RTU over TCP, closed when idle") << Wire::RtuOverTcp << Behaviour::ClosesWhenIdle << 300;
-    QTest::newRow("Modbus TCP, closed when idle") << Wire::ModbusTcp << Behaviour::ClosesWhenIdle << 300;
-    QTest::newRow("RTU over TCP, closed after each request")
-        << Wire::RtuOverTcp << Behaviour::ClosesAfterEachRequest << 20;
-    QTest::newRow("Modbus TCP, closed after each request") << Wire::ModbusTcp << Behaviour::ClosesAfterEachRequest << 20;
+    using enum BadPeer::Wire;
+    using enum BadPeer::Behaviour;
+    QTest::newRow("RTU over TCP, closed when idle") << RtuOverTcp << ClosesWhenIdle << 300;
+    QTest::newRow("Modbus TCP, closed when idle") << ModbusTcp << ClosesWhenIdle << 300;
+    QTest::newRow("RTU over TCP, closed after each request") << RtuOverTcp << ClosesAfterEachRequest << 20;
+    QTest::newRow("Modbus TCP, closed after each request") << ModbusTcp << ClosesAfterEachRequest << 20;
 }
 
 // A connection the gateway closed while it was idle is made anew and the
@@ -330,8 +141,8 @@ void TestBadGateways::closedConnectionsAreMadeAgain_data()
 // the line is never called down, and the reconnecting is told once.
 void TestBadGateways::closedConnectionsAreMadeAgain()
 {
-    QFETCH(Wire, wire);
-    QFETCH(Behaviour, behaviour);
+    QFETCH(BadPeer::Wire, wire);
+    QFETCH(BadPeer::Behaviour, behaviour);
     QFETCH(int, periodMs);
     BadPeer peer(wire, behaviour);
     const int rounds = 4;
@@ -349,9 +160,9 @@ void TestBadGateways::closedConnectionsAreMadeAgain()
 
 void TestBadGateways::gatewayClosingAtOnceIsBackedOff_data()
 {
-    QTest::addColumn<Wire>("wire");
-    QTest::newRow("RTU over TCP") << Wire::RtuOverTcp;
-    QTest::newRow("Modbus TCP") << Wire::ModbusTcp;
+    QTest::addColumn<BadPeer::Wire>("wire");
+    QTest::newRow("RTU over TCP") << BadPeer::Wire::RtuOverTcp;
+    QTest::newRow("Modbus TCP") << BadPeer::Wire::ModbusTcp;
 }
 
 // A gateway that accepts each connection and closes it at once: connected
@@ -359,8 +170,8 @@ void TestBadGateways::gatewayClosingAtOnceIsBackedOff_data()
 // and said once, beside the first open.
 void TestBadGateways::gatewayClosingAtOnceIsBackedOff()
 {
-    QFETCH(Wire, wire);
-    BadPeer peer(wire, Behaviour::AcceptsAndCloses);
+    QFETCH(BadPeer::Wire, wire);
+    BadPeer peer(wire, BadPeer::Behaviour::AcceptsAndCloses);
     const int rounds = 40;
     const Told told = poll(peer, milliseconds{100}, milliseconds{20}, rounds);
 
