@@ -93,8 +93,28 @@ void BusThread::run()
                 tell(BusNotice::Kind::LineDown, lineFailure + QStringLiteral("; trying again, less often, until it opens"));
             return;
         case BusEvent::Kind::LineLost:
-            lineFailure = QStringLiteral("the port failed: %1").arg(event.lineError);
-            tell(BusNotice::Kind::LineDown, lineFailure + QStringLiteral("; opening it again"));
+            // A gateway that ends idle connections, or each after its answer,
+            // or closes new ones at once, does so for good: said once.
+            if (event.reconnecting) {
+                if (event.firstOfKind)
+                    tell(BusNotice::Kind::LineDown,
+                         QStringLiteral("%1 closed the connection before a request (%2); connecting again at once "
+                                        "and asking again, whenever it does (said once)")
+                             .arg(m_bus.port, event.lineError));
+            } else if (event.closedAtOnce) {
+                lineFailure = QStringLiteral("%1 closes each new connection before answering: %2")
+                                  .arg(m_bus.port, event.lineError);
+                if (event.firstOfKind)
+                    tell(BusNotice::Kind::LineDown,
+                         lineFailure + QStringLiteral("; trying again, less often, until a connection carries a request"));
+            } else {
+                lineFailure = QStringLiteral("the port failed: %1").arg(event.lineError);
+                tell(BusNotice::Kind::LineDown, lineFailure + QStringLiteral("; opening it again"));
+            }
+            return;
+        case BusEvent::Kind::LineFlooded:
+            tell(BusNotice::Kind::LineDown, QStringLiteral("%1: %2; readings fail while it floods (said once)")
+                                                .arg(m_bus.port, requestFailureText(event.failure)));
             return;
         case BusEvent::Kind::RoundDone:
             m_listener.notice({.bus = m_bus.name,

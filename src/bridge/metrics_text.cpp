@@ -78,7 +78,7 @@ QByteArray metricsText(const SensorRegistry& registry, std::optional<bool> mqttC
         out.sample("tv4182e_requests_total", key, QByteArray::number(qulonglong(sensor.requests)));
     out.family("tv4182e_request_failures_total", "counter",
                "Readings that got no good answer after every try, by reason: timeout (no reply), damaged, "
-               "exception (the sensor refused), line_not_quiet, port (the line was down or failed).");
+               "exception (the sensor refused), line_not_quiet, port (the line was down or failed), flood (more bytes came than any reply could be).");
     for (const auto& [key, sensor] : registry.sensors()) {
         for (const FailureKind reason : kFailureKinds)
             out.sample("tv4182e_request_failures_total", key, QByteArray::number(qulonglong(sensor.failures[std::size_t(reason)])),

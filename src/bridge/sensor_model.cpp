@@ -67,6 +67,7 @@ const char* failureKindName(FailureKind kind)
     case FailureKind::Exception: return "exception";
     case FailureKind::LineNotQuiet: return "line_not_quiet";
     case FailureKind::Port: return "port";
+    case FailureKind::Flood: return "flood";
     }
     return "unknown";
 }

@@ -56,7 +56,9 @@ struct BusEvent {
     enum class Kind {
         LineOpened,     // the line opened; `again` after it had been lost or would not open
         OpenFailed,     // the line would not open: `openFailure`; tried again in `retryIn`
-        LineLost,       // the line failed while in use: `lineError`, in the system's words; opened again at the next round
+        LineLost,       // the line failed while in use: `lineError`, in the system's words; opened again at the next
+                        // round, or at once (`reconnecting`), or after `retryIn` (`closedAtOnce`)
+        LineFlooded,    // a request met a flood (`failure` says how much came); told once until a request ends otherwise
         RoundDone,      // a round ended after `roundTime`, leaving the bus `state`
         RoundsSkipped,  // the round took so long (`roundTime`) that `skipped` rounds whose whole period passed are skipped
     };
@@ -68,6 +70,19 @@ struct BusEvent {
     bool newReason = false;
     std::chrono::milliseconds retryIn{0};
     QString lineError{};
+    // LineLost: the far end had closed a connection that had worked, before
+    // any reply came (a gateway that ends idle connections, or each after
+    // its answer): a new one is made at once and the request asked again.
+    bool reconnecting = false;
+    // LineLost: a new connection was closed before it carried any request
+    // (a gateway that accepts and closes): tried again after `retryIn`,
+    // told opened again once one carries a request.
+    bool closedAtOnce = false;
+    // LineLost with `reconnecting` or `closedAtOnce`: the first of its kind
+    // since the line was last down otherwise (a face says it once).
+    bool firstOfKind = false;
+    // LineFlooded: the request that met the flood.
+    RequestFailure failure{};
     std::chrono::milliseconds roundTime{0};
     BusState state = BusState::LineDown;
     std::int64_t skipped = 0;
@@ -109,12 +124,21 @@ private:
 
     // Opens the line when it is down and its backoff allows.
     void openLineWhenDue(std::int64_t round);
+    // Opens the line; false when it would not open. `reconnecting`: a
+    // connection that had worked was closed by the far end, and is made anew
+    // without a word.
+    bool openLine(std::int64_t round, bool reconnecting);
     bool lineUp() const;
     // Reads one sensor; how the polling ends, when it must.
     std::optional<End> poll(Polled& sensor, std::int64_t round);
     // The bus's state after a round: a round that asked nobody (every
     // sensor offline and not due) leaves it as it was.
     BusState stateAfterRound() const;
+    Outcome<Reading> read(const Polled& sensor);
+    // The line carried a request to its end (any answer, or none in time).
+    void lineCarried(std::int64_t round);
+    // The line failed under a request; how the failure is taken.
+    void lineFailed(const Transaction& transaction, std::int64_t round);
 
     RtuMaster& m_master;
     QString m_lineName;
@@ -129,4 +153,13 @@ private:
     // In the current round: a sensor was asked, a sensor answered.
     bool m_asked = false;
     bool m_answered = false;
+    // The line as last opened has carried a request to its end.
+    bool m_lineCarried = false;
+    // New connections are closed before they carry anything: opened again
+    // only as the backoff allows, and told opened once one carries a request.
+    bool m_closesAtOnce = false;
+    // A connection closed under the poller was made anew, since the line was last down otherwise.
+    bool m_reconnected = false;
+    // The last request on the line met a flood.
+    bool m_flooding = false;
 };

@@ -9,6 +9,7 @@ FailureKind failureKindOf(const Transaction& transaction)
     case Transaction::Result::OtherReply: return FailureKind::Damaged;
     case Transaction::Result::Exception: return FailureKind::Exception;
     case Transaction::Result::NotQuiet: return FailureKind::LineNotQuiet;
+    case Transaction::Result::Flooded: return FailureKind::Flood;
     case Transaction::Result::PortFailed: return FailureKind::Port;
     case Transaction::Result::Answer:
     case Transaction::Result::NoReply:

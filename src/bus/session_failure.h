@@ -58,10 +58,10 @@ struct Outcome {
 };
 
 // Why a reading failed, as counted: the metrics' reasons.
-enum class FailureKind { Timeout, Damaged, Exception, LineNotQuiet, Port };
-inline constexpr std::array<FailureKind, 5> kFailureKinds{FailureKind::Timeout, FailureKind::Damaged,
-                                                          FailureKind::Exception, FailureKind::LineNotQuiet,
-                                                          FailureKind::Port};
+enum class FailureKind { Timeout, Damaged, Exception, LineNotQuiet, Port, Flood };
+inline constexpr std::array<FailureKind, 6> kFailureKinds{FailureKind::Timeout,      FailureKind::Damaged,
+                                                          FailureKind::Exception,    FailureKind::LineNotQuiet,
+                                                          FailureKind::Port,         FailureKind::Flood};
 
 // A gateway's answer that nobody is at the address counts as silence.
 FailureKind failureKindOf(const Transaction& transaction);

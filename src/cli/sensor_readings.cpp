@@ -102,6 +102,18 @@ int watchSensors(const CliOptions& options, RtuMaster& master, const QString& li
                                                           std::chrono::milliseconds{options.periodMs}));
             return;
         case BusEvent::Kind::LineLost:
+            // A gateway that ends idle connections, or each after its answer,
+            // or closes new ones at once, does so for good: said once.
+            if (event.reconnecting && event.firstOfKind)
+                console.error(watchOn + QStringLiteral("%1 closed the connection before a request (%2); connecting "
+                                                       "again at once and asking again, whenever it does")
+                                            .arg(port, event.lineError));
+            else if (event.closedAtOnce && event.firstOfKind)
+                console.error(watchOn + QStringLiteral("%1 closes each new connection before answering (%2); trying "
+                                                       "again, less and less often, until one carries a request")
+                                            .arg(port, event.lineError));
+            return;
+        case BusEvent::Kind::LineFlooded:
         case BusEvent::Kind::RoundDone:
             return;
         }

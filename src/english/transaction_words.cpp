@@ -47,6 +47,11 @@ QString transactionFailureText(const Transaction& transaction, int timeoutMs, qi
                                              : QStringLiteral("%1 bytes").arg(transaction.noiseBytes))
             .arg(quietLimitMs)
             .arg(replyHexText(transaction.noiseTail).mid(1));
+    case Transaction::Result::Flooded:
+        return QStringLiteral("the line is flooded: %1 bytes came in one wait, more than any reply could be; not "
+                              "tried again (the last: %2)")
+            .arg(transaction.noiseBytes)
+            .arg(replyHexText(transaction.noiseTail).mid(1));
     case Transaction::Result::Stopped:
         return QStringLiteral("stopped while it waited");
     case Transaction::Result::PortFailed:

@@ -85,6 +85,10 @@ public:
     // gatewayProblem().
     virtual QString errorText() const = 0;
     virtual GatewayProblem gatewayProblem() const { return {}; }
+    // Whether the line failed because the far end closed its connection (a
+    // gateway that ends idle connections, or each one after its answer), so
+    // that opening it again makes a new one; a device gone is no such close.
+    virtual bool closedByPeer() const { return false; }
     virtual void setNotices(Notices notices) = 0;
     // Told of what crosses the wire where the wire carries other bytes than
     // the frames written and read (Modbus TCP's ADUs); a line that carries

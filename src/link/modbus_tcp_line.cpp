@@ -89,6 +89,9 @@ BusLine::Wait ModbusTcpLine::waitForBytes(Clock::time_point deadline)
         if (wait != Wait::BytesArrived)
             return wait;
         take(m_connection.readAvailable());
+        // The deadline holds however fast bytes that answer nothing come.
+        if (m_frames.isEmpty() && Clock::now() >= deadline)
+            return Wait::DeadlinePassed;
     }
     return Wait::BytesArrived;
 }

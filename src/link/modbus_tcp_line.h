@@ -28,6 +28,7 @@ public:
     Wait waitForBytes(Clock::time_point deadline) override;
     QString errorText() const override { return m_connection.errorText(); }
     GatewayProblem gatewayProblem() const override { return m_connection.gatewayProblem(); }
+    bool closedByPeer() const override { return m_connection.closedByPeer(); }
     // Bytes arrived is told once they make a whole answer.
     void setNotices(Notices notices) override;
     void setWireObserver(WireObserver observer) override { m_wireObserver = std::move(observer); }

@@ -36,13 +36,14 @@ RtuMaster::RtuMaster(BusLine& line, const Settings& settings)
     : m_line(line)
     , m_settings(settings)
 {
+    // What the line drops on the way counts towards a flood, observed or not.
+    m_line.setWireObserver([this](const WireEvent& event) { onWire(event); });
 }
 
 RtuMaster::~RtuMaster()
 {
     // The line outlives the master; its wire must not tell one that is gone.
-    if (m_observer)
-        m_line.setWireObserver({});
+    m_line.setWireObserver({});
 }
 
 OpenFailure RtuMaster::open(const QString& lineName)
@@ -65,6 +66,7 @@ std::chrono::milliseconds RtuMaster::quietLimit() const
 Transaction RtuMaster::transact(const RequestFrame& request)
 {
     Transaction transaction;
+    m_heardInTransaction = false;
     QByteArray received;
     QByteArray lastHeard;
     bool lastHeardOtherReply = false;
@@ -144,42 +146,54 @@ RtuMaster::TryEnd RtuMaster::tryOnce(const RequestFrame& request, Transaction& t
     const Clock::time_point deadline = sent + std::chrono::milliseconds{m_settings.timeoutMs};
 
     ReplyScan scan;
+    const quint64 heardBefore = m_heard;
     while (true) {
-        const BusLine::Wait wait = m_line.waitForBytes(deadline);
-        if (wait != BusLine::Wait::BytesArrived) {
-            if (wait == BusLine::Wait::DeadlinePassed || !received.isEmpty())
+        BusLine::Wait wait = m_line.waitForBytes(deadline);
+        if (wait == BusLine::Wait::BytesArrived) {
+            const QByteArray arrived = m_line.readAvailable();
+            // Heard as it comes, for its time: it may be a late answer to an earlier request.
+            hear(arrived);
+            // No more than a flood and its last piece: the try ends at a flood.
+            received += arrived;
+            scan = scanReply(request, received);
+            if (scan.endsWait()) {
                 tellReceived(received, scan, sent);
-            if (wait == BusLine::Wait::DeadlinePassed) {
-                if (received.isEmpty())
-                    return TryEnd::TimedOut;
-                if (scan.verdict == ReplyVerdict::OtherDevice)
-                    return TryEnd::OnlyOthers;
-                return scan.verdict == ReplyVerdict::Noise ? TryEnd::OnlyNoise : TryEnd::TimedOut;
+                switch (scan.verdict) {
+                case ReplyVerdict::Answer:
+                    transaction.result = Transaction::Result::Answer;
+                    transaction.reply = scan.frame;
+                    return TryEnd::Answered;
+                case ReplyVerdict::Exception:
+                    transaction.result = Transaction::Result::Exception;
+                    transaction.reply = scan.frame;
+                    transaction.exceptionCode = scan.exceptionCode;
+                    return TryEnd::Answered;
+                default:
+                    return TryEnd::Mismatched;
+                }
             }
-            endWait(wait, transaction);
+            // The reply's deadline holds however fast the bytes keep coming.
+            if (!flooded(heardBefore, transaction) && Clock::now() < deadline)
+                continue;
+            wait = BusLine::Wait::DeadlinePassed;
+        }
+        // A Modbus TCP line drops a flood on the way: it is counted by the
+        // deadline, or by the end of a connection the gateway closed after it.
+        if (wait != BusLine::Wait::Stopped && flooded(heardBefore, transaction)) {
+            tellReceived(received, scan, sent);
             return TryEnd::Ended;
         }
-        const QByteArray arrived = m_line.readAvailable();
-        // Heard as it comes, for its time: it may be a late answer to an earlier request.
-        hear(arrived);
-        received += arrived;
-        scan = scanReply(request, received);
-        if (!scan.endsWait())
-            continue;
-        tellReceived(received, scan, sent);
-        switch (scan.verdict) {
-        case ReplyVerdict::Answer:
-            transaction.result = Transaction::Result::Answer;
-            transaction.reply = scan.frame;
-            return TryEnd::Answered;
-        case ReplyVerdict::Exception:
-            transaction.result = Transaction::Result::Exception;
-            transaction.reply = scan.frame;
-            transaction.exceptionCode = scan.exceptionCode;
-            return TryEnd::Answered;
-        default:
-            return TryEnd::Mismatched;
+        if (wait == BusLine::Wait::DeadlinePassed || !received.isEmpty())
+            tellReceived(received, scan, sent);
+        if (wait == BusLine::Wait::DeadlinePassed) {
+            if (received.isEmpty())
+                return TryEnd::TimedOut;
+            if (scan.verdict == ReplyVerdict::OtherDevice)
+                return TryEnd::OnlyOthers;
+            return scan.verdict == ReplyVerdict::Noise ? TryEnd::OnlyNoise : TryEnd::TimedOut;
         }
+        endWait(wait, transaction);
+        return TryEnd::Ended;
     }
 }
 
@@ -187,11 +201,17 @@ bool RtuMaster::waitForQuietLine(Clock::duration gap, Transaction& transaction)
 {
     const Clock::time_point giveUp = Clock::now() + quietLimit();
     Clock::time_point quietUntil = Clock::now() + gap;
+    // A serial line carries no more than its baud allows, and one that
+    // babbles is only not quiet; a gateway's connection can bring any amount.
+    const quint64 heardBefore = m_heard;
+    const auto floodedGateway = [&] { return !m_line.hasBaudRate() && flooded(heardBefore, transaction); };
     while (true) {
         const BusLine::Wait wait = m_line.waitForBytes(quietUntil);
         if (wait == BusLine::Wait::DeadlinePassed)
-            return true;
+            return !floodedGateway();
         if (wait != BusLine::Wait::BytesArrived) {
+            if (wait != BusLine::Wait::Stopped && floodedGateway())
+                return false;
             endWait(wait, transaction);
             return false;
         }
@@ -201,6 +221,8 @@ bool RtuMaster::waitForQuietLine(Clock::duration gap, Transaction& transaction)
         hear(noise);
         transaction.noiseBytes += noise.size();
         transaction.noiseTail = (transaction.noiseTail + noise.right(kNoiseTailBytes)).right(kNoiseTailBytes);
+        if (floodedGateway())
+            return false;
         // Given up only once the limit has run out with bytes still coming:
         // a line that falls quiet just before it has its gap in full.
         const Clock::time_point now = Clock::now();
@@ -221,7 +243,19 @@ void RtuMaster::endWait(BusLine::Wait wait, Transaction& transaction)
     }
     transaction.result = Transaction::Result::PortFailed;
     transaction.portError = m_line.errorText();
+    transaction.closedBeforeReply = m_line.closedByPeer() && !m_heardInTransaction && transaction.tries <= 1;
     m_portFailed = true;
+}
+
+bool RtuMaster::flooded(quint64 heardBefore, Transaction& transaction) const
+{
+    const quint64 heard = m_heard - heardBefore;
+    if (heard <= quint64(kFloodBytes))
+        return false;
+    transaction.result = Transaction::Result::Flooded;
+    transaction.noiseBytes = qint64(heard);
+    transaction.noiseTail = m_heardTail;
+    return true;
 }
 
 void RtuMaster::setObserver(LineObserver observer)
@@ -229,12 +263,14 @@ void RtuMaster::setObserver(LineObserver observer)
     m_observer = std::move(observer);
     m_wireSent.clear();
     m_wireTaken.clear();
-    m_line.setWireObserver(m_observer ? WireObserver([this](const WireEvent& event) { onWire(event); })
-                                      : WireObserver());
 }
 
 void RtuMaster::onWire(const WireEvent& event)
 {
+    if (event.kind == WireEvent::Kind::Dropped)
+        count(event.bytes);
+    if (!m_observer)
+        return;
     switch (event.kind) {
     case WireEvent::Kind::Sent: m_wireSent = event.bytes; return;
     case WireEvent::Kind::Taken: m_wireTaken += event.bytes; return;
@@ -274,10 +310,18 @@ void RtuMaster::keepUnanswered(const RequestFrame& request, const Transaction& t
         m_unanswered.erase(m_unanswered.begin());
 }
 
+void RtuMaster::count(const QByteArray& bytes)
+{
+    m_heard += quint64(bytes.size());
+    m_heardInTransaction = m_heardInTransaction || !bytes.isEmpty();
+    m_heardTail = (m_heardTail + bytes.right(kNoiseTailBytes)).right(kNoiseTailBytes);
+}
+
 void RtuMaster::hear(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return;
+    count(bytes);
     for (Unanswered& kept : m_unanswered)
         kept.heard = (kept.heard + bytes).right(kHeardKept);
     // The latest request first: a sensor answers the request it was sent last.

@@ -23,6 +23,8 @@ struct Transaction {
         OtherReply, // as Damaged, but the last try that heard anything heard a whole frame answering another
                     // request, or only another device's
         NotQuiet,   // bytes kept coming with nothing asked, so no request could go out safely; `noise` says what came
+        Flooded,    // more bytes came within one wait than any reply with its noise (kFloodBytes): a line or
+                    // gateway that floods; not retried, and `noise` says what came
         Stopped,    // a stop was asked for while the master waited: the request is abandoned
         PortFailed, // the port itself failed; `portError` says how
     };
@@ -33,7 +35,11 @@ struct Transaction {
     // When the last try's request left, on the wall clock: the time of a reading.
     std::chrono::system_clock::time_point sentAt{};
     QString portError{};
-    // NotQuiet: how many bytes came while the master waited for a quiet line, and the last of them.
+    // PortFailed: the far end had closed the connection before any byte came
+    // back for the request, at its first try (a gateway that ends idle
+    // connections, or each after its answer): a new connection may carry it.
+    bool closedBeforeReply = false;
+    // NotQuiet, Flooded: how many bytes came while the master waited for a quiet line, and the last of them.
     qint64 noiseBytes = 0;
     QByteArray noiseTail{};
 };
@@ -95,6 +101,11 @@ bool heardNobody(const Transaction& transaction);
 // of a reply costs every try, where the sensor's line needs the noise passed over.
 class RtuMaster {
 public:
+    // More bytes than this within one try (or, on a gateway's line, within
+    // one wait for a quiet line) is a flood: more than a 9600-baud line
+    // carries in a minute. It bounds what a try keeps, too.
+    static constexpr qint64 kFloodBytes = 64 * 1024;
+
     struct Settings {
         int baudRate = 9600;
         int timeoutMs = 500;  // from the request's departure to the whole reply
@@ -165,12 +176,17 @@ private:
     bool waitForQuietLine(BusLine::Clock::duration gap, Transaction& transaction);
     // The result of a wait that ended otherwise than by bytes or its deadline.
     void endWait(BusLine::Wait wait, Transaction& transaction);
+    // Whether the bytes heard since `heardBefore` are a flood; if so the
+    // transaction's result says so.
+    bool flooded(quint64 heardBefore, Transaction& transaction) const;
     void tell(LineEvent event);
     // What the line tells of its wire, put beside the master's own events.
     void onWire(const WireEvent& event);
     // Bytes as they arrive, whatever they are: a late answer to an earlier
     // request is looked for in them.
     void hear(const QByteArray& bytes);
+    // Bytes the line received, read or dropped on the way.
+    void count(const QByteArray& bytes);
     // A request whose tries ended without its answer, for a late one; its
     // last try's bytes may be the start of it.
     void keepUnanswered(const RequestFrame& request, const Transaction& transaction, BusLine::Clock::time_point sent,
@@ -182,6 +198,12 @@ private:
     Settings m_settings;
     bool m_portFailed = false;
     bool m_stopped = false;
+    // Every byte the line received, read or dropped on the way (a Modbus TCP
+    // line drops what is no answer), for telling a flood; and whether the
+    // transaction under way heard any.
+    quint64 m_heard = 0;
+    bool m_heardInTransaction = false;
+    QByteArray m_heardTail;
     LineObserver m_observer;
     // The wire's bytes of the request written, and of the answers read, not yet told.
     QByteArray m_wireSent;

@@ -4,13 +4,26 @@
 
 #include <unistd.h>
 
+namespace {
+
+// What the line holds of a connection's bytes not yet read: a gateway that
+// floods fills it, and the system holds the rest (the reader sees the flood
+// and gives up), or, for a user told by notices, the oldest give way.
+constexpr qint64 kMostBytesBuffered = 64 * 1024;
+
+}  // namespace
+
 TcpLine::TcpLine(int wakeDescriptor, Options options)
     : m_options(std::move(options))
     , m_wakeDescriptor(wakeDescriptor)
 {
     QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] {
-        if (m_notices.bytesArrived)
-            m_notices.bytesArrived();
+        if (!m_notices.bytesArrived)
+            return;
+        const qint64 excess = m_socket.bytesAvailable() - kMostBytesBuffered;
+        if (excess > 0)
+            m_socket.skip(excess);
+        m_notices.bytesArrived();
     });
     QObject::connect(&m_socket, &QTcpSocket::errorOccurred, [this](QAbstractSocket::SocketError error) {
         if (error == QAbstractSocket::SocketTimeoutError)
@@ -35,6 +48,7 @@ OpenFailure TcpLine::open(const QString& name, const LineSettings&)
     close();
     m_problem = {};
     m_error.clear();
+    m_closedByPeer = false;
     m_reconnect.reset();
     m_gateway = gatewayAddress(name);
     if (!m_gateway) {
@@ -87,6 +101,9 @@ void TcpLine::adopt(int socket)
     }
     // Each request leaves at once rather than waiting to be joined by more bytes.
     m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // Blocking, each wait reads no more than this; a user told by notices
+    // is read from the event loop, which a full buffer would stop.
+    m_socket.setReadBufferSize(drivenByNotices() ? 0 : kMostBytesBuffered);
     ++m_connectionCount;
 }
 
@@ -118,7 +135,7 @@ bool TcpLine::write(const QByteArray& bytes)
         m_socket.flush();
         return true;
     }
-    if (m_socket.state() != QAbstractSocket::ConnectedState)
+    if (!stillConnected())
         return false;
     m_socket.write(bytes);
     m_socket.flush();
@@ -175,6 +192,8 @@ bool TcpLine::stillConnected()
         return true;
     if (m_error.isEmpty())
         m_error = m_socket.errorString();
+    // Qt says so of an end of the stream, and of a connection reset.
+    m_closedByPeer = m_socket.error() == QAbstractSocket::RemoteHostClosedError;
     return false;
 }
 

@@ -63,6 +63,7 @@ public:
     Wait waitForBytes(Clock::time_point deadline) override;
     QString errorText() const override { return m_error; }
     GatewayProblem gatewayProblem() const override { return m_problem; }
+    bool closedByPeer() const override { return m_closedByPeer; }
     void setNotices(Notices notices) override { m_notices = std::move(notices); }
     bool hasBaudRate() const override { return false; }
 
@@ -95,6 +96,7 @@ private:
     std::optional<GatewayAddress> m_gateway;
     bool m_open = false;
     QString m_error;
+    bool m_closedByPeer = false;
     GatewayProblem m_problem;
     quint64 m_connectionCount = 0;
     quint64 m_connectAttempts = 0;

@@ -236,7 +236,7 @@ void TestBridgeMessages::discoveryContent()
         QCOMPARE(failure[QLatin1String("entity_category")].toString(), QStringLiteral("diagnostic"));
         QCOMPARE(failure[QLatin1String("device_class")].toString(), QStringLiteral("enum"));
         QCOMPARE(failure[QLatin1String("options")].toArray(),
-                 (QJsonArray{"timeout", "damaged", "exception", "line_not_quiet", "port"}));
+                 (QJsonArray{"timeout", "damaged", "exception", "line_not_quiet", "port", "flood"}));
     }
     QCOMPARE(uniqueIds.size(), 2 * (kQuantityCount + 1));
 

@@ -475,11 +475,14 @@ void TestCliOverGateway::connectionLostDuringWatch()
 
     out += cli.readAllStandardOutput();
     const QString err = QString::fromUtf8(cli.readAllStandardError());
-    QVERIFY2(cli.exitCode() == 1, qPrintable(err));
-    // The reading after the drop fails and says so; the next is read over a new connection.
-    QVERIFY2(out.count('\n') == 3, qPrintable(out + err));
+    QVERIFY2(cli.exitCode() == 0, qPrintable(err));
+    // The connection, found closed at the reading after the drop, is made
+    // again at once and the reading asked again: no reading is lost, and
+    // the tool says so once.
+    QVERIFY2(out.count('\n') == 4, qPrintable(out + err));
     QCOMPARE(err.count(QLatin1Char('\n')), 1);
-    QVERIFY2(err.contains(QLatin1String("; connecting again for the next reading\n")), qPrintable(err));
+    QVERIFY2(err.contains(QLatin1String(" closed the connection before a request (")), qPrintable(err));
+    QVERIFY2(err.endsWith(QLatin1String("; connecting again at once and asking again, whenever it does\n")), qPrintable(err));
     QCOMPARE(proxy.connections(), 2);
 }
 
