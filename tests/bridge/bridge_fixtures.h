@@ -338,7 +338,25 @@ private:
     std::set<int> m_silent;
 };
 
-// One GET over HTTP/1.0 and its whole answer, or empty.
+// Empty when promtool finds the exposition text good, else what it says.
+inline QString promtoolFaults(const QByteArray& text)
+{
+    QProcess promtool;
+    promtool.setProcessChannelMode(QProcess::MergedChannels);
+    promtool.start(QStringLiteral("promtool"), {"check", "metrics"});
+    promtool.write(text);
+    promtool.closeWriteChannel();
+    if (!promtool.waitForFinished(20000))
+        return QStringLiteral("promtool did not finish");
+    const QString said = QString::fromUtf8(promtool.readAll());
+    if (promtool.exitStatus() == QProcess::NormalExit && promtool.exitCode() == 0)
+        return {};
+    return said.isEmpty() ? QStringLiteral("promtool exited with %1").arg(promtool.exitCode()) : said;
+}
+
+// One GET over HTTP/1.0 and its whole answer, or empty. A scrape answered
+// goes through `promtool check metrics` too: one it finds fault with fails
+// the test, and comes back empty.
 inline QByteArray httpGet(quint16 port, const QByteArray& path)
 {
     QTcpSocket socket;
@@ -349,5 +367,14 @@ inline QByteArray httpGet(quint16 port, const QByteArray& path)
     QByteArray answer;
     while (socket.waitForReadyRead(5000))
         answer += socket.readAll();
-    return answer + socket.readAll();
+    answer += socket.readAll();
+    const qsizetype body = answer.indexOf("\r\n\r\n");
+    if (path.startsWith("/metrics") && answer.startsWith("HTTP/1.1 200 ") && body >= 0) {
+        const QString faults = promtoolFaults(answer.mid(body + 4));
+        if (!faults.isEmpty()) {
+            QTest::qFail(qPrintable(QStringLiteral("promtool check metrics: ") + faults), __FILE__, __LINE__);
+            return {};
+        }
+    }
+    return answer;
 }

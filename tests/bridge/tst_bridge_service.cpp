@@ -483,14 +483,14 @@ void TestBridgeService::endpointRefusesWhatIsNotAScrape()
     // A head that never ends is cut off, not kept.
     QVERIFY(httpGet(metrics, "/metrics" + QByteArray(10000, 'x')).startsWith("HTTP/1.1 431 "));
 
-    // Idle connections take only so many places, and give them back.
+    // Idle connections take only so many places, and give way to a scrape.
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int i = 0; i < 16; ++i) {
         idle.push_back(std::make_unique<QTcpSocket>());
         idle.back()->connectToHost(QHostAddress::LocalHost, metrics);
         QVERIFY(idle.back()->waitForConnected(5000));
     }
-    QCOMPARE(httpGet(metrics, "/metrics"), QByteArray());
+    QVERIFY(httpGet(metrics, "/metrics").startsWith("HTTP/1.1 200 OK\r\n"));
     idle.clear();
     QTRY_VERIFY_WITH_TIMEOUT(httpGet(metrics, "/metrics").startsWith("HTTP/1.1 200 OK\r\n"), 10000);
 }

@@ -1,0 +1,179 @@
+// tv4182e-bridge against peers that do not play along: clients that hold
+// the metrics endpoint's places, a process out of descriptors, another
+// bridge with the same id, a broker that was away while sensors were
+// removed, and TLS files and certificates that cannot work.
+#include "bridge_fixtures.h"
+
+#include <QFileInfo>
+
+#include <sys/resource.h>
+
+#include <list>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QStringList kValues{"--values", "2129,5828,4129,101,241,2792"};
+
+QByteArray busTable(const QString& port, const QString& addresses, const QString& period = QStringLiteral("100ms"))
+{
+    return QStringLiteral("[[bus]]\nname = \"mast\"\nport = \"%1\"\naddresses = [%2]\nperiod = \"%3\"\n\n")
+        .arg(port, addresses, period)
+        .toUtf8();
+}
+
+QByteArray metricsTable(quint16 port)
+{
+    return QStringLiteral("[metrics]\nlisten = \"127.0.0.1:%1\"\n\n").arg(port).toUtf8();
+}
+
+QString comPort(const VirtualSensorProcess& sensor)
+{
+    return sensor.portsFolder() + QStringLiteral("/COM4");
+}
+
+bool scraped(quint16 port)
+{
+    return httpGet(port, "/metrics").startsWith("HTTP/1.1 200 OK\r\n");
+}
+
+// Clients that each open a connection to the endpoint, send part of a
+// request line and wait; a connection cut is opened again a moment later.
+class HoldingClients {
+public:
+    HoldingClients(const QHostAddress& from, quint16 port, int count)
+        : m_from(from)
+        , m_port(port)
+    {
+        for (int i = 0; i < count; ++i)
+            open();
+    }
+    int opened() const { return m_opened; }
+
+private:
+    void open()
+    {
+        ++m_opened;
+        auto& socket = m_sockets.emplace_back();
+        socket.bind(m_from);
+        QObject::connect(&socket, &QTcpSocket::connected, &socket, [&socket] { socket.write("GET /metr"); });
+        QObject::connect(&socket, &QTcpSocket::disconnected, &socket, [this] { QTimer::singleShot(50, &m_context, [this] { open(); }); });
+        socket.connectToHost(QHostAddress::LocalHost, m_port);
+    }
+
+    QObject m_context;  // goes last: no reopening once the sockets are gone
+    QHostAddress m_from;
+    quint16 m_port;
+    int m_opened = 0;
+    std::list<QTcpSocket> m_sockets;
+};
+
+// The process's CPU time so far, in clock ticks (user and system).
+long cpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // After the command's name in parentheses: state is field 3, utime 14, stime 15.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLong() + fields[12].toLong() : -1;
+}
+
+// Sets the open-descriptor limit of a running process (the soft one: it
+// can be raised again).
+bool limitDescriptors(qint64 pid, int most)
+{
+    QProcess prlimit;
+    prlimit.start(QStringLiteral("prlimit"), {"--pid", QString::number(pid), QStringLiteral("--nofile=%1:").arg(most)});
+    return prlimit.waitForFinished(10000) && prlimit.exitCode() == 0;
+}
+
+}  // namespace
+
+class TestBridgeHostilePeers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void scrapesWhileClientsHoldRequests_data();
+    void scrapesWhileClientsHoldRequests();
+    void outOfDescriptorsWithoutSpinning();
+};
+
+void TestBridgeHostilePeers::scrapesWhileClientsHoldRequests_data()
+{
+    QTest::addColumn<QString>("from");  // where the holding clients connect from
+    QTest::newRow("the scraper's own address") << "127.0.0.1";
+    QTest::newRow("another address") << "127.0.0.2";
+}
+
+// Sixteen connections hold a request line unfinished, each opened again
+// when the endpoint cuts it: every scrape meanwhile is answered, through
+// one round of cuts and more.
+void TestBridgeHostilePeers::scrapesWhileClientsHoldRequests()
+{
+    QFETCH(QString, from);
+    VirtualSensorProcess pty(kValues);
+    QVERIFY(pty.start());
+    const quint16 metrics = freePort();
+    BridgeProcess bridge(metricsTable(metrics) + busTable(comPort(pty), "1"));
+    bridge.start();
+    QVERIFY2(bridge.waitForLog(QStringLiteral("sensor 1 online$")), qPrintable(bridge.log().join('\n')));
+    QVERIFY(scraped(metrics));
+
+    HoldingClients holding(QHostAddress(from), metrics, 16);
+    QTest::qWait(200);
+    int scrapes = 0;
+    int answered = 0;
+    // Past the endpoint's time limit for a request, so that the clients open theirs again.
+    const QDeadlineTimer window(7000);
+    while (!window.hasExpired()) {
+        ++scrapes;
+        answered += scraped(metrics) ? 1 : 0;
+        QTest::qWait(200);
+    }
+    QVERIFY2(holding.opened() > 16, "the endpoint cut none of the holding connections");
+    QCOMPARE(answered, scrapes);
+}
+
+// Out of descriptors, a client waiting to be accepted keeps the listening
+// socket readable: the bridge must neither try again and again at once nor
+// stop accepting for good. Given descriptors again, it answers the client.
+void TestBridgeHostilePeers::outOfDescriptorsWithoutSpinning()
+{
+    VirtualSensorProcess pty(kValues);
+    QVERIFY(pty.start());
+    const quint16 metrics = freePort();
+    BridgeProcess bridge(metricsTable(metrics) + busTable(comPort(pty), "1", QStringLiteral("10s")));
+    bridge.start();
+    QVERIFY2(bridge.waitForLog(QStringLiteral("sensor 1 online$")), qPrintable(bridge.log().join('\n')));
+    const qint64 pid = bridge.process().processId();
+    // Below what it has open: whatever it holds stays, nothing new opens.
+    QVERIFY(limitDescriptors(pid, 3));
+
+    QTcpSocket waiting;
+    waiting.connectToHost(QHostAddress::LocalHost, metrics);
+    QVERIFY(waiting.waitForConnected(5000));
+    waiting.write("GET /metrics HTTP/1.0\r\n\r\n");
+    // Not accepted: the bridge has no descriptor for it.
+    QVERIFY(!waiting.waitForReadyRead(1000));
+    const long before = cpuTicks(pid);
+    QTest::qWait(2000);
+    const long used = cpuTicks(pid) - before;
+    QVERIFY(before >= 0);
+    // A core's whole time would be 2 s; a pause between tries takes next to none.
+    QVERIFY2(used * 1000 / ::sysconf(_SC_CLK_TCK) < 400, qPrintable(QStringLiteral("%1 ticks in 2 s").arg(used)));
+
+    QVERIFY(limitDescriptors(pid, 256));
+    QByteArray answer;
+    QVERIFY(waitUntil([&] {
+        answer += waiting.readAll();
+        return answer.contains("\r\n\r\n") || waiting.state() != QAbstractSocket::ConnectedState;
+    }, 10000));
+    QVERIFY2(answer.startsWith("HTTP/1.1 200 OK\r\n"), answer.left(100).constData());
+    QVERIFY(scraped(metrics));
+}
+
+QTEST_GUILESS_MAIN(TestBridgeHostilePeers)
+#include "tst_bridge_hostile_peers.moc"
