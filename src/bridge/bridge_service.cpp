@@ -109,8 +109,22 @@ void BridgeService::startMqtt()
     m_mqtt = new MqttConnection(*m_config.mqtt, m_topics->bridgeAvailability(), this);
     const QString url = m_config.mqtt->url;
     connect(m_mqtt, &MqttConnection::connected, this, &BridgeService::mqttConnected);
-    connect(m_mqtt, &MqttConnection::connectionLost, this, [url](const QString& reason) {
-        logEvent(QStringLiteral("MQTT: the connection to %1 was lost: %2; connecting again").arg(url, reason));
+    connect(m_mqtt, &MqttConnection::connectionLost, this, [connection = m_mqtt, url](const QString& reason) {
+        // A takeover is said once, not at every connection taken.
+        if (!connection->isTakenOver())
+            logEvent(QStringLiteral("MQTT: the connection to %1 was lost: %2; connecting again").arg(url, reason));
+    });
+    connect(m_mqtt, &MqttConnection::takenOver, this, [this, url](int times) {
+        logEvent(QStringLiteral("MQTT: %1 closed the connection soon after taking it, %2 times in a row: another "
+                                "client uses this bridge's client id \"tv4182e-bridge-%3\" (is another bridge "
+                                "running with bridge_id = \"%3\"?); connecting again, less often, until a "
+                                "connection lasts")
+                     .arg(url)
+                     .arg(times)
+                     .arg(m_config.mqtt->bridgeId));
+    });
+    connect(m_mqtt, &MqttConnection::takeoverEnded, this, [url] {
+        logEvent(QStringLiteral("MQTT: the connection to %1 has lasted: the client id is this bridge's again").arg(url));
     });
     connect(m_mqtt, &MqttConnection::connectFailed, this, [this, url](const QString& reason) {
         // Said when the reason changes, not at every try.
@@ -131,7 +145,8 @@ void BridgeService::startMqtt()
 void BridgeService::mqttConnected()
 {
     m_lastMqttFailure.clear();
-    logEvent(QStringLiteral("MQTT: connected to %1").arg(m_config.mqtt->url));
+    if (!m_mqtt->isTakenOver())
+        logEvent(QStringLiteral("MQTT: connected to %1").arg(m_config.mqtt->url));
     m_mqtt->publish({m_topics->bridgeAvailability(), kOnline, true}, 1);
     m_mqtt->subscribe(m_topics->homeAssistantStatus());
     // A broker without persistence forgot every retained message.

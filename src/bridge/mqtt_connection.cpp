@@ -18,6 +18,10 @@ constexpr int kKeepAliveSeconds = 30;
 // A broker that has not taken the connection by then is tried again: a
 // connection that hangs half made never stops the bridge from trying.
 constexpr auto kAttemptLimit = 10s;
+// A connection the broker closes sooner than this after taking it counts
+// towards a takeover. Longer than the longest wait: two bridges taking the
+// session from each other never keep one this long.
+constexpr auto kSettled = 2 * kLongestBackoff;
 // Where Debian keeps the authorities every program trusts.
 constexpr char kSystemAuthorities[] = "/etc/ssl/certs";
 
@@ -79,6 +83,14 @@ MqttConnection::MqttConnection(const MqttSettings& settings, const QString& will
     connect(&m_attemptLimit, &QTimer::timeout, this, [this] {
         if (!m_connected)
             lost(QStringLiteral("no connection within %1 s").arg(std::chrono::seconds(kAttemptLimit).count()));
+    });
+    m_settled.setSingleShot(true);
+    connect(&m_settled, &QTimer::timeout, this, [this] {
+        const bool wasTakenOver = isTakenOver();
+        m_closedSoonInARow = 0;
+        m_backoff = kFirstBackoff;
+        if (wasTakenOver)
+            emit takeoverEnded();
     });
     m_finishLimit.setSingleShot(true);
     connect(&m_finishLimit, &QTimer::timeout, this, [this] {
@@ -204,6 +216,8 @@ void MqttConnection::service(bool writable)
         return;
     }
     QString reason;
+    const bool closedByBroker = m_refusal.isEmpty() && m_libraryError.isEmpty()
+                                && (code == MOSQ_ERR_SUCCESS || code == MOSQ_ERR_CONN_LOST);
     if (!m_refusal.isEmpty())
         reason = m_refusal;
     else if (code == MOSQ_ERR_ERRNO)
@@ -212,6 +226,12 @@ void MqttConnection::service(bool writable)
         reason = QStringLiteral("the broker closed the connection");
     else
         reason = libraryText(code);
+    if (m_connected && m_settled.isActive()) {
+        if (closedByBroker && ++m_closedSoonInARow == kClosedSoonToTakeover)
+            emit takenOver(m_closedSoonInARow);
+        else if (!closedByBroker)
+            m_closedSoonInARow = 0;
+    }
     lost(withLibraryError(reason));
 }
 
@@ -229,6 +249,7 @@ void MqttConnection::updateWriteInterest()
 
 void MqttConnection::lost(const QString& reason)
 {
+    m_settled.stop();
     stopWatching();
     m_attemptLimit.stop();
     if (m_finishing) {
@@ -300,7 +321,10 @@ void MqttConnection::onConnect(mosquitto*, void* self, int code)
     }
     connection->m_connected = true;
     connection->m_attemptLimit.stop();
-    connection->m_backoff = kFirstBackoff;
+    // After a takeover the wait goes on growing until a connection settles.
+    if (connection->m_closedSoonInARow == 0)
+        connection->m_backoff = kFirstBackoff;
+    connection->m_settled.start(kSettled);
     // Said from the event loop, outside libmosquitto's own call.
     QMetaObject::invokeMethod(connection, &MqttConnection::connected, Qt::QueuedConnection);
 }

@@ -23,6 +23,11 @@ QByteArray busTable(const QString& port, const QString& addresses, const QString
         .toUtf8();
 }
 
+QByteArray mqttTable(const Broker& broker, const QString& bridgeId = QStringLiteral("test"))
+{
+    return QStringLiteral("[mqtt]\nurl = \"mqtt://127.0.0.1:%1\"\nbridge_id = \"%2\"\n\n").arg(broker.port()).arg(bridgeId).toUtf8();
+}
+
 QByteArray metricsTable(quint16 port)
 {
     return QStringLiteral("[metrics]\nlisten = \"127.0.0.1:%1\"\n\n").arg(port).toUtf8();
@@ -99,6 +104,7 @@ private slots:
     void scrapesWhileClientsHoldRequests_data();
     void scrapesWhileClientsHoldRequests();
     void outOfDescriptorsWithoutSpinning();
+    void twoBridgesWithOneId();
 };
 
 void TestBridgeHostilePeers::scrapesWhileClientsHoldRequests_data()
@@ -173,6 +179,47 @@ void TestBridgeHostilePeers::outOfDescriptorsWithoutSpinning()
     }, 10000));
     QVERIFY2(answer.startsWith("HTTP/1.1 200 OK\r\n"), answer.left(100).constData());
     QVERIFY(scraped(metrics));
+}
+
+// Two bridges with one bridge_id take the broker's session from each other.
+// Each says so once, with the likely cause, and tries again less and less
+// often instead of at once after each connection taken.
+void TestBridgeHostilePeers::twoBridgesWithOneId()
+{
+    Broker broker;
+    QVERIFY(broker.start());
+    MqttWatcher watcher;
+    QVERIFY(watcher.start(broker));
+    VirtualSensorProcess first(kValues);
+    QVERIFY(first.start());
+    VirtualSensorProcess second(kValues);
+    QVERIFY(second.start());
+    BridgeProcess one(mqttTable(broker) + busTable(comPort(first), "1", QStringLiteral("1s")));
+    BridgeProcess other(mqttTable(broker) + busTable(comPort(second), "1", QStringLiteral("1s")));
+    one.start();
+    QVERIFY(one.waitForLog(QStringLiteral("MQTT: connected to ")));
+    other.start();
+
+    const QString hint = QStringLiteral("MQTT: .* closed the connection soon after taking it, 2 times in a row: another "
+                                        "client uses this bridge's client id \"tv4182e-bridge-test\" \\(is another "
+                                        "bridge running with bridge_id = \"test\"\\?\\)");
+    QVERIFY2(waitUntil([&] { return one.logged(hint) + other.logged(hint) > 0; }),
+             qPrintable((one.log() + other.log()).join('\n')));
+    const int offlineBefore = int(std::ranges::count_if(watcher.on(QStringLiteral("tv4182e/test/availability")),
+                                                       [](const auto& m) { return m.payload == "offline"; }));
+    QTest::qWait(10000);
+    // Each takeover leaves the broker publishing the will of the connection
+    // taken: at once after each, some twenty in 10 s; growing waits, a few.
+    const int offline = int(std::ranges::count_if(watcher.on(QStringLiteral("tv4182e/test/availability")),
+                                                  [](const auto& m) { return m.payload == "offline"; }))
+                        - offlineBefore;
+    qInfo("%d takeovers in 10 s; log lines %d and %d", offline, int(one.log().size()), int(other.log().size()));
+    QVERIFY2(offline <= 8, qPrintable(QStringLiteral("%1 takeovers in 10 s").arg(offline)));
+    // Said once, and no line for each connection made and taken.
+    for (BridgeProcess* bridge : {&one, &other}) {
+        QVERIFY2(bridge->logged(hint) <= 1, qPrintable(bridge->log().join('\n')));
+        QVERIFY2(bridge->log().size() <= 8, qPrintable(bridge->log().join('\n')));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBridgeHostilePeers)
