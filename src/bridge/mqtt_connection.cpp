@@ -1,6 +1,9 @@
 #include "bridge/mqtt_connection.h"
 
 #include <mosquitto.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <openssl/x509_vfy.h>
 
 #include <sys/socket.h>
 
@@ -32,6 +35,52 @@ QString libraryText(int code)
     if (text.endsWith(QLatin1Char('.')))
         text.chop(1);
     return text;
+}
+
+// The key's passphrase, were one asked: none. An encrypted key fails to
+// load instead of stopping the service at a prompt on its terminal.
+int noPassphrase(char*, int, int, void*)
+{
+    return 0;
+}
+
+// Why OpenSSL refused the broker's certificate, in words an administrator
+// acts on; libmosquitto itself says only "certificate verify failed".
+QString certificateVerdict(long verdict, const MqttSettings& settings)
+{
+    switch (verdict) {
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+        return QStringLiteral("the broker's certificate has expired");
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+        return QStringLiteral("the broker's certificate is not valid yet (is the clock right?)");
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+        return QStringLiteral("the broker's certificate is for another name, not %1").arg(settings.host);
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+        return settings.caFile.isEmpty()
+                   ? QStringLiteral("the broker's certificate is from an unknown authority (none of the system's)")
+                   : QStringLiteral("the broker's certificate is from an unknown authority (not the one in %1)")
+                         .arg(settings.caFile);
+    default:
+        return QStringLiteral("the broker's certificate was refused: %1")
+            .arg(QString::fromUtf8(X509_verify_cert_error_string(verdict)));
+    }
+}
+
+// Whether the certificate the broker showed names `host` (an address or a name).
+bool certificateNames(const SSL* tls, const QString& host)
+{
+    const STACK_OF(X509)* chain = SSL_get_peer_cert_chain(tls);
+    X509* certificate = chain && sk_X509_num(chain) > 0 ? sk_X509_value(chain, 0) : nullptr;
+    if (!certificate)
+        return true;
+    const QByteArray name = host.toUtf8();
+    return X509_check_ip_asc(certificate, name.constData(), 0) == 1
+           || X509_check_host(certificate, name.constData(), std::size_t(name.size()), 0, nullptr) == 1;
 }
 
 QByteArray utf8(const QString& text)
@@ -72,7 +121,7 @@ MqttConnection::MqttConnection(const MqttSettings& settings, const QString& will
     if (settings.tls) {
         const QByteArray ca = utf8(settings.caFile);
         mosquitto_tls_set(m_client, orNull(ca), ca.isEmpty() ? kSystemAuthorities : nullptr,
-                          orNull(utf8(settings.certFile)), orNull(utf8(settings.keyFile)), nullptr);
+                          orNull(utf8(settings.certFile)), orNull(utf8(settings.keyFile)), &noPassphrase);
     }
 
     m_keepAlive.setInterval(1s);
@@ -120,6 +169,7 @@ void MqttConnection::connectNow()
         return;
     m_refusal.clear();
     m_libraryError.clear();
+    m_certificateVerdict = X509_V_OK;
     m_socketConnected = false;
     stopWatching();
     // libmosquitto looks the broker's name up inside its connect call, and a
@@ -237,7 +287,10 @@ void MqttConnection::service(bool writable)
 
 QString MqttConnection::withLibraryError(const QString& reason) const
 {
-    return m_libraryError.isEmpty() ? reason : QStringLiteral("%1 (%2)").arg(reason, m_libraryError);
+    const QString said = m_certificateVerdict == X509_V_OK
+                             ? reason
+                             : QStringLiteral("%1: %2").arg(reason, certificateVerdict(m_certificateVerdict, m_settings));
+    return m_libraryError.isEmpty() ? said : QStringLiteral("%1 (%2)").arg(said, m_libraryError);
 }
 
 void MqttConnection::updateWriteInterest()
@@ -347,8 +400,21 @@ void MqttConnection::onPublish(mosquitto* client, void* self, int messageId)
         mosquitto_disconnect(client);
 }
 
-void MqttConnection::onLog(mosquitto*, void* self, int level, const char* text)
+void MqttConnection::onLog(mosquitto* client, void* self, int level, const char* text)
 {
-    if (level & (MOSQ_LOG_ERR | MOSQ_LOG_WARNING))
-        static_cast<MqttConnection*>(self)->m_libraryError = QString::fromUtf8(text);
+    if (!(level & (MOSQ_LOG_ERR | MOSQ_LOG_WARNING)))
+        return;
+    auto* connection = static_cast<MqttConnection*>(self);
+    connection->m_libraryError = QString::fromUtf8(text);
+    // A TLS error is logged while the handshake's state is still there: the
+    // verdict on the broker's certificate, if that was what failed.
+    if (const auto* tls = static_cast<const SSL*>(mosquitto_ssl_get(client))) {
+        long verdict = SSL_get_verify_result(tls);
+        // libmosquitto checks the name itself, after OpenSSL found the
+        // certificate good, and refuses it with no reason of its own.
+        if (verdict == X509_V_ERR_UNSPECIFIED && !certificateNames(tls, connection->m_settings.host))
+            verdict = X509_V_ERR_HOSTNAME_MISMATCH;
+        if (verdict != X509_V_OK)
+            connection->m_certificateVerdict = verdict;
+    }
 }

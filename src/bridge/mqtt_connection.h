@@ -115,4 +115,5 @@ private:
     int m_closedSoonInARow = 0;  // connections the broker closed before they settled
     QString m_refusal;       // the broker's answer to an attempt it refused
     QString m_libraryError;  // libmosquitto's last error (TLS, mostly)
+    long m_certificateVerdict = 0;  // OpenSSL's X509_V_ERR_… on the broker's certificate, 0 when none
 };

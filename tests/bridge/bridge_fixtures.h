@@ -97,14 +97,17 @@ private:
 // from it, for 127.0.0.1, made with openssl.
 class TestAuthority {
 public:
+    // openssl with `arguments`, in the authority's folder.
+    bool openssl(const QStringList& arguments) const
+    {
+        QProcess openssl;
+        openssl.setWorkingDirectory(m_folder.path());
+        openssl.start(QStringLiteral("openssl"), arguments);
+        return openssl.waitForFinished(20000) && openssl.exitCode() == 0;
+    }
     bool make()
     {
-        const auto run = [this](const QStringList& arguments) {
-            QProcess openssl;
-            openssl.setWorkingDirectory(m_folder.path());
-            openssl.start(QStringLiteral("openssl"), arguments);
-            return openssl.waitForFinished(20000) && openssl.exitCode() == 0;
-        };
+        const auto run = [this](const QStringList& arguments) { return openssl(arguments); };
         const QStringList key{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes"};
         writeFile(m_folder.filePath("names"), "subjectAltName=IP:127.0.0.1\n");
         const bool made =
@@ -119,11 +122,12 @@ public:
         return made;
     }
     QString file(const QString& name) const { return m_folder.filePath(name); }
-    // The broker's listener settings for TLS.
-    QByteArray listenerSettings() const
+    // The broker's listener settings for TLS, with the broker's certificate
+    // or another one for its key.
+    QByteArray listenerSettings(const QString& certificate = QStringLiteral("broker.crt")) const
     {
         return QStringLiteral("cafile %1\ncertfile %2\nkeyfile %3\n")
-            .arg(file("ca.crt"), file("broker.crt"), file("broker.key"))
+            .arg(file("ca.crt"), file(certificate), file("broker.key"))
             .toUtf8();
     }
 

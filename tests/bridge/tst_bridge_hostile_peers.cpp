@@ -105,6 +105,10 @@ private slots:
     void scrapesWhileClientsHoldRequests();
     void outOfDescriptorsWithoutSpinning();
     void twoBridgesWithOneId();
+    void encryptedKeyRefused_data();
+    void encryptedKeyRefused();
+    void tlsRefusalsSayWhy_data();
+    void tlsRefusalsSayWhy();
 };
 
 void TestBridgeHostilePeers::scrapesWhileClientsHoldRequests_data()
@@ -220,6 +224,95 @@ void TestBridgeHostilePeers::twoBridgesWithOneId()
         QVERIFY2(bridge->logged(hint) <= 1, qPrintable(bridge->log().join('\n')));
         QVERIFY2(bridge->log().size() <= 8, qPrintable(bridge->log().join('\n')));
     }
+}
+
+void TestBridgeHostilePeers::encryptedKeyRefused_data()
+{
+    QTest::addColumn<QStringList>("encrypt");  // openssl's arguments, from broker.key to sealed.key
+    QTest::newRow("PKCS#8") << QStringList{"pkey", "-in", "broker.key", "-aes256", "-passout", "pass:secret", "-out", "sealed.key"};
+    QTest::newRow("traditional") << QStringList{"ec", "-in", "broker.key", "-aes256", "-passout", "pass:secret", "-out", "sealed.key"};
+}
+
+// A key sealed with a passphrase, which the bridge cannot enter: refused
+// by --check and at start, naming the key, before anything opens.
+void TestBridgeHostilePeers::encryptedKeyRefused()
+{
+    QFETCH(QStringList, encrypt);
+    TestAuthority authority;
+    QVERIFY(authority.make());
+    QVERIFY(authority.openssl(encrypt));
+    VirtualSensorProcess pty(kValues);
+    QVERIFY(pty.start());
+    const QByteArray config =
+        QStringLiteral("[mqtt]\nurl = \"mqtts://127.0.0.1:%1\"\nca_file = \"%2\"\ncert_file = \"%3\"\nkey_file = \"%4\"\n\n")
+            .arg(freePort())
+            .arg(authority.file("ca.crt"), authority.file("broker.crt"), authority.file("sealed.key"))
+            .toUtf8()
+        + busTable(comPort(pty), "1");
+    for (const QStringList& arguments : {QStringList{"--check"}, QStringList{}}) {
+        BridgeProcess bridge(config);
+        bridge.start(arguments);
+        QVERIFY(bridge.waitForFinished());
+        QCOMPARE(bridge.process().exitCode(), 2);
+        QCOMPARE(bridge.log().filter(QStringLiteral("mqtt.key_file: %1 is encrypted with a passphrase").arg(authority.file("sealed.key"))).size(), 1);
+    }
+}
+
+void TestBridgeHostilePeers::tlsRefusalsSayWhy_data()
+{
+    // The certificate the broker shows, made by `issue` (openssl's arguments,
+    // in the authority's folder) when not the broker's own.
+    QTest::addColumn<bool>("otherAuthority");
+    QTest::addColumn<QStringList>("issue");
+    QTest::addColumn<QString>("said");
+
+    const QStringList signedByAuthority{"-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial"};
+    QTest::newRow("unknown authority") << true << QStringList{} << "is from an unknown authority \\(not the one in .*ca\\.crt\\)";
+    QTest::newRow("wrong name") << false
+                                << QStringList{"x509", "-req", "-in", "broker.csr", "-out", "shown.crt", "-days", "2", "-extfile", "elsewhere"}
+                                       + signedByAuthority
+                                << "is for another name, not 127\\.0\\.0\\.1";
+    // openssl x509 gives no start date; openssl ca does.
+    QTest::newRow("expired") << false
+                             << QStringList{"ca", "-config", "ca.cnf", "-cert", "ca.crt", "-keyfile", "ca.key", "-in", "broker.csr",
+                                            "-out", "shown.crt", "-startdate", "20200101000000Z", "-enddate", "20200102000000Z",
+                                            "-batch", "-notext", "-extfile", "names"}
+                             << "has expired";
+}
+
+// The broker's certificate refused: the log says why, in words.
+void TestBridgeHostilePeers::tlsRefusalsSayWhy()
+{
+    QFETCH(bool, otherAuthority);
+    QFETCH(QStringList, issue);
+    QFETCH(QString, said);
+    TestAuthority authority;
+    QVERIFY(authority.make());
+    TestAuthority other;
+    QVERIFY(other.make());
+    writeFile(authority.file("elsewhere"), "subjectAltName=DNS:elsewhere.invalid\n");
+    writeFile(authority.file("ca.cnf"), "[ca]\ndefault_ca = test\n[test]\ndatabase = index.txt\nnew_certs_dir = .\n"
+                                        "serial = serial\ndefault_md = sha256\npolicy = any\n[any]\ncommonName = supplied\n");
+    writeFile(authority.file("index.txt"), "");
+    writeFile(authority.file("serial"), "01\n");
+    if (!issue.isEmpty()) {
+        QVERIFY(authority.openssl(issue));
+        QFile::setPermissions(authority.file("shown.crt"), QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    }
+    VirtualSensorProcess pty(kValues);
+    QVERIFY(pty.start());
+    Broker broker;
+    const quint16 port = freePort();
+    QVERIFY(broker.start(port, otherAuthority ? other.listenerSettings()
+                                              : authority.listenerSettings(issue.isEmpty() ? "broker.crt" : "shown.crt")));
+    BridgeProcess bridge(QStringLiteral("[mqtt]\nurl = \"mqtts://127.0.0.1:%1\"\nca_file = \"%2\"\nbridge_id = \"test\"\n\n")
+                             .arg(port)
+                             .arg(authority.file("ca.crt"))
+                             .toUtf8()
+                         + busTable(comPort(pty), "1"));
+    bridge.start();
+    QVERIFY2(bridge.waitForLog(QStringLiteral("MQTT: cannot connect to mqtts://127\\.0\\.0\\.1:\\d+: .*the broker's certificate ") + said),
+             qPrintable(bridge.log().join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestBridgeHostilePeers)
