@@ -20,6 +20,12 @@ QString sensorCount(std::size_t count)
     return count == 1 ? QStringLiteral("1 sensor") : QStringLiteral("%1 sensors").arg(count);
 }
 
+// systemd's StateDirectory= (the first, if several); none when run by hand.
+QString stateFolder()
+{
+    return qEnvironmentVariable("STATE_DIRECTORY").section(QLatin1Char(':'), 0, 0);
+}
+
 std::size_t sensorsIn(const BridgeConfig& config)
 {
     std::size_t count = 0;
@@ -34,7 +40,20 @@ BridgeService::BridgeService(QString configPath, BridgeConfig config, QObject* p
     : QObject(parent)
     , m_configPath(std::move(configPath))
     , m_config(std::move(config))
+    , m_retained(stateFolder())
 {
+    sayRetainedProblem();
+}
+
+void BridgeService::sayRetainedProblem()
+{
+    if (m_retained.problem() == m_retainedProblemSaid)
+        return;
+    m_retainedProblemSaid = m_retained.problem();
+    if (!m_retainedProblemSaid.isEmpty())
+        logEvent(QStringLiteral("cannot keep the list of retained topics in %1: %2; what this bridge no longer "
+                                "publishes is cleared only while it runs")
+                     .arg(m_retained.path(), m_retainedProblemSaid));
 }
 
 BridgeService::~BridgeService()
@@ -133,6 +152,16 @@ void BridgeService::startMqtt()
                          .arg(url, reason));
         m_lastMqttFailure = reason;
     });
+    connect(m_mqtt, &MqttConnection::delivered, this, [this, connection = m_mqtt](int messageId) {
+        const auto clearing = m_clearing.find(messageId);
+        if (connection != m_mqtt)
+            return;
+        if (clearing == m_clearing.end())
+            return;
+        m_retained.cleared(clearing->second);
+        m_clearing.erase(clearing);
+        sayRetainedProblem();
+    });
     connect(m_mqtt, &MqttConnection::messageReceived, this, [this](const QString& topic, const QByteArray& payload) {
         if (topic == m_topics->homeAssistantStatus() && payload == kOnline) {
             logEvent(QStringLiteral("Home Assistant started: discovery sent again"));
@@ -145,6 +174,8 @@ void BridgeService::startMqtt()
 void BridgeService::mqttConnected()
 {
     m_lastMqttFailure.clear();
+    // Message ids start again with each connection.
+    m_clearing.clear();
     if (!m_mqtt->isTakenOver())
         logEvent(QStringLiteral("MQTT: connected to %1").arg(m_config.mqtt->url));
     m_mqtt->publish({m_topics->bridgeAvailability(), kOnline, true}, 1);
@@ -157,13 +188,21 @@ void BridgeService::announce()
 {
     if (!m_mqtt || !m_mqtt->isConnected())
         return;
-    m_mqtt->publish(bridgeDiscovery(*m_topics), 1);
+    // Every retained topic of the configuration in use, published now or
+    // (a sensor's availability not known yet) later.
+    std::set<QString> retained{m_topics->bridgeAvailability()};
+    const MqttMessage bridge = bridgeDiscovery(*m_topics);
+    m_mqtt->publish(bridge, 1);
+    retained.insert(bridge.topic);
     const DeviceClasses deviceClasses =
         m_config.mqtt->legacyDeviceClasses ? DeviceClasses::Legacy : DeviceClasses::Current;
     for (const BusSettings& bus : m_config.buses) {
         for (const std::uint8_t address : bus.addresses) {
-            for (const MqttMessage& config : sensorDiscovery(*m_topics, bus, address, deviceClasses))
+            for (const MqttMessage& config : sensorDiscovery(*m_topics, bus, address, deviceClasses)) {
                 m_mqtt->publish(config, 1);
+                retained.insert(config.topic);
+            }
+            retained.insert(m_topics->sensorAvailability(bus.name, address));
         }
     }
     for (const auto& [key, sensor] : m_registry.sensors()) {
@@ -172,6 +211,23 @@ void BridgeService::announce()
                              sensor.availability == Availability::Online ? kOnline : kOffline, true},
                             1);
     }
+    clearStale(retained);
+}
+
+void BridgeService::clearStale(const std::set<QString>& published)
+{
+    const std::set<QString> stale = m_retained.publishedNow(published);
+    for (const QString& topic : stale) {
+        const int messageId = m_mqtt->publish({topic, {}, true}, 1);
+        if (messageId >= 0)
+            m_clearing[messageId] = topic;
+    }
+    if (!stale.empty())
+        logEvent(QStringLiteral("MQTT: cleared %1 retained %2 this bridge no longer publishes (sensors taken out "
+                                "of the file, or a former bridge_id)")
+                     .arg(stale.size())
+                     .arg(stale.size() == 1 ? QStringLiteral("message") : QStringLiteral("messages")));
+    sayRetainedProblem();
 }
 
 void BridgeService::takeOutcome(const PollOutcome& outcome)
@@ -230,16 +286,6 @@ void BridgeService::stop(int signalNumber)
     m_mqtt->finish({m_topics->bridgeAvailability(), kOffline, true}, kGoodbyeLimit);
 }
 
-void BridgeService::forget(const std::vector<SensorRegistry::Key>& sensors)
-{
-    if (!m_mqtt || !m_mqtt->isConnected())
-        return;
-    for (const auto& [bus, address] : sensors) {
-        for (const MqttMessage& removal : sensorRemoval(*m_topics, bus, address))
-            m_mqtt->publish(removal, 1);
-    }
-}
-
 void BridgeService::reload()
 {
     if (m_stopping)
@@ -261,8 +307,9 @@ void BridgeService::reload()
         }
     }
     stopPollers();
-    const std::vector<SensorRegistry::Key> gone = m_registry.track(next.buses);
-    forget(gone);
+    // Home Assistant forgets the sensors taken out when announce() clears
+    // their retained messages, now or at the next connection.
+    m_registry.track(next.buses);
     const bool brokerChanged = next.mqtt != m_config.mqtt;
     if (brokerChanged && m_mqtt) {
         // The old connection says goodbye on its own time.

@@ -3,11 +3,14 @@
 #include "bridge/bridge_config.h"
 #include "bridge/bus_thread.h"
 #include "bridge/mqtt_topics.h"
+#include "bridge/retained_topics.h"
 #include "bridge/sensor_registry.h"
 
 #include <QObject>
 
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class MetricsServer;
@@ -44,9 +47,11 @@ private:
     void takeNotice(const BusNotice& notice);
     void mqttConnected();
     // Discovery configs and availabilities: what Home Assistant needs to
-    // hear again after it or the broker restarted.
+    // hear again after it or the broker restarted. Then what this bridge
+    // left retained before and publishes no more is cleared.
     void announce();
-    void forget(const std::vector<SensorRegistry::Key>& sensors);
+    void clearStale(const std::set<QString>& published);
+    void sayRetainedProblem();
     QByteArray metrics() const;
 
     QString m_configPath;
@@ -58,5 +63,8 @@ private:
     MqttConnection* m_mqtt = nullptr;
     MetricsServer* m_metrics = nullptr;
     QString m_lastMqttFailure;
+    RetainedTopics m_retained;
+    std::map<int, QString> m_clearing;  // by message id, until the broker has them
+    QString m_retainedProblemSaid;
     bool m_stopping = false;
 };

@@ -319,13 +319,17 @@ void MqttConnection::lost(const QString& reason)
     m_backoff = std::min<std::chrono::milliseconds>(m_backoff * 2, kLongestBackoff);
 }
 
-void MqttConnection::publish(const MqttMessage& message, int qos)
+int MqttConnection::publish(const MqttMessage& message, int qos)
 {
     if (!m_connected)
-        return;
-    mosquitto_publish(m_client, nullptr, utf8(message.topic).constData(), int(message.payload.size()),
-                      message.payload.constData(), qos, message.retain);
+        return -1;
+    int messageId = -1;
+    if (mosquitto_publish(m_client, &messageId, utf8(message.topic).constData(), int(message.payload.size()),
+                          message.payload.constData(), qos, message.retain)
+        != MOSQ_ERR_SUCCESS)
+        messageId = -1;
     updateWriteInterest();
+    return messageId;
 }
 
 void MqttConnection::subscribe(const QString& topic)
@@ -398,6 +402,8 @@ void MqttConnection::onPublish(mosquitto* client, void* self, int messageId)
     // The last message is the broker's: the clean goodbye may go.
     if (connection->m_finishing && messageId == connection->m_finishMessageId)
         mosquitto_disconnect(client);
+    QMetaObject::invokeMethod(
+        connection, [connection, messageId] { emit connection->delivered(messageId); }, Qt::QueuedConnection);
 }
 
 void MqttConnection::onLog(mosquitto* client, void* self, int level, const char* text)

@@ -47,8 +47,10 @@ public:
     bool isTakenOver() const { return m_closedSoonInARow >= kClosedSoonToTakeover; }
     const MqttSettings& settings() const { return m_settings; }
 
-    // QoS 0 for readings, 1 for what is retained.
-    void publish(const MqttMessage& message, int qos);
+    // QoS 0 for readings, 1 for what is retained. The message's id, which
+    // delivered() names once the broker has a QoS 1 message; -1 when not
+    // connected (the message is dropped).
+    int publish(const MqttMessage& message, int qos);
     void subscribe(const QString& topic);
 
     // Publishes `last` (QoS 1) and disconnects cleanly, so that the broker
@@ -64,6 +66,7 @@ signals:
     // An attempt failed: why, and when the next one goes.
     void connectFailed(const QString& reason, std::chrono::milliseconds retryIn);
     void messageReceived(const QString& topic, const QByteArray& payload);
+    void delivered(int messageId);
     void finished();
     // The broker closed `times` connections in a row soon after taking them:
     // another client, most likely another bridge, has our client id.

@@ -158,13 +158,15 @@ public:
     quint16 port() const { return m_port; }
 
     // Publishes one message with mosquitto_pub, and waits until it went.
-    bool publish(const QString& topic, const QByteArray& payload) const
+    bool publish(const QString& topic, const QByteArray& payload, const QStringList& more = {}) const
     {
         QProcess pub;
-        pub.start(QStringLiteral("mosquitto_pub"),
-                  {"-h", "127.0.0.1", "-p", QString::number(m_port), "-q", "1", "-t", topic, "-m", QString::fromUtf8(payload)});
+        pub.start(QStringLiteral("mosquitto_pub"), QStringList{"-h", "127.0.0.1", "-p", QString::number(m_port), "-q", "1",
+                                                               "-t", topic, "-m", QString::fromUtf8(payload)}
+                                                       + more);
         return pub.waitForFinished(10000) && pub.exitCode() == 0;
     }
+    bool publishRetained(const QString& topic, const QByteArray& payload) const { return publish(topic, payload, {"-r"}); }
 
 private:
     QTemporaryDir m_folder;

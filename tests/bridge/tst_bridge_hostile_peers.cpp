@@ -33,6 +33,40 @@ QByteArray metricsTable(quint16 port)
     return QStringLiteral("[metrics]\nlisten = \"127.0.0.1:%1\"\n\n").arg(port).toUtf8();
 }
 
+// The retained messages a subscriber that comes now is given, by topic.
+std::map<QString, QByteArray> retainedNow(const Broker& broker)
+{
+    MqttWatcher later;
+    std::map<QString, QByteArray> retained;
+    if (!later.start(broker))
+        return retained;
+    for (const MqttWatcher::Message& message : later.messages()) {
+        if (message.retained)
+            retained[message.topic] = message.payload;
+    }
+    return retained;
+}
+
+// The retained topics whose names hold `part`.
+QStringList retainedWith(const std::map<QString, QByteArray>& retained, const QString& part)
+{
+    QStringList topics;
+    for (const auto& [topic, payload] : retained) {
+        if (topic.contains(part))
+            topics << topic;
+    }
+    return topics;
+}
+
+// A broker that keeps its retained messages over a restart, as most do.
+QByteArray persistent(const QTemporaryDir& folder)
+{
+    // Written by the broker after it left root for its own user.
+    QFile::setPermissions(folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                             | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    return QStringLiteral("persistence true\npersistence_location %1/\n").arg(folder.path()).toUtf8();
+}
+
 QString comPort(const VirtualSensorProcess& sensor)
 {
     return sensor.portsFolder() + QStringLiteral("/COM4");
@@ -105,6 +139,8 @@ private slots:
     void scrapesWhileClientsHoldRequests();
     void outOfDescriptorsWithoutSpinning();
     void twoBridgesWithOneId();
+    void removedWhileBrokerAway();
+    void bridgeIdChanged();
     void encryptedKeyRefused_data();
     void encryptedKeyRefused();
     void tlsRefusalsSayWhy_data();
@@ -313,6 +349,72 @@ void TestBridgeHostilePeers::tlsRefusalsSayWhy()
     bridge.start();
     QVERIFY2(bridge.waitForLog(QStringLiteral("MQTT: cannot connect to mqtts://127\\.0\\.0\\.1:\\d+: .*the broker's certificate ") + said),
              qPrintable(bridge.log().join('\n')));
+}
+
+// A sensor taken out of the file while the broker was away leaves Home
+// Assistant at the next connection: its configs and availability cleared.
+void TestBridgeHostilePeers::removedWhileBrokerAway()
+{
+    QTemporaryDir store;
+    Broker broker;
+    const quint16 port = freePort();
+    QVERIFY(broker.start(port, persistent(store)));
+    VirtualSensorProcess pty(QStringList{"--sensor", "2"} + kValues);
+    QVERIFY(pty.start());
+    BridgeProcess bridge(mqttTable(broker) + busTable(comPort(pty), "1, 2"));
+    bridge.start();
+    QVERIFY(waitUntil([&] { return retainedWith(retainedNow(broker), "tv4182e_test_mast_2").size() == 6; }));
+    QVERIFY(waitUntil([&] { return retainedNow(broker)[QStringLiteral("tv4182e/test/mast/2/availability")] == "online"; }));
+
+    // A retained message of the test's own shows that the broker kept them.
+    QVERIFY(broker.publishRetained(QStringLiteral("test/kept"), "yes"));
+    broker.stop();
+    bridge.rewrite(mqttTable(broker) + busTable(comPort(pty), "1"));
+    bridge.signal(SIGHUP);
+    QVERIFY(bridge.waitForLog(QStringLiteral("SIGHUP: .* read again: 1 sensor on 1 bus$")));
+    QVERIFY(broker.start(port, persistent(store)));
+    QCOMPARE(retainedNow(broker)[QStringLiteral("test/kept")], QByteArray("yes"));
+    QVERIFY2(waitUntil([&] { return retainedWith(retainedNow(broker), "mast_2").isEmpty(); }),
+             qPrintable(bridge.log().join('\n')));
+    QCOMPARE(bridge.logged(QStringLiteral("MQTT: cleared 7 retained messages this bridge no longer publishes")), 1);
+    const std::map<QString, QByteArray> retained = retainedNow(broker);
+    QCOMPARE(retainedWith(retained, "mast/2"), QStringList());
+    QCOMPARE(retainedWith(retained, "tv4182e_test_mast_1").size(), 6);
+}
+
+// A bridge started again under another bridge_id clears what it left
+// under the former one, and nothing of another bridge on the same broker.
+void TestBridgeHostilePeers::bridgeIdChanged()
+{
+    Broker broker;
+    QVERIFY(broker.start());
+    VirtualSensorProcess pty(kValues);
+    QVERIFY(pty.start());
+    QTemporaryDir ours;
+    QTemporaryDir theirs;
+    const auto run = [&](const QString& bridgeId, const QTemporaryDir& state) {
+        auto bridge = std::make_unique<BridgeProcess>(mqttTable(broker, bridgeId) + busTable(comPort(pty), "1"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("STATE_DIRECTORY"), state.path());
+        bridge->process().setProcessEnvironment(environment);
+        bridge->start();
+        return bridge;
+    };
+    for (const auto& [bridgeId, state] : {std::pair{"other", &theirs}, {"old", &ours}}) {
+        auto bridge = run(QLatin1String(bridgeId), *state);
+        QVERIFY(waitUntil([&] { return retainedNow(broker)[QStringLiteral("tv4182e/%1/mast/1/availability").arg(bridgeId)] == "online"; }));
+        bridge->signal(SIGTERM);
+        QVERIFY(bridge->waitForFinished());
+    }
+    QCOMPARE(retainedWith(retainedNow(broker), "tv4182e_old").size(), 7);
+
+    auto renamed = run(QStringLiteral("new"), ours);
+    QVERIFY2(waitUntil([&] { return retainedWith(retainedNow(broker), "old").isEmpty(); }), qPrintable(renamed->log().join('\n')));
+    QCOMPARE(renamed->logged(QStringLiteral("MQTT: cleared 9 retained messages")), 1);
+    const std::map<QString, QByteArray> retained = retainedNow(broker);
+    QCOMPARE(retainedWith(retained, "tv4182e_new").size(), 7);
+    QCOMPARE(retainedWith(retained, "tv4182e_other").size(), 7);
+    QCOMPARE(retained.at(QStringLiteral("tv4182e/other/availability")), QByteArray("offline"));
 }
 
 QTEST_GUILESS_MAIN(TestBridgeHostilePeers)
