@@ -188,28 +188,27 @@ void BridgeService::announce()
 {
     if (!m_mqtt || !m_mqtt->isConnected())
         return;
-    // Every retained topic of the configuration in use, published now or
-    // (a sensor's availability not known yet) later.
+    // Every retained topic of the configuration in use: those published
+    // here, and those published as they become known (availabilities).
     std::set<QString> retained{m_topics->bridgeAvailability()};
-    const MqttMessage bridge = bridgeDiscovery(*m_topics);
-    m_mqtt->publish(bridge, 1);
-    retained.insert(bridge.topic);
+    const auto publish = [&](const MqttMessage& message) {
+        m_mqtt->publish(message, 1);
+        retained.insert(message.topic);
+    };
+    publish(bridgeDiscovery(*m_topics));
     const DeviceClasses deviceClasses =
         m_config.mqtt->legacyDeviceClasses ? DeviceClasses::Legacy : DeviceClasses::Current;
     for (const BusSettings& bus : m_config.buses) {
         for (const std::uint8_t address : bus.addresses) {
-            for (const MqttMessage& config : sensorDiscovery(*m_topics, bus, address, deviceClasses)) {
-                m_mqtt->publish(config, 1);
-                retained.insert(config.topic);
-            }
+            for (const MqttMessage& config : sensorDiscovery(*m_topics, bus, address, deviceClasses))
+                publish(config);
             retained.insert(m_topics->sensorAvailability(bus.name, address));
         }
     }
     for (const auto& [key, sensor] : m_registry.sensors()) {
         if (sensor.availability != Availability::Unknown)
-            m_mqtt->publish({m_topics->sensorAvailability(key.first, key.second),
-                             sensor.availability == Availability::Online ? kOnline : kOffline, true},
-                            1);
+            publish({m_topics->sensorAvailability(key.first, key.second),
+                     sensor.availability == Availability::Online ? kOnline : kOffline, true});
     }
     clearStale(retained);
 }
