@@ -4,15 +4,13 @@
 // removed, and TLS files and certificates that cannot work.
 #include "bridge_fixtures.h"
 
-#include <QFileInfo>
+#include <unistd.h>
 
-#include <sys/resource.h>
-
+#include <algorithm>
 #include <list>
+#include <map>
 
 namespace {
-
-using namespace std::chrono_literals;
 
 const QStringList kValues{"--values", "2129,5828,4129,101,241,2792"};
 
@@ -101,7 +99,7 @@ private:
         socket.connectToHost(QHostAddress::LocalHost, m_port);
     }
 
-    QObject m_context;  // goes last: no reopening once the sockets are gone
+    QObject m_context;  // destroyed last: no reopening once the sockets are gone
     QHostAddress m_from;
     quint16 m_port;
     int m_opened = 0;
