@@ -7,10 +7,24 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <list>
 #include <map>
 
 namespace {
+
+// The sanitized copy of this test runs the sanitized bridge.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 const QStringList kValues{"--values", "2129,5828,4129,101,241,2792"};
 
@@ -118,6 +132,19 @@ long cpuTicks(qint64 pid)
     return fields.size() > 12 ? fields[11].toLong() + fields[12].toLong() : -1;
 }
 
+// The open-descriptor limit of a running process (the soft one), or -1.
+int descriptorLimit(qint64 pid)
+{
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+    if (!limits.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : limits.readAll().split('\n')) {
+        if (line.startsWith("Max open files"))
+            return line.mid(int(std::strlen("Max open files"))).simplified().split(' ').value(0).toInt();
+    }
+    return -1;
+}
+
 // Sets the open-descriptor limit of a running process (the soft one: it
 // can be raised again).
 bool limitDescriptors(qint64 pid, int most)
@@ -186,6 +213,9 @@ void TestBridgeHostilePeers::scrapesWhileClientsHoldRequests()
 // stop accepting for good. Given descriptors again, it answers the client.
 void TestBridgeHostilePeers::outOfDescriptorsWithoutSpinning()
 {
+    if (kSanitized)
+        QSKIP("the sanitizers test memory through a pipe of their own: out of descriptors, they report faults "
+              "that are not there");
     VirtualSensorProcess pty(kValues);
     QVERIFY(pty.start());
     const quint16 metrics = freePort();
@@ -193,6 +223,8 @@ void TestBridgeHostilePeers::outOfDescriptorsWithoutSpinning()
     bridge.start();
     QVERIFY2(bridge.waitForLog(QStringLiteral("sensor 1 online$")), qPrintable(bridge.log().join('\n')));
     const qint64 pid = bridge.process().processId();
+    const int limit = descriptorLimit(pid);
+    QVERIFY(limit > 0);
     // Below what it has open: whatever it holds stays, nothing new opens.
     QVERIFY(limitDescriptors(pid, 3));
 
@@ -209,7 +241,7 @@ void TestBridgeHostilePeers::outOfDescriptorsWithoutSpinning()
     // A core's whole time would be 2 s; a pause between tries takes next to none.
     QVERIFY2(used * 1000 / ::sysconf(_SC_CLK_TCK) < 400, qPrintable(QStringLiteral("%1 ticks in 2 s").arg(used)));
 
-    QVERIFY(limitDescriptors(pid, 256));
+    QVERIFY(limitDescriptors(pid, limit));
     QByteArray answer;
     QVERIFY(waitUntil([&] {
         answer += waiting.readAll();
@@ -398,8 +430,9 @@ void TestBridgeHostilePeers::bridgeIdChanged()
         bridge->start();
         return bridge;
     };
-    for (const auto& [bridgeId, state] : {std::pair{"other", &theirs}, {"old", &ours}}) {
-        auto bridge = run(QLatin1String(bridgeId), *state);
+    for (const auto& [name, state] : {std::pair{"other", &theirs}, {"old", &ours}}) {
+        const QString bridgeId = QLatin1String(name);
+        auto bridge = run(bridgeId, *state);
         QVERIFY(waitUntil([&] { return retainedNow(broker)[QStringLiteral("tv4182e/%1/mast/1/availability").arg(bridgeId)] == "online"; }));
         bridge->signal(SIGTERM);
         QVERIFY(bridge->waitForFinished());
