@@ -53,7 +53,7 @@ depends_of tv4182e libqt6widgets6 libqt6serialport6 libc6 fonts-noto-cjk \
   "tv4182e-tools (= $version)" "tv4182e-bridge (= $version)" --
 headless='libqt6gui6|libqt6widgets6|libqt6opengl|fonts-'
 depends_of tv4182e-tools libqt6core6 libqt6network6 libqt6serialport6 libc6 -- "$headless"
-depends_of tv4182e-bridge libqt6core6 libqt6network6 libqt6serialport6 libmosquitto1 libtomlplusplus3 libc6 -- "$headless"
+depends_of tv4182e-bridge libqt6core6 libqt6network6 libqt6serialport6 libmosquitto1 libtomlplusplus3 libssl3 libc6 -- "$headless"
 recommends=$(dpkg-deb -f "${deb_of[tv4182e]}" Recommends)
 grep -qw qt6-translations-l10n <<<"$recommends" || fail "tv4182e does not recommend qt6-translations-l10n: $recommends"
 echo "  dependencies: the window on the tools and the bridge; these two on no Qt Gui, Widgets or font"

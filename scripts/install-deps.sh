@@ -13,7 +13,7 @@ program=(
   qt6-l10n-tools qt6-tools-dev  # lrelease builds the window's English; lupdate checks it
   qt6-translations-l10n  # Qt's own dialogs in the Chinese window
   librsvg2-bin  # rsvg-convert: the icon's bitmap sizes
-  libmosquitto-dev libtomlplusplus-dev  # the bridge: MQTT, and its configuration file
+  libmosquitto-dev libtomlplusplus-dev libssl-dev  # the bridge: MQTT, its configuration file, TLS verdicts
   fonts-noto-cjk fonts-dejavu-core
   xvfb xauth  # the window without a display
 )

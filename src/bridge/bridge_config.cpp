@@ -29,6 +29,16 @@ namespace {
 
 using namespace std::chrono;
 
+// A PEM key sealed with a passphrase, in either of OpenSSL's ways of writing one.
+bool isEncryptedKey(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = file.read(1 << 16);
+    return text.contains("-----BEGIN ENCRYPTED PRIVATE KEY-----") || text.contains("Proc-Type: 4,ENCRYPTED");
+}
+
 const QStringList kMqttKeys{"url",          "username",         "password_file", "ca_file",
                             "cert_file",    "key_file",         "topic_prefix",  "discovery_prefix",
                             "bridge_id",    "legacy_device_classes"};
@@ -324,6 +334,14 @@ std::optional<MqttSettings> mqttSettings(const toml::table& table, const QString
             check.problem(table.get(tlsKeys[i])->source(),
                           QStringLiteral("mqtt.%1: TLS files need a \"mqtts://\" url").arg(QLatin1String(tlsKeys[i])));
     }
+    // libmosquitto would ask for the passphrase on the terminal, or fail
+    // with a bare "TLS error" under systemd.
+    if (!mqtt.keyFile.isEmpty() && isEncryptedKey(mqtt.keyFile))
+        check.problem(table.get("key_file")->source(),
+                      QStringLiteral("mqtt.key_file: %1 is encrypted with a passphrase, which the bridge cannot "
+                                     "enter: give it the key without one (openssl pkey -in KEY -out PLAIN), "
+                                     "readable only by the service")
+                          .arg(mqtt.keyFile));
     if (bool(table.get("cert_file")) != bool(table.get("key_file")))
         check.problem(table.get(table.get("cert_file") ? "cert_file" : "key_file")->source(),
                       QStringLiteral("mqtt.cert_file and mqtt.key_file: give both or neither"));

@@ -27,6 +27,12 @@ QString sensorCount(std::size_t count)
     return count == 1 ? QStringLiteral("1 sensor") : QStringLiteral("%1 sensors").arg(count);
 }
 
+// systemd's StateDirectory= (the first, if several); none when run by hand.
+QString stateFolder()
+{
+    return qEnvironmentVariable("STATE_DIRECTORY").section(QLatin1Char(':'), 0, 0);
+}
+
 std::size_t sensorsIn(const BridgeConfig& config)
 {
     std::size_t count = 0;
@@ -41,9 +47,22 @@ BridgeService::BridgeService(QString configPath, BridgeConfig config, QObject* p
     : QObject(parent)
     , m_configPath(std::move(configPath))
     , m_config(std::move(config))
+    , m_retained(stateFolder())
 {
     m_birthAnswer.setSingleShot(true);
     connect(&m_birthAnswer, &QTimer::timeout, this, &BridgeService::announce);
+    sayRetainedProblem();
+}
+
+void BridgeService::sayRetainedProblem()
+{
+    if (m_retained.problem() == m_retainedProblemSaid)
+        return;
+    m_retainedProblemSaid = m_retained.problem();
+    if (!m_retainedProblemSaid.isEmpty())
+        logEvent(QStringLiteral("cannot keep the list of retained topics in %1: %2; what this bridge no longer "
+                                "publishes is cleared only while it runs")
+                     .arg(m_retained.path(), m_retainedProblemSaid));
 }
 
 BridgeService::~BridgeService()
@@ -118,8 +137,22 @@ void BridgeService::startMqtt()
     m_mqtt = new MqttConnection(*m_config.mqtt, m_topics->bridgeAvailability(), this);
     const QString url = m_config.mqtt->url;
     connect(m_mqtt, &MqttConnection::connected, this, &BridgeService::mqttConnected);
-    connect(m_mqtt, &MqttConnection::connectionLost, this, [url](const QString& reason) {
-        logEvent(QStringLiteral("MQTT: the connection to %1 was lost: %2; connecting again").arg(url, reason));
+    connect(m_mqtt, &MqttConnection::connectionLost, this, [connection = m_mqtt, url](const QString& reason) {
+        // A takeover is said once, not at every connection taken.
+        if (!connection->isTakenOver())
+            logEvent(QStringLiteral("MQTT: the connection to %1 was lost: %2; connecting again").arg(url, reason));
+    });
+    connect(m_mqtt, &MqttConnection::takenOver, this, [this, url](int times) {
+        logEvent(QStringLiteral("MQTT: %1 closed the connection soon after taking it, %2 times in a row: another "
+                                "client uses this bridge's client id \"tv4182e-bridge-%3\" (is another bridge "
+                                "running with bridge_id = \"%3\"?); connecting again, less often, until a "
+                                "connection lasts")
+                     .arg(url)
+                     .arg(times)
+                     .arg(m_config.mqtt->bridgeId));
+    });
+    connect(m_mqtt, &MqttConnection::takeoverEnded, this, [url] {
+        logEvent(QStringLiteral("MQTT: the connection to %1 has lasted: the client id is this bridge's again").arg(url));
     });
     connect(m_mqtt, &MqttConnection::connectFailed, this, [this, url](const QString& reason) {
         // Said when the reason changes, not at every try.
@@ -130,6 +163,16 @@ void BridgeService::startMqtt()
     });
     connect(m_mqtt, &MqttConnection::topicRefused, this, [](const QString& topic, const QString& reason) {
         logEvent(QStringLiteral("MQTT: nothing goes to %1: libmosquitto refuses it: %2").arg(quoted(topic), reason));
+    });
+    connect(m_mqtt, &MqttConnection::delivered, this, [this, connection = m_mqtt](int messageId) {
+        const auto clearing = m_clearing.find(messageId);
+        if (connection != m_mqtt)
+            return;
+        if (clearing == m_clearing.end())
+            return;
+        m_retained.cleared(clearing->second);
+        m_clearing.erase(clearing);
+        sayRetainedProblem();
     });
     QStringList oldConfigs{m_topics->entityDiscoveryOfBridge()};
     for (const BusSettings& bus : m_config.buses) {
@@ -154,7 +197,10 @@ void BridgeService::startMqtt()
 void BridgeService::mqttConnected()
 {
     m_lastMqttFailure.clear();
-    logEvent(QStringLiteral("MQTT: connected to %1").arg(m_config.mqtt->url));
+    // Message ids start again with each connection.
+    m_clearing.clear();
+    if (!m_mqtt->isTakenOver())
+        logEvent(QStringLiteral("MQTT: connected to %1").arg(m_config.mqtt->url));
     m_mqtt->publish({m_topics->bridgeAvailability(), kOnline, true}, 1);
     m_mqtt->subscribe(m_topics->homeAssistantStatus());
     // A broker without persistence forgot every retained message: discovery
@@ -167,28 +213,57 @@ void BridgeService::announce()
 {
     if (!m_mqtt || !m_mqtt->isConnected() || !m_migration || m_migration->pending())
         return;
+    // Every retained topic of the configuration in use: those published
+    // here, and those published as they become known (availabilities, last
+    // failures, the buses' health).
+    std::set<QString> retained{m_topics->bridgeAvailability()};
+    const auto publish = [&](const MqttMessage& message) {
+        m_mqtt->publish(message, 1);
+        retained.insert(message.topic);
+    };
     std::vector<QString> buses;
-    for (const BusSettings& bus : m_config.buses)
+    for (const BusSettings& bus : m_config.buses) {
         buses.push_back(bus.name);
-    m_mqtt->publish(bridgeDiscovery(*m_topics, buses, m_busesRemoved), 1);
+        retained.insert(m_topics->busHealth(bus.name));
+    }
+    publish(bridgeDiscovery(*m_topics, buses, m_busesRemoved));
     for (const auto& [bus, record] : m_registry.buses()) {
         if (record.state)
-            m_mqtt->publish(busHealthMessage(*m_topics, bus, *record.state), 1);
+            publish(busHealthMessage(*m_topics, bus, *record.state));
     }
     const DeviceClasses deviceClasses =
         m_config.mqtt->legacyDeviceClasses ? DeviceClasses::Legacy : DeviceClasses::Current;
     for (const BusSettings& bus : m_config.buses) {
-        for (const std::uint8_t address : bus.addresses)
-            m_mqtt->publish(sensorDiscovery(*m_topics, bus, address, deviceClasses), 1);
+        for (const std::uint8_t address : bus.addresses) {
+            publish(sensorDiscovery(*m_topics, bus, address, deviceClasses));
+            retained.insert(m_topics->sensorAvailability(bus.name, address));
+            retained.insert(m_topics->sensorLastFailure(bus.name, address));
+        }
     }
     for (const auto& [key, sensor] : m_registry.sensors()) {
         if (sensor.availability != Availability::Unknown)
-            m_mqtt->publish({m_topics->sensorAvailability(key.first, key.second),
-                             sensor.availability == Availability::Online ? kOnline : kOffline, true},
-                            1);
+            publish({m_topics->sensorAvailability(key.first, key.second),
+                     sensor.availability == Availability::Online ? kOnline : kOffline, true});
         if (sensor.lastFailure)
-            m_mqtt->publish(lastFailureMessage(*m_topics, key.first, key.second, *sensor.lastFailure), 1);
+            publish(lastFailureMessage(*m_topics, key.first, key.second, *sensor.lastFailure));
     }
+    clearStale(retained);
+}
+
+void BridgeService::clearStale(const std::set<QString>& published)
+{
+    const std::set<QString> stale = m_retained.publishedNow(published);
+    for (const QString& topic : stale) {
+        const int messageId = m_mqtt->publish({topic, {}, true}, 1);
+        if (messageId >= 0)
+            m_clearing[messageId] = topic;
+    }
+    if (!stale.empty())
+        logEvent(QStringLiteral("MQTT: cleared %1 retained %2 this bridge no longer publishes (sensors taken out "
+                                "of the file, or a former bridge_id)")
+                     .arg(stale.size())
+                     .arg(stale.size() == 1 ? QStringLiteral("message") : QStringLiteral("messages")));
+    sayRetainedProblem();
 }
 
 void BridgeService::announceAfterBirth()
@@ -280,18 +355,6 @@ void BridgeService::stop(int signalNumber)
     m_mqtt->finish({m_topics->bridgeAvailability(), kOffline, true}, kGoodbyeLimit);
 }
 
-void BridgeService::forget(const std::vector<SensorRegistry::Key>& sensors, const std::vector<QString>& buses)
-{
-    if (!m_mqtt || !m_mqtt->isConnected())
-        return;
-    for (const auto& [bus, address] : sensors) {
-        for (const MqttMessage& removal : sensorRemoval(*m_topics, bus, address))
-            m_mqtt->publish(removal, 1);
-    }
-    for (const QString& bus : buses)
-        m_mqtt->publish(busHealthRemoval(*m_topics, bus), 1);
-}
-
 void BridgeService::reload()
 {
     if (m_stopping)
@@ -324,9 +387,10 @@ void BridgeService::reload()
         if (std::none_of(next.buses.begin(), next.buses.end(), [&](const BusSettings& b) { return b.name == bus.name; }))
             busesGone.push_back(bus.name);
     }
-    const std::vector<SensorRegistry::Key> gone = m_registry.track(next.buses);
-    forget(gone, busesGone);
-    // The bridge's device config names them for removal from now on.
+    // Home Assistant forgets the sensors and buses taken out when announce()
+    // clears their retained messages, now or at the next connection; the
+    // bridge's device config names the buses' entities for removal.
+    m_registry.track(next.buses);
     for (const QString& bus : busesGone) {
         if (std::find(m_busesRemoved.begin(), m_busesRemoved.end(), bus) == m_busesRemoved.end())
             m_busesRemoved.push_back(bus);

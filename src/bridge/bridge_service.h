@@ -3,12 +3,15 @@
 #include "bridge/bridge_config.h"
 #include "bridge/bus_thread.h"
 #include "bridge/mqtt_topics.h"
+#include "bridge/retained_topics.h"
 #include "bridge/sensor_registry.h"
 
 #include <QObject>
 #include <QTimer>
 
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class EntityConfigMigration;
@@ -47,10 +50,12 @@ private:
     void busRoundDone(const BusNotice& notice);
     void mqttConnected();
     // Discovery configs and availabilities: what Home Assistant needs to
-    // hear again after it or the broker restarted.
+    // hear again after it or the broker restarted. Then what this bridge
+    // left retained before and publishes no more is cleared.
     void announce();
     void announceAfterBirth();
-    void forget(const std::vector<SensorRegistry::Key>& sensors, const std::vector<QString>& buses);
+    void clearStale(const std::set<QString>& published);
+    void sayRetainedProblem();
     QByteArray metrics() const;
 
     QString m_configPath;
@@ -67,5 +72,8 @@ private:
     // Buses taken out of the file while this bridge ran: Home Assistant is
     // told to remove their entities.
     std::vector<QString> m_busesRemoved;
+    RetainedTopics m_retained;
+    std::map<int, QString> m_clearing;  // by message id, until the broker has them
+    QString m_retainedProblemSaid;
     bool m_stopping = false;
 };

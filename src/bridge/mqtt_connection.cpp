@@ -3,6 +3,9 @@
 #include "bridge/bridge_log.h"
 
 #include <mosquitto.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <openssl/x509_vfy.h>
 
 #include <sys/socket.h>
 
@@ -20,6 +23,10 @@ constexpr int kKeepAliveSeconds = 30;
 // A broker that has not taken the connection by then is tried again: a
 // connection that hangs half made never stops the bridge from trying.
 constexpr auto kAttemptLimit = 10s;
+// A connection the broker closes sooner than this after taking it counts
+// towards a takeover. Longer than the longest wait: two bridges taking the
+// session from each other never keep one this long.
+constexpr auto kSettled = 2 * kLongestBackoff;
 // Where Debian keeps the authorities every program trusts.
 constexpr char kSystemAuthorities[] = "/etc/ssl/certs";
 
@@ -30,6 +37,52 @@ QString libraryText(int code)
     if (text.endsWith(QLatin1Char('.')))
         text.chop(1);
     return text;
+}
+
+// The key's passphrase, were one asked: none. An encrypted key fails to
+// load instead of stopping the service at a prompt on its terminal.
+int noPassphrase(char*, int, int, void*)
+{
+    return 0;
+}
+
+// Why OpenSSL refused the broker's certificate, in words an administrator
+// acts on; libmosquitto itself says only "certificate verify failed".
+QString certificateVerdict(long verdict, const MqttSettings& settings)
+{
+    switch (verdict) {
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+        return QStringLiteral("the broker's certificate has expired");
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+        return QStringLiteral("the broker's certificate is not valid yet (is the clock right?)");
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH:
+        return QStringLiteral("the broker's certificate is for another name, not %1").arg(settings.host);
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+        return settings.caFile.isEmpty()
+                   ? QStringLiteral("the broker's certificate is from an unknown authority (none of the system's)")
+                   : QStringLiteral("the broker's certificate is from an unknown authority (not the one in %1)")
+                         .arg(settings.caFile);
+    default:
+        return QStringLiteral("the broker's certificate was refused: %1")
+            .arg(QString::fromUtf8(X509_verify_cert_error_string(verdict)));
+    }
+}
+
+// Whether the certificate the broker showed names `host` (an address or a name).
+bool certificateNames(const SSL* tls, const QString& host)
+{
+    const STACK_OF(X509)* chain = SSL_get_peer_cert_chain(tls);
+    X509* certificate = chain && sk_X509_num(chain) > 0 ? sk_X509_value(chain, 0) : nullptr;
+    if (!certificate)
+        return true;
+    const QByteArray name = host.toUtf8();
+    return X509_check_ip_asc(certificate, name.constData(), 0) == 1
+           || X509_check_host(certificate, name.constData(), std::size_t(name.size()), 0, nullptr) == 1;
 }
 
 QByteArray utf8(const QString& text)
@@ -80,7 +133,7 @@ MqttConnection::MqttConnection(const MqttSettings& settings, const QString& will
         if (settings.tls) {
             const QByteArray ca = utf8(settings.caFile);
             setUp(mosquitto_tls_set(m_client, orNull(ca), ca.isEmpty() ? kSystemAuthorities : nullptr,
-                                    orNull(utf8(settings.certFile)), orNull(utf8(settings.keyFile)), nullptr),
+                                    orNull(utf8(settings.certFile)), orNull(utf8(settings.keyFile)), &noPassphrase),
                   QStringLiteral("the TLS files"));
         }
     }
@@ -93,6 +146,14 @@ MqttConnection::MqttConnection(const MqttSettings& settings, const QString& will
     connect(&m_attemptLimit, &QTimer::timeout, this, [this] {
         if (!m_connected)
             lost(QStringLiteral("no connection within %1 s").arg(std::chrono::seconds(kAttemptLimit).count()));
+    });
+    m_settled.setSingleShot(true);
+    connect(&m_settled, &QTimer::timeout, this, [this] {
+        const bool wasTakenOver = isTakenOver();
+        m_closedSoonInARow = 0;
+        m_backoff = kFirstBackoff;
+        if (wasTakenOver)
+            emit takeoverEnded();
     });
     m_finishLimit.setSingleShot(true);
     connect(&m_finishLimit, &QTimer::timeout, this, [this] {
@@ -133,6 +194,7 @@ void MqttConnection::connectNow()
     }
     m_refusal.clear();
     m_libraryError.clear();
+    m_certificateVerdict = X509_V_OK;
     m_socketConnected = false;
     stopWatching();
     // libmosquitto looks the broker's name up inside its connect call, and a
@@ -228,6 +290,8 @@ void MqttConnection::service(bool writable)
         return;
     }
     QString reason;
+    const bool closedByBroker = m_refusal.isEmpty() && m_libraryError.isEmpty()
+                                && (code == MOSQ_ERR_SUCCESS || code == MOSQ_ERR_CONN_LOST);
     if (!m_refusal.isEmpty())
         reason = m_refusal;
     else if (code == MOSQ_ERR_ERRNO)
@@ -236,6 +300,12 @@ void MqttConnection::service(bool writable)
         reason = QStringLiteral("the broker closed the connection");
     else
         reason = libraryText(code);
+    if (m_connected && m_settled.isActive()) {
+        if (closedByBroker && ++m_closedSoonInARow == kClosedSoonToTakeover)
+            emit takenOver(m_closedSoonInARow);
+        else if (!closedByBroker)
+            m_closedSoonInARow = 0;
+    }
     lost(withLibraryError(reason));
 }
 
@@ -256,7 +326,10 @@ int MqttConnection::loopOnce()
 
 QString MqttConnection::withLibraryError(const QString& reason) const
 {
-    return m_libraryError.isEmpty() ? reason : QStringLiteral("%1 (%2)").arg(reason, m_libraryError);
+    const QString said = m_certificateVerdict == X509_V_OK
+                             ? reason
+                             : QStringLiteral("%1: %2").arg(reason, certificateVerdict(m_certificateVerdict, m_settings));
+    return m_libraryError.isEmpty() ? said : QStringLiteral("%1 (%2)").arg(said, m_libraryError);
 }
 
 void MqttConnection::updateWriteInterest()
@@ -268,6 +341,7 @@ void MqttConnection::updateWriteInterest()
 
 void MqttConnection::lost(const QString& reason)
 {
+    m_settled.stop();
     stopWatching();
     m_attemptLimit.stop();
     if (m_finishing) {
@@ -284,14 +358,18 @@ void MqttConnection::lost(const QString& reason)
     m_backoff = std::min<std::chrono::milliseconds>(m_backoff * 2, kLongestBackoff);
 }
 
-void MqttConnection::publish(const MqttMessage& message, int qos)
+int MqttConnection::publish(const MqttMessage& message, int qos)
 {
     if (!m_connected)
-        return;
-    refused(mosquitto_publish(m_client, nullptr, utf8(message.topic).constData(), int(message.payload.size()),
-                              message.payload.constData(), qos, message.retain),
-            message.topic);
+        return -1;
+    int messageId = -1;
+    const int code = mosquitto_publish(m_client, &messageId, utf8(message.topic).constData(), int(message.payload.size()),
+                                       message.payload.constData(), qos, message.retain);
+    refused(code, message.topic);
+    if (code != MOSQ_ERR_SUCCESS)
+        messageId = -1;
     updateWriteInterest();
+    return messageId;
 }
 
 void MqttConnection::refused(int code, const QString& topic)
@@ -363,7 +441,10 @@ void MqttConnection::onConnect(mosquitto*, void* self, int code)
     }
     connection->m_connected = true;
     connection->m_attemptLimit.stop();
-    connection->m_backoff = kFirstBackoff;
+    // After a takeover the wait goes on growing until a connection settles.
+    if (connection->m_closedSoonInARow == 0)
+        connection->m_backoff = kFirstBackoff;
+    connection->m_settled.start(kSettled);
     // Said from the event loop, outside libmosquitto's own call.
     QMetaObject::invokeMethod(connection, &MqttConnection::connected, Qt::QueuedConnection);
 }
@@ -385,10 +466,25 @@ void MqttConnection::onPublish(mosquitto* client, void* self, int messageId)
     // The last message is the broker's: the clean goodbye may go.
     if (connection->m_finishing && messageId == connection->m_finishMessageId)
         mosquitto_disconnect(client);
+    QMetaObject::invokeMethod(
+        connection, [connection, messageId] { emit connection->delivered(messageId); }, Qt::QueuedConnection);
 }
 
-void MqttConnection::onLog(mosquitto*, void* self, int level, const char* text)
+void MqttConnection::onLog(mosquitto* client, void* self, int level, const char* text)
 {
-    if (level & (MOSQ_LOG_ERR | MOSQ_LOG_WARNING))
-        static_cast<MqttConnection*>(self)->m_libraryError = QString::fromUtf8(text);
+    if (!(level & (MOSQ_LOG_ERR | MOSQ_LOG_WARNING)))
+        return;
+    auto* connection = static_cast<MqttConnection*>(self);
+    connection->m_libraryError = QString::fromUtf8(text);
+    // A TLS error is logged while the handshake's state is still there: the
+    // verdict on the broker's certificate, if that was what failed.
+    if (const auto* tls = static_cast<const SSL*>(mosquitto_ssl_get(client))) {
+        long verdict = SSL_get_verify_result(tls);
+        // libmosquitto checks the name itself, after OpenSSL found the
+        // certificate good, and refuses it with no reason of its own.
+        if (verdict == X509_V_ERR_UNSPECIFIED && !certificateNames(tls, connection->m_settings.host))
+            verdict = X509_V_ERR_HOSTNAME_MISMATCH;
+        if (verdict != X509_V_OK)
+            connection->m_certificateVerdict = verdict;
+    }
 }

@@ -27,6 +27,14 @@ struct mosquitto_message;
 // after every loss, forever, waiting 0.5 s, then twice as long each time up
 // to 30 s. Messages published while it is not connected are dropped: what
 // others depend on is said again on connecting (connected()).
+//
+// A broker lets one connection have a client id: another client connecting
+// with ours takes the session over, and MQTT 3.1.1 closes ours without a
+// word. Connections the broker closes again and again soon after taking
+// them are that (two bridges with one bridge_id, each taking the session
+// from the other): the wait before the next try then keeps growing rather
+// than starting again at 0.5 s on every connection, until one lasts a
+// minute; takenOver() says it once.
 class MqttConnection : public QObject {
     Q_OBJECT
 
@@ -36,10 +44,14 @@ public:
 
     void start();
     bool isConnected() const { return m_connected; }
+    // The broker keeps closing our connections soon after taking them.
+    bool isTakenOver() const { return m_closedSoonInARow >= kClosedSoonToTakeover; }
     const MqttSettings& settings() const { return m_settings; }
 
-    // QoS 0 for readings, 1 for what is retained.
-    void publish(const MqttMessage& message, int qos);
+    // QoS 0 for readings, 1 for what is retained. The message's id, which
+    // delivered() names once the broker has a QoS 1 message; -1 when not
+    // connected (the message is dropped).
+    int publish(const MqttMessage& message, int qos);
     void subscribe(const QString& topic);
     void unsubscribe(const QString& topic);
 
@@ -59,7 +71,14 @@ signals:
     void messageReceived(const QString& topic, const QByteArray& payload, bool retained);
     // libmosquitto would not publish to or subscribe to `topic`: said once a topic.
     void topicRefused(const QString& topic, const QString& reason);
+    // The broker has the QoS 1 message publish() numbered so.
+    void delivered(int messageId);
     void finished();
+    // The broker closed `times` connections in a row soon after taking them:
+    // another client, most likely another bridge, has our client id.
+    void takenOver(int times);
+    // A connection lasted after takenOver(): the client id is ours again.
+    void takeoverEnded();
 
 private:
     static void onConnect(mosquitto* client, void* self, int code);
@@ -88,6 +107,8 @@ private:
     // The reason, with what libmosquitto last logged as an error, if anything.
     QString withLibraryError(const QString& reason) const;
 
+    static constexpr int kClosedSoonToTakeover = 2;
+
     MqttSettings m_settings;
     QByteArray m_willTopic;
     mosquitto* m_client = nullptr;
@@ -97,6 +118,7 @@ private:
     QTimer m_retry;
     QTimer m_finishLimit;
     QTimer m_attemptLimit;
+    QTimer m_settled;  // a connection that lasts this long was no takeover
     std::thread m_starting;  // the attempt's connect call, while it runs
     std::chrono::milliseconds m_backoff;
     bool m_connected = false;
@@ -104,8 +126,10 @@ private:
     bool m_finishing = false;
     bool m_ended = false;
     int m_finishMessageId = -1;
+    int m_closedSoonInARow = 0;  // connections the broker closed before they settled
     QString m_refusal;       // the broker's answer to an attempt it refused
     QString m_libraryError;  // libmosquitto's last error (TLS, mostly)
     QString m_setupFailure;  // a setting libmosquitto refused: no attempt is made
     std::set<QString> m_refusedTopics;
+    long m_certificateVerdict = 0;  // OpenSSL's X509_V_ERR_… on the broker's certificate, 0 when none
 };

@@ -184,14 +184,3 @@ MqttMessage lastFailureMessage(const MqttTopics& topics, const QString& bus, std
     return {topics.sensorLastFailure(bus, address), failureKindName(kind), true};
 }
 
-std::vector<MqttMessage> sensorRemoval(const MqttTopics& topics, const QString& bus, std::uint8_t address)
-{
-    return {{topics.sensorDiscovery(bus, address), {}, true},
-            {topics.sensorAvailability(bus, address), {}, true},
-            {topics.sensorLastFailure(bus, address), {}, true}};
-}
-
-MqttMessage busHealthRemoval(const MqttTopics& topics, const QString& bus)
-{
-    return {topics.busHealth(bus), {}, true};
-}

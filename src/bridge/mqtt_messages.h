@@ -46,10 +46,6 @@ MqttMessage busHealthMessage(const MqttTopics& topics, const QString& bus, BusSt
 // Why the sensor's last failed reading failed: "timeout". Retained.
 MqttMessage lastFailureMessage(const MqttTopics& topics, const QString& bus, std::uint8_t address, FailureKind kind);
 
-// Empty retained messages on a sensor's config and states, or a bus's
-// health: Home Assistant forgets them, the broker its retained messages.
-std::vector<MqttMessage> sensorRemoval(const MqttTopics& topics, const QString& bus, std::uint8_t address);
-MqttMessage busHealthRemoval(const MqttTopics& topics, const QString& bus);
 
 // After how many seconds without a reading Home Assistant shows a value as
 // unavailable: three rounds, a round being the period or, when longer, the

@@ -97,14 +97,17 @@ private:
 // from it, for 127.0.0.1, made with openssl.
 class TestAuthority {
 public:
+    // openssl with `arguments`, in the authority's folder.
+    bool openssl(const QStringList& arguments) const
+    {
+        QProcess openssl;
+        openssl.setWorkingDirectory(m_folder.path());
+        openssl.start(QStringLiteral("openssl"), arguments);
+        return openssl.waitForFinished(20000) && openssl.exitCode() == 0;
+    }
     bool make()
     {
-        const auto run = [this](const QStringList& arguments) {
-            QProcess openssl;
-            openssl.setWorkingDirectory(m_folder.path());
-            openssl.start(QStringLiteral("openssl"), arguments);
-            return openssl.waitForFinished(20000) && openssl.exitCode() == 0;
-        };
+        const auto run = [this](const QStringList& arguments) { return openssl(arguments); };
         const QStringList key{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes"};
         writeFile(m_folder.filePath("names"), "subjectAltName=IP:127.0.0.1\n");
         const bool made =
@@ -119,11 +122,12 @@ public:
         return made;
     }
     QString file(const QString& name) const { return m_folder.filePath(name); }
-    // The broker's listener settings for TLS.
-    QByteArray listenerSettings() const
+    // The broker's listener settings for TLS, with the broker's certificate
+    // or another one for its key.
+    QByteArray listenerSettings(const QString& certificate = QStringLiteral("broker.crt")) const
     {
         return QStringLiteral("cafile %1\ncertfile %2\nkeyfile %3\n")
-            .arg(file("ca.crt"), file("broker.crt"), file("broker.key"))
+            .arg(file("ca.crt"), file(certificate), file("broker.key"))
             .toUtf8();
     }
 
@@ -154,15 +158,15 @@ public:
     quint16 port() const { return m_port; }
 
     // Publishes one message with mosquitto_pub, and waits until it went.
-    bool publish(const QString& topic, const QByteArray& payload, bool retain = false) const
+    bool publish(const QString& topic, const QByteArray& payload, const QStringList& more = {}) const
     {
         QProcess pub;
-        QStringList arguments{"-h", "127.0.0.1", "-p", QString::number(m_port), "-q", "1", "-t", topic, "-m", QString::fromUtf8(payload)};
-        if (retain)
-            arguments << QStringLiteral("-r");
-        pub.start(QStringLiteral("mosquitto_pub"), arguments);
+        pub.start(QStringLiteral("mosquitto_pub"), QStringList{"-h", "127.0.0.1", "-p", QString::number(m_port), "-q", "1",
+                                                               "-t", topic, "-m", QString::fromUtf8(payload)}
+                                                       + more);
         return pub.waitForFinished(10000) && pub.exitCode() == 0;
     }
+    bool publishRetained(const QString& topic, const QByteArray& payload) const { return publish(topic, payload, {"-r"}); }
 
 private:
     QTemporaryDir m_folder;
@@ -340,7 +344,25 @@ private:
     std::set<int> m_silent;
 };
 
-// One GET over HTTP/1.0 and its whole answer, or empty.
+// Empty when promtool finds the exposition text good, else what it says.
+inline QString promtoolFaults(const QByteArray& text)
+{
+    QProcess promtool;
+    promtool.setProcessChannelMode(QProcess::MergedChannels);
+    promtool.start(QStringLiteral("promtool"), {"check", "metrics"});
+    promtool.write(text);
+    promtool.closeWriteChannel();
+    if (!promtool.waitForFinished(20000))
+        return QStringLiteral("promtool did not finish");
+    const QString said = QString::fromUtf8(promtool.readAll());
+    if (promtool.exitStatus() == QProcess::NormalExit && promtool.exitCode() == 0)
+        return {};
+    return said.isEmpty() ? QStringLiteral("promtool exited with %1").arg(promtool.exitCode()) : said;
+}
+
+// One GET over HTTP/1.0 and its whole answer, or empty. A scrape answered
+// goes through `promtool check metrics` too: one it finds fault with fails
+// the test, and comes back empty.
 inline QByteArray httpGet(quint16 port, const QByteArray& path)
 {
     QTcpSocket socket;
@@ -351,5 +373,14 @@ inline QByteArray httpGet(quint16 port, const QByteArray& path)
     QByteArray answer;
     while (socket.waitForReadyRead(5000))
         answer += socket.readAll();
-    return answer + socket.readAll();
+    answer += socket.readAll();
+    const qsizetype body = answer.indexOf("\r\n\r\n");
+    if (path.startsWith("/metrics") && answer.startsWith("HTTP/1.1 200 ") && body >= 0) {
+        const QString faults = promtoolFaults(answer.mid(body + 4));
+        if (!faults.isEmpty()) {
+            QTest::qFail(qPrintable(QStringLiteral("promtool check metrics: ") + faults), __FILE__, __LINE__);
+            return {};
+        }
+    }
+    return answer;
 }

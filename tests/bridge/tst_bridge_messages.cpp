@@ -129,7 +129,6 @@ private slots:
     void templatesGiveTheWindowsValues();
     void discoveryContent();
     void legacyDeviceClasses();
-    void removalClearsEveryRetainedMessage();
     void metricsOfOnlineAndOfflineSensors();
 };
 
@@ -290,23 +289,6 @@ void TestBridgeMessages::legacyDeviceClasses()
     now.at(QStringLiteral("wind_direction")).remove(QLatin1String("device_class"));
     now.at(QStringLiteral("wind_direction")).remove(QLatin1String("state_class"));
     QCOMPARE(old, now);
-}
-
-void TestBridgeMessages::removalClearsEveryRetainedMessage()
-{
-    const MqttTopics topics(mqttSettings());
-    const QString bus = QStringLiteral("mast");
-    const std::set<QString> retained{sensorDiscovery(topics, mastBus(), 7).topic, topics.sensorAvailability(bus, 7),
-                                     lastFailureMessage(topics, bus, 7, FailureKind::Timeout).topic};
-    std::set<QString> cleared;
-    for (const MqttMessage& message : sensorRemoval(topics, bus, 7)) {
-        QVERIFY(message.retain && message.payload.isEmpty());
-        cleared.insert(message.topic);
-    }
-    QCOMPARE(cleared, retained);
-    const MqttMessage health = busHealthRemoval(topics, bus);
-    QVERIFY(health.retain && health.payload.isEmpty());
-    QCOMPARE(health.topic, busHealthMessage(topics, bus, BusState::Up).topic);
 }
 
 void TestBridgeMessages::metricsOfOnlineAndOfflineSensors()

@@ -284,10 +284,10 @@ void TestBridgeService::movesEntityConfigsToDeviceDiscovery()
     for (const auto& [topic, id] : oldIds) {
         const QJsonObject config{{"name", id}, {"unique_id", id}, {"state_topic", stateTopic("mast", 1)},
                                  {"device", QJsonObject{{"identifiers", QJsonArray{"tv4182e_test_mast_1"}}}}};
-        QVERIFY(broker.publish(topic, QJsonDocument(config).toJson(QJsonDocument::Compact), true));
+        QVERIFY(broker.publishRetained(topic, QJsonDocument(config).toJson(QJsonDocument::Compact)));
     }
     const QString foreign = QStringLiteral("homeassistant/sensor/weather_station/temperature/config");
-    QVERIFY(broker.publish(foreign, R"({"unique_id":"weather_station_temperature"})", true));
+    QVERIFY(broker.publishRetained(foreign, R"({"unique_id":"weather_station_temperature"})"));
     MqttWatcher watcher;
     QVERIFY(watcher.start(broker));
 
@@ -655,14 +655,14 @@ void TestBridgeService::endpointRefusesWhatIsNotAScrape()
     // A head that never ends is cut off, not kept.
     QVERIFY(httpGet(metrics, "/metrics" + QByteArray(10000, 'x')).startsWith("HTTP/1.1 431 "));
 
-    // Idle connections take only so many places, and give them back.
+    // Idle connections take only so many places, and give way to a scrape.
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int i = 0; i < 16; ++i) {
         idle.push_back(std::make_unique<QTcpSocket>());
         idle.back()->connectToHost(QHostAddress::LocalHost, metrics);
         QVERIFY(idle.back()->waitForConnected(5000));
     }
-    QCOMPARE(httpGet(metrics, "/metrics"), QByteArray());
+    QVERIFY(httpGet(metrics, "/metrics").startsWith("HTTP/1.1 200 OK\r\n"));
     idle.clear();
     QTRY_VERIFY_WITH_TIMEOUT(httpGet(metrics, "/metrics").startsWith("HTTP/1.1 200 OK\r\n"), 10000);
 }
