@@ -81,6 +81,25 @@ struct GatewayBus {
     bool started = false;
 };
 
+// A broker watched from the start, and a bridge polling sensors 1 and 2
+// behind the stand-in gateway as bus "gw", with the bus's `settings`.
+struct GatewayBridge {
+    bool start(const QString& settings)
+    {
+        if (!broker.start() || !watcher.start(broker) || !gateway.started)
+            return false;
+        bridge = std::make_unique<BridgeProcess>(mqttTable(broker) + metricsTable(metrics)
+                                                 + busTable("gw", gateway.proxy->address(), "1, 2", settings));
+        bridge->start();
+        return true;
+    }
+    Broker broker;
+    MqttWatcher watcher;
+    GatewayBus gateway{{"--sensor", "2"}};
+    const quint16 metrics = freePort();
+    std::unique_ptr<BridgeProcess> bridge;
+};
+
 // The metrics line that starts with `sample`, or empty.
 QString metricsLine(quint16 port, const QString& sample)
 {
@@ -181,16 +200,12 @@ void TestBridgeService::publishesDiscoveryStatesAndAvailability()
 
 void TestBridgeService::silentSensorGoesOfflineAndComesBack()
 {
-    Broker broker;
-    QVERIFY(broker.start());
-    MqttWatcher watcher;
-    QVERIFY(watcher.start(broker));
-    GatewayBus gateway({"--sensor", "2"});
-    QVERIFY(gateway.started);
-    const quint16 metrics = freePort();
-    BridgeProcess bridge(mqttTable(broker) + metricsTable(metrics)
-                         + busTable("gw", gateway.proxy->address(), "1, 2", "timeout = \"50ms\"\nretries = 1\n"));
-    bridge.start();
+    GatewayBridge site;
+    QVERIFY(site.start(QStringLiteral("timeout = \"50ms\"\nretries = 1\n")));
+    const MqttWatcher& watcher = site.watcher;
+    GatewayBus& gateway = site.gateway;
+    BridgeProcess& bridge = *site.bridge;
+    const quint16 metrics = site.metrics;
     QVERIFY(watcher.waitFor(availabilityTopic("gw", 2), "online"));
 
     gateway.proxy->silence(2, true);
@@ -219,16 +234,13 @@ void TestBridgeService::silentSensorGoesOfflineAndComesBack()
 // the bus is down, its line open, its sensors offline and why.
 void TestBridgeService::gatewayWithADeadLineBehindIt()
 {
-    Broker broker;
-    QVERIFY(broker.start());
-    MqttWatcher watcher;
-    QVERIFY(watcher.start(broker));
-    GatewayBus gateway({"--sensor", "2"});
-    QVERIFY(gateway.started);
-    const quint16 metrics = freePort();
-    BridgeProcess bridge(mqttTable(broker) + metricsTable(metrics)
-                         + busTable("gw", gateway.proxy->address(), "1, 2", "timeout = \"50ms\"\nretries = 0\n"));
-    bridge.start();
+    GatewayBridge site;
+    QVERIFY(site.start(QStringLiteral("timeout = \"50ms\"\nretries = 0\n")));
+    const Broker& broker = site.broker;
+    const MqttWatcher& watcher = site.watcher;
+    GatewayBus& gateway = site.gateway;
+    BridgeProcess& bridge = *site.bridge;
+    const quint16 metrics = site.metrics;
     const QString health = QStringLiteral("tv4182e/test/gw/health");
     QVERIFY2(watcher.waitFor(health, R"({"line_open":true,"state":"up"})"), qPrintable(bridge.log().join('\n')));
     const auto metric = [metrics](const QString& sample) {
