@@ -50,6 +50,8 @@ BridgeService::BridgeService(QString configPath, BridgeConfig config, QObject* p
     , m_retained(stateFolder())
 {
     m_birthAnswer.setSingleShot(true);
+    // The wait said in the log is the wait kept: a coarse timer may fire 5 % early.
+    m_birthAnswer.setTimerType(Qt::PreciseTimer);
     connect(&m_birthAnswer, &QTimer::timeout, this, &BridgeService::announce);
     sayRetainedProblem();
 }
