@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -46,6 +47,9 @@ public:
         if (wire == Wire::Serial) {
             int slave = -1;
             QVERIFY(::openpty(&m_listen, &slave, nullptr, nullptr, nullptr) == 0);
+            // Written without blocking: a flood into a line nobody reads any
+            // more must still see the quit.
+            QVERIFY(::fcntl(m_listen, F_SETFL, ::fcntl(m_listen, F_GETFL) | O_NONBLOCK) == 0);
             m_lineName = QString::fromLocal8Bit(::ttyname(slave));
             // The slave stays open here too, so that the master reads no
             // hang-up between the line's opens.
@@ -169,9 +173,12 @@ private:
         while (sent < bytes.size()) {
             if (!await(fd, POLLOUT, std::chrono::seconds{5}))
                 return false;
-            const ssize_t count = m_wire == Wire::Serial
-                                      ? ::write(fd, bytes.constData() + sent, size_t(bytes.size() - sent))
-                                      : ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+            const ssize_t count =
+                m_wire == Wire::Serial
+                    ? ::write(fd, bytes.constData() + sent, size_t(bytes.size() - sent))
+                    : ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                continue;  // room for less than all of it: wait for more
             if (count <= 0)
                 return false;
             sent += count;
