@@ -359,7 +359,7 @@ void TestBridgeService::movesEntityConfigsToDeviceDiscovery()
     BridgeProcess again(config);
     again.start();
     QVERIFY(again.waitForLog(QStringLiteral("MQTT: connected to")));
-    QVERIFY(later.waitForMore(configTopic("mast", 1)));
+    QVERIFY(later.waitForAny(configTopic("mast", 1)));
     QVERIFY(later.waitForMore(stateTopic("mast", 1)));
     QCOMPARE(again.logged(QStringLiteral("moved to device discovery")), 0);
     for (const auto& [topic, id] : oldIds)
