@@ -478,8 +478,8 @@
         <translation>No such device (%1 is not a valid gateway address)</translation>
     </message>
     <message>
-        <source>网关支持模块未能载入，无法连接网关 %1</source>
-        <translation>The gateway support could not be loaded; cannot connect to gateway %1</translation>
+        <source>未安装网关支持模块（在 %2 未找到），无法连接网关 %1</source>
+        <translation>Gateway support is not installed (not found at %2); cannot connect to gateway %1</translation>
     </message>
     <message>
         <source>找不到网关主机（%1）</source>

@@ -135,6 +135,11 @@ private:
     void reportSave(const std::optional<SettingsWriteFailure>& writeError);
     // The baud list's tooltip says when the baud means nothing (a gateway).
     void refreshBaudListTooltip();
+    // "COM n cannot be opened: why", with the port's last reason.
+    QString cannotOpenText() const;
+    // For a read request that finds a gateway's port closed: opens it once
+    // more; whether it is open (or connecting) now.
+    bool openGatewayAgain();
 
     // The port list's tooltips name what each entry opens now.
     void refreshPortListTooltips();

@@ -135,6 +135,22 @@ void frmMain::openSelectedPort()
     refreshBaudListTooltip();
 }
 
+QString frmMain::cannotOpenText() const
+{
+    return tr(kCannotOpen).arg(CommNum).arg(portOpenFailureText(MSComm1));
+}
+
+bool frmMain::openGatewayAgain()
+{
+    // A gateway may have come up since it refused: one more try, and a
+    // request sent while it connects leaves once it is connected (or is
+    // told lost with the reason). A serial port is not tried again here.
+    if (MSComm1.LineHasBaudRate() || MSComm1.CommPort() != CommNum)
+        return false;
+    MSComm1.setPortOpen(true);
+    return MSComm1.PortOpen();
+}
+
 void frmMain::refreshBaudListTooltip()
 {
     m_controls.Combo2->setToolTip(MSComm1.LineHasBaudRate()
@@ -158,7 +174,7 @@ void frmMain::MSComm1_OpenEnded()
     // the port closed, and with the reason, since it is known.
     bringToFront(m_controls.imgNotConnected);
     PortReady = false;
-    showMessage(tr(kCannotOpen).arg(CommNum).arg(portOpenFailureText(MSComm1)));
+    showMessage(cannotOpenText());
 }
 
 void frmMain::cmdCom_Click()
@@ -200,7 +216,7 @@ void frmMain::reportSave(const std::optional<SettingsWriteFailure>& writeError)
     if (writeError)
         problems << settingsWriteFailureText(*writeError);
     if (!opened) {
-        problems << tr(kCannotOpen).arg(CommNum).arg(portOpenFailureText(MSComm1));
+        problems << cannotOpenText();
     }
     if (!writeError)
         problems.prepend(tr("串口设置已保存。"));

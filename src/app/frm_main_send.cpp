@@ -59,8 +59,10 @@ bool frmMain::sendSequenceA(const SensorRequest& request)
 {
     emptyReplyBox(m_controls.txtState);
 
-    if (!MSComm1.PortOpen()) {
-        showMessage(tr(kPortNotOpen));
+    if (!MSComm1.PortOpen() && !openGatewayAgain()) {
+        // A gateway's failure is told with its reason; a serial port's in
+        // the window's own words.
+        showMessage(MSComm1.LineHasBaudRate() ? tr(kPortNotOpen) : cannotOpenText());
         bringToFront(m_controls.imgNotConnected);
         PortReady = false;
         return false;

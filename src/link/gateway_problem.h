@@ -12,7 +12,7 @@ struct GatewayProblem {
     enum class Reason {
         None,
         NotAGatewayAddress,  // the name is no gateway's, or a malformed one: `name`
-        NoGatewaySupport,    // the program's gateway lines could not be loaded
+        NoGatewaySupport,    // the program's gateway lines are not installed where `name` says
         HostNotFound,        // the name service knows no such host
         LookupFailed,        // the lookup failed otherwise: `code` is getaddrinfo's (EAI_…)
         LookupTimedOut,      // the name service gave no answer within `limit`
@@ -24,7 +24,7 @@ struct GatewayProblem {
     int code = 0;
     std::chrono::milliseconds limit{0};
     GatewayAddress gateway;  // none for NotAGatewayAddress and NoGatewaySupport
-    QString name{};          // NotAGatewayAddress: the name given
+    QString name{};          // NotAGatewayAddress: the name given; NoGatewaySupport: where the lines were looked for
 };
 
 // What the problem amounts to as a reason a line would not open. A name

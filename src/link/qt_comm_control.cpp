@@ -171,6 +171,7 @@ void QtCommControl::openGateway(const QString& target)
         m_gatewayProblem = GatewayProblem{};
         m_gatewayProblem->reason = GatewayProblem::Reason::NoGatewaySupport;
         m_gatewayProblem->gateway = *gateway;
+        m_gatewayProblem->name = gatewayLinePluginPath();
         m_openFailure = OpenFailure::Other;
         return;
     }

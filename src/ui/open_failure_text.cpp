@@ -68,7 +68,8 @@ QString gatewayProblemText(const GatewayProblem& problem)
     switch (problem.reason) {
     case None: break;
     case NotAGatewayAddress: return Words::tr("串口设备不存在（%1 不是有效的网关地址）").arg(problem.name);
-    case NoGatewaySupport: return Words::tr("网关支持模块未能载入，无法连接网关 %1").arg(gateway);
+    case NoGatewaySupport:
+        return Words::tr("未安装网关支持模块（在 %2 未找到），无法连接网关 %1").arg(gateway, problem.name);
     case HostNotFound: return Words::tr("找不到网关主机（%1）").arg(gateway);
     case LookupFailed:
         return Words::tr("无法解析网关主机（%1）：%2").arg(gateway, QString::fromLocal8Bit(::gai_strerror(problem.code)));

@@ -3,6 +3,7 @@
 // window and port facility, its gateway lines loaded from the plugin as the
 // program loads them (a test with a short connect limit makes its own).
 #include "app/frm_main.h"
+#include "link/gateway_lines.h"
 #include "link/modbus_tcp_line.h"
 #include "link/qt_comm_control.h"
 #include "link/tcp_line.h"
@@ -145,6 +146,8 @@ private slots:
     void operationsThroughGateway();
     void refusingGateway_data();
     void refusingGateway();
+    void gatewayUpSinceItRefused();
+    void gatewaySupportMissing();
     void silentGatewayNeverHoldsTheWindow();
     void gatewayRestartedDuringPolling_data();
     void gatewayRestartedDuringPolling();
@@ -245,12 +248,14 @@ void WindowOverGatewayTest::refusingGateway()
     bench.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(bench.window.get()));
 
-    // As for a missing port: nothing at start-up, the port found closed by
-    // the next request, which says so once.
+    // Nothing at start-up; the next request tries the gateway once more,
+    // and, refused again, says why, naming the gateway (not the serial
+    // port's "in use").
     QTRY_VERIFY_WITH_TIMEOUT(!bench.port->PortOpen(), kReplyWaitMs);
     QVERIFY(bench.boxes.shown.isEmpty());
     click(bench.c().comDoOnce);
-    QCOMPARE(bench.boxes.texts(), QStringList{kPortNotOpen});
+    QTRY_COMPARE_WITH_TIMEOUT(bench.boxes.texts(),
+                              QStringList{QStringLiteral("串口 COM5 无法打开：网关 %1 拒绝连接").arg(gateway)}, kReplyWaitMs);
     QCOMPARE(frontLamp(bench.c()), bench.c().imgNotConnected);
 
     // Saving tries again and says why, naming the gateway, in one box.
@@ -258,6 +263,37 @@ void WindowOverGatewayTest::refusingGateway()
     QTRY_COMPARE_WITH_TIMEOUT(bench.boxes.shown.size(), 2, kReplyWaitMs);
     QCOMPARE(bench.boxes.shown.last().text,
              QStringLiteral("串口设置已保存。\n串口 COM5 无法打开：网关 %1 拒绝连接").arg(gateway));
+}
+
+// A gateway that refused at start-up and has come up since: the next
+// request goes through, with no box.
+void WindowOverGatewayTest::gatewayUpSinceItRefused()
+{
+    const quint16 port = closedPort();
+    GatewayWindow bench(QStringLiteral("tcp://127.0.0.1:%1").arg(port));
+    QVERIFY(bench.linked);
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.port->PortOpen(), kReplyWaitMs);
+    GatewaySensor sensor(QStringLiteral("tcp"), kSensorValues, port);
+    QVERIFY(sensor.start());
+
+    click(bench.c().comDoOnce);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.c().txtValue[0]->text(), kHeldTexts[0], kReplyWaitMs);
+    QVERIFY(bench.boxes.shown.isEmpty());
+}
+
+// A copied program without its gateway lines: the box says gateway support
+// is not installed, and where it was looked for.
+void WindowOverGatewayTest::gatewaySupportMissing()
+{
+    const QString gateway = QStringLiteral("tcp://127.0.0.1:%1").arg(closedPort());
+    GatewayWindow bench(gateway, std::make_unique<QtCommControl>(QtCommControl::portDevicePathLocator(), nullptr, nullptr,
+                                                                 [](GatewayAddress::Mode) { return std::unique_ptr<BusLine>(); }));
+    QVERIFY(bench.linked);
+    QVERIFY(!bench.port->PortOpen());
+    click(bench.c().comDoOnce);
+    QCOMPARE(bench.boxes.texts(), QStringList{QStringLiteral("串口 COM5 无法打开：未安装网关支持模块（在 %1 未找到），无法连接网关 %2")
+                                                  .arg(gatewayLinePluginPath(), gateway)});
+    QCOMPARE(frontLamp(bench.c()), bench.c().imgNotConnected);
 }
 
 void WindowOverGatewayTest::silentGatewayNeverHoldsTheWindow()
