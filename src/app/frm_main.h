@@ -156,7 +156,8 @@ private:
     // A request goes out and the flow returns to the event loop; its answer,
     // or a second without one, takes the flow on to its next step.
     void offerProfiles();
-    bool readAllParameters();
+    // The address the parameter block read went to, once it is out.
+    std::optional<std::uint8_t> readAllParameters();
     bool refusedWhilePolling(const QString& title);
     using AnswerStep = std::function<void(const ReplyScan&)>;
     // `then` gets the answer (or refusal) to the last frame, or Incomplete
@@ -168,13 +169,14 @@ private:
     void answerAwaited(const ReplyScan& scan);
     // A step of a flow; the flow runs on while the step left an answer awaited.
     void runProfileStep(const std::function<void()>& step);
-    using HeldParameters = std::function<void(const std::vector<ParameterValue>&)>;
+    // The parameters the sensor at `address` holds.
+    using HeldParameters = std::function<void(const std::vector<ParameterValue>&, std::uint8_t address)>;
     void readParametersFirst(const QString& title, const QString& notDone, HeldParameters then);
-    void saveHeldParameters(const std::vector<ParameterValue>& held);
-    void applyToHeld(const CalibrationProfile& profile, const std::vector<ParameterValue>& held);
-    // The writes one change after the other, each as the operator would:
-    // the value typed into its box, "设置", then "读出".
-    void writeChanges(const std::vector<ParameterChange>& changes);
+    void saveHeldParameters(const std::vector<ParameterValue>& held, std::uint8_t address);
+    void applyToHeld(const CalibrationProfile& profile, const std::vector<ParameterValue>& held, std::uint8_t address);
+    // The writes to the sensor at `address`, one change after the other,
+    // each written and read back (the read-back fills the parameter's box).
+    void writeChanges(const std::vector<ParameterChange>& changes, std::uint8_t address);
     void writeNextChange();
     void sendWriteStep();
     void reportWrites();

@@ -146,15 +146,16 @@ void frmMain::answerAwaited(const ReplyScan& scan)
 
 void frmMain::readParametersFirst(const QString& title, const QString& notDone, HeldParameters then)
 {
-    if (!readAllParameters())
+    const std::optional<std::uint8_t> address = readAllParameters();
+    if (!address)
         return;
-    awaitAnswer([this, title, notDone, then = std::move(then)](const ReplyScan& read) {
+    awaitAnswer([this, title, notDone, then = std::move(then), address = *address](const ReplyScan& read) {
         if (read.verdict != ReplyVerdict::Answer) {
             showMessage(tr("读参数时%1，%2").arg(noAnswerText(refusalCode(read)), notDone), title,
                         MessageBoxes::Icon::None);
             return;
         }
-        then(parametersIn(read.frame));
+        then(parametersIn(read.frame), address);
     });
 }
 
@@ -165,13 +166,14 @@ void frmMain::saveProfile()
         return;
     runProfileStep([this] {
         readParametersFirst(saveTitle(), tr("未保存参数。"),
-                            [this](const std::vector<ParameterValue>& held) { saveHeldParameters(held); });
+                            [this](const std::vector<ParameterValue>& held, std::uint8_t address) {
+                                saveHeldParameters(held, address);
+                            });
     });
 }
 
-void frmMain::saveHeldParameters(const std::vector<ParameterValue>& held)
+void frmMain::saveHeldParameters(const std::vector<ParameterValue>& held, std::uint8_t address)
 {
-    const int address = describeRequest(m_lastFrame).address;
     const QString path = m_profileDialogs->saveFileName(tr("传感器参数-地址%1.json").arg(address));
     if (path.isEmpty())
         return;
@@ -200,13 +202,14 @@ void frmMain::applyProfile()
             return;
         }
         readParametersFirst(applyTitle(), tr("未写入参数。"),
-                            [this, profile = file.profile](const std::vector<ParameterValue>& held) {
-                                applyToHeld(profile, held);
+                            [this, profile = file.profile](const std::vector<ParameterValue>& held, std::uint8_t address) {
+                                applyToHeld(profile, held, address);
                             });
     });
 }
 
-void frmMain::applyToHeld(const CalibrationProfile& profile, const std::vector<ParameterValue>& held)
+void frmMain::applyToHeld(const CalibrationProfile& profile, const std::vector<ParameterValue>& held,
+                          std::uint8_t address)
 {
     const std::vector<ParameterChange> changes = profileChanges(profile, held);
     if (changes.empty()) {
@@ -218,13 +221,13 @@ void frmMain::applyToHeld(const CalibrationProfile& profile, const std::vector<P
         lines << changeText(change);
     const QString question = tr("以下 %1 个参数将写入传感器（传感器的值 → 文件的值）：").arg(changes.size());
     if (m_profileDialogs->confirmWrites(question, lines.join(QLatin1Char('\n'))))
-        writeChanges(changes);
+        writeChanges(changes, address);
 }
 
-void frmMain::writeChanges(const std::vector<ParameterChange>& changes)
+void frmMain::writeChanges(const std::vector<ParameterChange>& changes, std::uint8_t address)
 {
     // Read back whatever a write did, so that the boxes show what the sensor holds.
-    m_apply.emplace(describeRequest(m_lastFrame).address, changes, AfterFailedWrite::ReadBack);
+    m_apply.emplace(address, changes, AfterFailedWrite::ReadBack);
     m_applyProgress = new QProgressDialog(QString(), tr("取消"), 0, m_apply->total(), this);
     m_applyProgress->setObjectName(QStringLiteral("dlgApplyProgress"));
     m_applyProgress->setAccessibleName(tr("写入参数进度"));
@@ -256,13 +259,15 @@ void frmMain::writeNextChange()
 
 void frmMain::sendWriteStep()
 {
-    ParameterWrite& write = *m_apply->current();
-    const int index = write.index();
+    // The step's own request, sent as 设置 and 读出 send theirs: nothing
+    // typed into a box to be parsed back.
+    const ParameterWrite& write = *m_apply->current();
+    const SensorRequest request = *write.request();
     if (write.step() == ParameterWrite::Step::Write) {
-        showText(m_controls.txtsetValue[index], displayText(parameterEntry(index)->display, write.registerValue()));
-        cmdSet_Click(index);
-    } else {
-        cmdREADS_Click(index);
+        sendSequenceB(request);
+    } else if (sendSequenceA(request)) {
+        // The read-back's answer lands in the parameter's box.
+        ParamIndex = qint16(*request.parameterIndex);
     }
     awaitAnswer([this](const ReplyScan& scan) {
         ParameterWrite& inHand = *m_apply->current();

@@ -122,14 +122,16 @@ void frmMain::cmdReadRef_Click()
     readAllParameters();
 }
 
-bool frmMain::readAllParameters()
+std::optional<std::uint8_t> frmMain::readAllParameters()
 {
     m_controls.PictureShow->setVisible(true);
     SendText.clear();
     // The same four tests as the measurement query, although this request
     // uses neither the start register nor the count.
     const std::optional<RequestFields> fields = testedRequestFields();
-    return fields && sendSequenceA(parameterBlockRead(fields->address, fields->function));
+    if (!fields || !sendSequenceA(parameterBlockRead(fields->address, fields->function)))
+        return std::nullopt;
+    return fields->address;
 }
 
 void frmMain::cmdReadAdd_Click()
