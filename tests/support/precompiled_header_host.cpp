@@ -1,0 +1,2 @@
+// The tests' precompiled headers are made with this file: it compiles
+// nothing of its own (cmake/PrecompiledHeaders.cmake).
