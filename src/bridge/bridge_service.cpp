@@ -384,16 +384,10 @@ void BridgeService::reload()
         }
     }
     stopPollers();
-    std::vector<QString> busesGone;
-    for (const BusSettings& bus : m_config.buses) {
-        if (std::none_of(next.buses.begin(), next.buses.end(), [&](const BusSettings& b) { return b.name == bus.name; }))
-            busesGone.push_back(bus.name);
-    }
     // Home Assistant forgets the sensors and buses taken out when announce()
     // clears their retained messages, now or at the next connection; the
     // bridge's device config names the buses' entities for removal.
-    m_registry.track(next.buses);
-    for (const QString& bus : busesGone) {
+    for (const QString& bus : m_registry.track(next.buses)) {
         if (std::find(m_busesRemoved.begin(), m_busesRemoved.end(), bus) == m_busesRemoved.end())
             m_busesRemoved.push_back(bus);
     }

@@ -3,7 +3,7 @@
 #include <set>
 #include <utility>
 
-std::vector<SensorRegistry::Key> SensorRegistry::track(const std::vector<BusSettings>& buses)
+std::vector<QString> SensorRegistry::track(const std::vector<BusSettings>& buses)
 {
     std::set<Key> wanted;
     std::set<QString> busesWanted;
@@ -15,16 +15,16 @@ std::vector<SensorRegistry::Key> SensorRegistry::track(const std::vector<BusSett
             m_sensors.try_emplace({bus.name, address});
         }
     }
-    std::vector<Key> forgotten;
-    for (auto it = m_sensors.begin(); it != m_sensors.end();) {
-        if (wanted.contains(it->first)) {
+    std::erase_if(m_sensors, [&](const auto& sensor) { return !wanted.contains(sensor.first); });
+    std::vector<QString> forgotten;
+    for (auto it = m_buses.begin(); it != m_buses.end();) {
+        if (busesWanted.contains(it->first)) {
             ++it;
             continue;
         }
         forgotten.push_back(it->first);
-        it = m_sensors.erase(it);
+        it = m_buses.erase(it);
     }
-    std::erase_if(m_buses, [&](const auto& bus) { return !busesWanted.contains(bus.first); });
     return forgotten;
 }
 

@@ -37,8 +37,8 @@ public:
     using Key = std::pair<QString, std::uint8_t>;  // bus, address
 
     // Keeps the sensors and buses of `buses` (new ones unknown, with no
-    // reading) and forgets the others; returns the sensors forgotten.
-    std::vector<Key> track(const std::vector<BusSettings>& buses);
+    // reading) and forgets the others; returns the buses forgotten.
+    std::vector<QString> track(const std::vector<BusSettings>& buses);
     // Each returns whether what Home Assistant is told changed: the sensor's
     // last failure, the bus's state.
     bool record(const PollOutcome& outcome);

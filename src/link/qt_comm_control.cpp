@@ -1,6 +1,7 @@
 #include "link/qt_comm_control.h"
 
 #include "link/gateway_address.h"
+#include "link/held_bytes.h"
 #include "link/port_naming.h"
 #include "link/qt_serial_line.h"
 
@@ -9,10 +10,6 @@
 #include <optional>
 
 namespace {
-
-// Bytes read and never discarded (a caller that stops emptying the buffer)
-// give way, oldest first, past this size, as the serial line's own do.
-constexpr qsizetype kMostBytesBuffered = 64 * 1024;
 
 // "9600,N,8,1": speed, parity N, E or O, 5 to 8 data bits, 1 or 2 stop bits.
 std::optional<LineSettings> parseLineSettings(const QString& text)
@@ -290,8 +287,8 @@ QByteArray QtCommControl::Input()
 {
     // Reading leaves the bytes buffered: the caller empties the buffer itself.
     m_input += m_line->readAvailable();
-    if (m_input.size() > kMostBytesBuffered)
-        m_input.remove(0, m_input.size() - kMostBytesBuffered);
+    if (m_input.size() > kMostBytesHeld)
+        m_input.remove(0, m_input.size() - kMostBytesHeld);
     return m_inputLen > 0 ? m_input.left(m_inputLen) : m_input;
 }
 

@@ -1,16 +1,13 @@
 #include "link/qt_serial_line.h"
 
 #include "link/descriptor_wait.h"
+#include "link/held_bytes.h"
 #include "link/open_failure.h"
 #include "link/port_naming.h"
 
 #include <poll.h>
 
 namespace {
-
-// A user that stops reading must not make the buffer grow without end; past
-// this size the oldest bytes give way to the newest.
-constexpr qint64 kMostBytesBuffered = 64 * 1024;
 
 QSerialPort::Parity parityOf(LineSettings::Parity parity)
 {
@@ -156,9 +153,7 @@ void QtSerialLine::onReadyRead()
 {
     if (!m_notices.bytesArrived)
         return;
-    const qint64 excess = m_port.bytesAvailable() - kMostBytesBuffered;
-    if (excess > 0)
-        m_port.skip(excess);
+    dropOldestBeyondHeld(m_port);
     m_notices.bytesArrived();
 }
 

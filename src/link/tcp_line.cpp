@@ -1,17 +1,9 @@
 #include "link/tcp_line.h"
 
 #include "link/descriptor_wait.h"
+#include "link/held_bytes.h"
 
 #include <unistd.h>
-
-namespace {
-
-// What the line holds of a connection's bytes not yet read: a gateway that
-// floods fills it, and the system holds the rest (the reader sees the flood
-// and gives up), or, for a user told by notices, the oldest give way.
-constexpr qint64 kMostBytesBuffered = 64 * 1024;
-
-}  // namespace
 
 TcpLine::TcpLine(int wakeDescriptor, Options options)
     : m_options(std::move(options))
@@ -20,9 +12,7 @@ TcpLine::TcpLine(int wakeDescriptor, Options options)
     QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] {
         if (!m_notices.bytesArrived)
             return;
-        const qint64 excess = m_socket.bytesAvailable() - kMostBytesBuffered;
-        if (excess > 0)
-            m_socket.skip(excess);
+        dropOldestBeyondHeld(m_socket);
         m_notices.bytesArrived();
     });
     QObject::connect(&m_socket, &QTcpSocket::errorOccurred, [this](QAbstractSocket::SocketError error) {
@@ -101,9 +91,11 @@ void TcpLine::adopt(int socket)
     }
     // Each request leaves at once rather than waiting to be joined by more bytes.
     m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    // Blocking, each wait reads no more than this; a user told by notices
-    // is read from the event loop, which a full buffer would stop.
-    m_socket.setReadBufferSize(drivenByNotices() ? 0 : kMostBytesBuffered);
+    // Blocking, each wait reads no more than this (a gateway that floods
+    // fills it, the system holds the rest, and the reader sees the flood);
+    // a user told by notices is read from the event loop, which a full
+    // buffer would stop.
+    m_socket.setReadBufferSize(drivenByNotices() ? 0 : kMostBytesHeld);
     ++m_connectionCount;
 }
 
